@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Builds the benchmarks optimised (no sanitizers) and runs them all, or the
+# ones named: scripts/bench.sh lz_codec_bench
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/deps.sh
+
+build=build-bench
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
+cmake --build "$build"
+
+if [ $# -eq 0 ]; then
+  set -- $(cd "$build/bench" && ls *_bench 2>/dev/null)
+fi
+for bench in "$@"; do
+  echo "== $bench"
+  "$build/bench/$bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+done
