@@ -1,8 +1,9 @@
 # Checks of the manual converter and of the converted manual, run by CTest as
 #   cmake -DMODE=... -DCONVERTER=... -DMANUAL=... -DWORK_DIR=... -P this file
 #
-# MODE manual:    the built VELMO.DOC has CR LF line ends only and holds
-#                 code page 850 text (the bytes of "Über", no UTF-8 umlauts).
+# MODE manual:    the built VELMO.DOC has CR LF line ends only, holds code
+#                 page 850 text (the bytes of "Über", no UTF-8 umlauts) and
+#                 fits into the manual window.
 # MODE line_ends: LF and CR LF input both become CR LF, a last line without
 #                 a line end gets one, umlauts become their CP850 bytes.
 # MODE refuse:    a character without a CP850 code fails the conversion with
@@ -35,6 +36,12 @@ if(MODE STREQUAL "manual")
     message(FATAL_ERROR "${MANUAL} is suspiciously short")
   endif()
   expect_crlf_only("${spaced}" "${MANUAL}")
+  # The manual window holds at most 65520 bytes of text and silently drops
+  # the rest; stay below that with the file as it stands on disk.
+  file(SIZE "${MANUAL}" manual_bytes)
+  if(manual_bytes GREATER_EQUAL 65520)
+    message(FATAL_ERROR "${MANUAL} has ${manual_bytes} bytes; the manual window shows only 65520")
+  endif()
   # "Über" in code page 850: 9A 62 65 72.
   string(FIND "${spaced}" "9a 62 65 72 " ueber)
   if(ueber EQUAL -1)
