@@ -73,6 +73,8 @@ struct Target {
   Date date;
 };
 
+void PrintTo(const Target& target, std::ostream* out) { *out << target.name; }
+
 class SaveUnderFaults : public ::testing::TestWithParam<Target> {};
 
 TEST_P(SaveUnderFaults, LeavesTheOldOrTheNewEntryAndEveryOtherDayAlone) {
