@@ -28,18 +28,20 @@ using namespace velmo::store;
 constexpr int kYear = 1994;
 constexpr int kFirstMarchRecord = 59;
 
+// Made once per process and removed at exit; the path lives on the heap so
+// that it outlasts every static destructor that runs before the removal.
 const std::string& ScratchDirectory() {
-  static const std::string dir = [] {
+  static const std::string* dir = [] {
     std::string pattern = (std::filesystem::temp_directory_path() / "velmo_fuzz_XXXXXX").string();
     char* made = mkdtemp(pattern.data());
-    std::string path = std::string(made ? made : ".") + "/";
+    auto* path = new std::string(std::string(made ? made : ".") + "/");
     std::atexit([] {
       std::error_code ignored;
       std::filesystem::remove_all(ScratchDirectory(), ignored);
     });
     return path;
   }();
-  return dir;
+  return *dir;
 }
 
 void WriteFile(const std::string& name, const std::string& bytes) {
