@@ -31,6 +31,13 @@ Status ReplaceFileContents(FileSystem& files, const std::string& name, std::stri
   return files.SyncDirectory(DirectoryOf(name));
 }
 
+Result<uint64_t> AppendToFile(FileSystem& files, FileHandle file, const uint8_t* data, size_t length) {
+  Result<uint64_t> end = files.Size(file);
+  if (!end.ok()) return end.status();
+  if (Status status = files.WriteAt(file, *end, data, length); !status.ok()) return status;
+  return *end;
+}
+
 Result<std::string> ReadWholeFile(FileSystem& files, const std::string& name) {
   Result<FileHandle> opened = files.Open(name, OpenMode::kRead);
   if (!opened.ok()) return opened.status();

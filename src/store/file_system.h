@@ -93,6 +93,10 @@ std::string DirectoryOf(const std::string& path);
 // over `name` and syncs the directory.
 Status ReplaceFileContents(FileSystem& files, const std::string& name, std::string_view content);
 
+// Writes the bytes at the current end of the file; yields the offset at
+// which they start (the offset a record stores for an appended block).
+Result<uint64_t> AppendToFile(FileSystem& files, FileHandle file, const uint8_t* data, size_t length);
+
 // Reads the whole file.
 Result<std::string> ReadWholeFile(FileSystem& files, const std::string& name);
 

@@ -44,6 +44,14 @@ Status CreateIndexFile(FileSystem& files, const std::string& index_name, int yea
   return ReplaceFileContents(files, index_name, content);
 }
 
+Result<std::vector<std::string>> FindYearIndexFiles(FileSystem& files, const std::string& program_dir,
+                                                    std::string_view pattern) {
+  Result<std::vector<std::string>> names = files.ListDirectory(program_dir);
+  if (!names.ok()) return names.status();
+  std::erase_if(*names, [&](const std::string& name) { return !MatchesPatternIgnoringCase(name, pattern); });
+  return names;
+}
+
 Result<bool> FileExistsChecked(FileSystem& files, const std::string& name) {
   Result<EntryKind> kind = files.Stat(name);
   if (!kind.ok()) return kind.status();

@@ -8,6 +8,7 @@
 #include "store/fault_injecting_file_system.h"
 #include "store/posix_file_system.h"
 #include "store/program_files.h"
+#include "store/year_files.h"
 #include "temp_directory.h"
 
 namespace velmo::store {
@@ -35,6 +36,9 @@ TEST(PosixFileSystem, CreatesPrivateFilesAndReadsAndWritesAtOffsets) {
   EXPECT_EQ(*got, 4u);  // short only at the end of the file
   EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), 4), std::string("\0\0xy", 4));
   EXPECT_EQ(*files.ReadAt(file.handle(), 100, buffer, sizeof buffer), 0u);
+  Result<uint64_t> appended = AppendToFile(files, file.handle(), Bytes("z"), 1);
+  ASSERT_TRUE(appended.ok());
+  EXPECT_EQ(*appended, 12u);
   ASSERT_TRUE(files.Truncate(file.handle(), 3).ok());
   ASSERT_TRUE(files.Sync(file.handle()).ok());
   EXPECT_EQ(files.NameOf(file.handle()), dir / "a.bin");
@@ -69,6 +73,10 @@ TEST(PosixFileSystem, NamesStatRenameRemoveAndSortedListing) {
   EXPECT_TRUE(FileExists(dir / "a"));
   EXPECT_FALSE(FileExists(dir / "VLM_2000.IDX"));
   EXPECT_FALSE(FileExists(dir / "gone"));
+
+  Result<std::vector<std::string>> years = FindYearIndexFiles(files, dir.path());
+  ASSERT_TRUE(years.ok());
+  EXPECT_EQ(*years, (std::vector<std::string>{"VLM_1995.IDX", "VLM_2000.IDX", "vlm_1994.idx"}));
 
   ASSERT_TRUE(files.Rename(dir / "a", dir / "c").ok());
   ASSERT_TRUE(files.Remove(dir / "c").ok());
