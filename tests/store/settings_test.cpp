@@ -74,6 +74,11 @@ TEST(Settings, LoadThenStoreFollowsTheFileRules) {
        "[VELMO]\r\nAutoReorg=YES\r\n",
        "[VELMO]\r\nUseCompression=NO\r\nAutoReorg=YES\r\nAutoSave=NO\r\nDruckzeilen=66\r\n"},
       {"empty file", "", 0, "66", "", kDefaultsFile},
+      {"brackets inside lines survive rewriting",
+       "a]b\r\n[x]y]\r\nc=1\r\n[VELMO]\r\nAutoSave=YES\r\n", 4, "66",
+       "a]b\r\n[x]y]\r\nc=1\r\n[VELMO]\r\nAutoSave=YES\r\n",
+       "a]b\r\n[x]y]\r\nc=1\r\n[VELMO]\r\nUseCompression=NO\r\nAutoReorg=NO\r\nAutoSave=YES\r\n"
+       "Druckzeilen=66\r\n"},
   };
   for (const Case& c : cases) {
     TempDirectory dir;
