@@ -39,7 +39,8 @@ class IniFile {
   std::vector<std::string> lines() const;
 
  private:
-  IniFile(FileSystem& files, std::string file_name) : files_(&files), file_name_(std::move(file_name)) {}
+  IniFile(FileSystem& files, std::string file_name)
+      : files_(&files), file_name_(std::move(file_name)) {}
   std::string KeyPrefix(std::string_view key) const;
 
   struct Line {

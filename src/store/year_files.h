@@ -31,7 +31,8 @@ Status CreateIndexFile(FileSystem& files, const std::string& index_name, int yea
 // ("VLM_*.IDX", "VLM_????.IDX") ignoring case, in sorted order, so that
 // every pass over the store is deterministic. Directories are included when
 // they match; callers that open the names test them first.
-Result<std::vector<std::string>> FindYearIndexFiles(FileSystem& files, const std::string& program_dir,
+Result<std::vector<std::string>> FindYearIndexFiles(FileSystem& files,
+                                                    const std::string& program_dir,
                                                     std::string_view pattern = "VLM_*.IDX");
 
 // Whether the name is an existing file (not a directory); a failing look-up

@@ -18,7 +18,9 @@ using testing::ReadFileBytes;
 using testing::TempDirectory;
 using testing::WriteFileBytes;
 
-const uint8_t* Bytes(const std::string& text) { return reinterpret_cast<const uint8_t*>(text.data()); }
+const uint8_t* Bytes(const std::string& text) {
+  return reinterpret_cast<const uint8_t*>(text.data());
+}
 
 TEST(PosixFileSystem, CreatesPrivateFilesAndReadsAndWritesAtOffsets) {
   TempDirectory dir;
@@ -59,12 +61,13 @@ TEST(PosixFileSystem, CreatesPrivateFilesAndReadsAndWritesAtOffsets) {
 TEST(PosixFileSystem, NamesStatRenameRemoveAndSortedListing) {
   TempDirectory dir;
   FileSystem& files = DefaultFileSystem();
-  for (const char* name : {"b.TXT", "VLM_1995.IDX", "a", "vlm_1994.idx"}) WriteFileBytes(dir / name, "x");
+  for (const char* name : {"b.TXT", "VLM_1995.IDX", "a", "vlm_1994.idx"})
+    WriteFileBytes(dir / name, "x");
   std::filesystem::create_directory(dir / "VLM_2000.IDX");
   Result<std::vector<std::string>> names = files.ListDirectory(dir.path());
   ASSERT_TRUE(names.ok());
   EXPECT_EQ(*names, (std::vector<std::string>{"VLM_1995.IDX", "VLM_2000.IDX", "a", "b.TXT",
-                                               "vlm_1994.idx"}));
+                                              "vlm_1994.idx"}));
 
   EXPECT_EQ(*files.Stat(dir / "a"), EntryKind::kFile);
   EXPECT_EQ(*files.Stat(dir / "VLM_2000.IDX"), EntryKind::kDirectory);
@@ -91,13 +94,14 @@ TEST(FileSystemHelpers, PatternsIgnoreCase) {
     const char* pattern;
     bool matches;
   } cases[] = {
-      {"VLM_1994.IDX", "VLM_*.IDX", true},   {"vlm_1994.idx", "VLM_*.IDX", true},
-      {"VLM_.IDX", "VLM_*.IDX", true},       {"VLM_1994.IDX.NEW", "VLM_*.IDX", false},
+      {"VLM_1994.IDX", "VLM_*.IDX", true},    {"vlm_1994.idx", "VLM_*.IDX", true},
+      {"VLM_.IDX", "VLM_*.IDX", true},        {"VLM_1994.IDX.NEW", "VLM_*.IDX", false},
       {"VLM_1994.IDX", "VLM_????.IDX", true}, {"VLM_94.IDX", "VLM_????.IDX", false},
-      {"XVLM_1994.IDX", "VLM_*.IDX", false}, {"03_1994.TXT", "??_????.TXT", true},
+      {"XVLM_1994.IDX", "VLM_*.IDX", false},  {"03_1994.TXT", "??_????.TXT", true},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(MatchesPatternIgnoringCase(c.name, c.pattern), c.matches) << c.name << " ~ " << c.pattern;
+    EXPECT_EQ(MatchesPatternIgnoringCase(c.name, c.pattern), c.matches)
+        << c.name << " ~ " << c.pattern;
   }
   EXPECT_EQ(DirectoryOf("/a/b/c"), "/a/b");
   EXPECT_EQ(DirectoryOf("/c"), "/");
@@ -112,8 +116,9 @@ TEST(FileSystemHelpers, ReplaceFileContentsNeverLeavesAHalfFile) {
   ASSERT_TRUE(ReplaceFileContents(counting, name, "neuer Inhalt").ok());
   EXPECT_EQ(ReadFileBytes(name), "neuer Inhalt");
   const std::vector<std::string> expected_log = {
-      "open " + name + ".NEW", "write " + name + ".NEW", "sync " + name + ".NEW",
-      "close " + name + ".NEW", "rename " + name + ".NEW", "syncdir " + dir.path().substr(0, dir.path().size() - 1)};
+      "open " + name + ".NEW",   "write " + name + ".NEW",
+      "sync " + name + ".NEW",   "close " + name + ".NEW",
+      "rename " + name + ".NEW", "syncdir " + dir.path().substr(0, dir.path().size() - 1)};
   EXPECT_EQ(counting.log(), expected_log);
 
   for (int failing = 1; failing <= 6; ++failing) {

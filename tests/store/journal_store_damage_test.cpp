@@ -70,8 +70,8 @@ TEST(DamagedStore, AContainerThatWouldDecodeBeyond8191BytesStopsThere) {
   StoreContext context = ContextFor(dir);
   MustSave(context, Entry(kDay, "x"));
   // Three run items of 4095 bytes each: 12285 bytes if nothing stopped them.
-  const std::string container = {'\x40', '\xE0', '\x00', '\x00', '\x0F', '\xEF', 'a',
-                                 '\x00', '\x0F', '\xEF', 'b', '\x00', '\x0F', '\xEF', 'c'};
+  const std::string container = {'\x40', '\xE0', '\x00', '\x00', '\x0F', '\xEF', 'a', '\x00',
+                                 '\x0F', '\xEF', 'b',    '\x00', '\x0F', '\xEF', 'c'};
   WriteFileBytes(dir / "03_1994.TXT", container);
   IndexRecord record = RecordOnDisk(dir.path(), kDay);
   record.offset = 0;
@@ -152,8 +152,8 @@ TEST(DamagedStore, DecodeStoredBlockNeverReadsOrWritesBeyondItsLimits) {
   // A packed block of 8192 bytes of back-references to before the start.
   std::string container(8192, '\xFF');
   container[0] = '\x40';
-  EXPECT_LE(DecodeStoredBlock(reinterpret_cast<const uint8_t*>(container.data()),
-                              container.size(), true, true, "key")
+  EXPECT_LE(DecodeStoredBlock(reinterpret_cast<const uint8_t*>(container.data()), container.size(),
+                              true, true, "key")
                 .size(),
             8191u);
   EXPECT_EQ(DecodeStoredBlock(nullptr, 0, true, true, "key"), "");

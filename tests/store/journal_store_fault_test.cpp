@@ -113,13 +113,11 @@ TEST_P(SaveUnderFaults, LeavesTheOldOrTheNewEntryAndEveryOtherDayAlone) {
         EntryRecord entry = Entry(target, new_text, 9);
         Status status = SaveEntry(context, entry);
 
-        const std::string where = std::string(GetParam().name) + ", operation " +
-                                  std::to_string(failing) + " (" +
-                                  (failing <= static_cast<int>(faulty.log().size())
-                                       ? faulty.log()[failing - 1]
-                                       : std::string("-")) +
-                                  ")" + (persistent ? " from then on" : " once") +
-                                  (torn ? ", torn" : "");
+        const std::string where =
+            std::string(GetParam().name) + ", operation " + std::to_string(failing) + " (" +
+            (failing <= static_cast<int>(faulty.log().size()) ? faulty.log()[failing - 1]
+                                                              : std::string("-")) +
+            ")" + (persistent ? " from then on" : " once") + (torn ? ", torn" : "");
         // The caller learns of every failure, even one after the data is
         // safe (a failing close), and of the file it concerned.
         EXPECT_FALSE(status.ok()) << where;
@@ -149,17 +147,18 @@ TEST_P(SaveUnderFaults, LeavesTheOldOrTheNewEntryAndEveryOtherDayAlone) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Targets, SaveUnderFaults,
-    ::testing::Values(Target{"existing day", {10, 3, 1994}}, Target{"new day, same month", {20, 3, 1994}},
-                      Target{"new month", {1, 6, 1994}}, Target{"new year", {1, 6, 1995}}),
-    [](const ::testing::TestParamInfo<Target>& info) {
-      std::string name = info.param.name;
-      for (char& c : name) {
-        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-      }
-      return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Targets, SaveUnderFaults,
+                         ::testing::Values(Target{"existing day", {10, 3, 1994}},
+                                           Target{"new day, same month", {20, 3, 1994}},
+                                           Target{"new month", {1, 6, 1994}},
+                                           Target{"new year", {1, 6, 1995}}),
+                         [](const ::testing::TestParamInfo<Target>& info) {
+                           std::string name = info.param.name;
+                           for (char& c : name) {
+                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                           }
+                           return name;
+                         });
 
 }  // namespace
 }  // namespace velmo::store

@@ -64,10 +64,38 @@ TEST(JournalStore, FirstSaveCreatesAWholeYearIndexAndAppendsTheText) {
   // today, mood 3, offset 0, length 5, reserved zero.
   const DayNumber day = DayNumberOf(10, 3, 1994);
   const DayNumber today = DayNumberOf(kToday);
-  const std::string expected = {
-      0, 0, static_cast<char>(day & 0xFF), static_cast<char>(day >> 8),
-      static_cast<char>(today & 0xFF), static_cast<char>(today >> 8), 3, 0, 0, 0, 0, 5, 0,
-      0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  const std::string expected = {0,
+                                0,
+                                static_cast<char>(day & 0xFF),
+                                static_cast<char>(day >> 8),
+                                static_cast<char>(today & 0xFF),
+                                static_cast<char>(today >> 8),
+                                3,
+                                0,
+                                0,
+                                0,
+                                0,
+                                5,
+                                0,
+                                0,
+                                0,
+                                0,
+                                0,
+                                0,
+                                0,
+                                0,
+                                0,
+                                0,
+                                0,
+                                0,
+                                0,
+                                0,
+                                0,
+                                0,
+                                0,
+                                0,
+                                0,
+                                0};
   EXPECT_EQ(index.substr(32 * DayIndexInYear({10, 3, 1994}), 32), expected);
   EXPECT_EQ(ReadFileBytes(dir / "03_1994.TXT"), "Hallo");
   EXPECT_EQ(testing::ModeOf(dir / "VLM_1994.IDX"), 0600u);
@@ -79,7 +107,8 @@ TEST(JournalStore, RecordNumbersFollowTheDayOfTheYear) {
   struct Case {
     Date date;
     int record;
-  } cases[] = {{{31, 12, 1995}, 364}, {{31, 12, 1996}, 365}, {{1, 3, 1995}, 59}, {{1, 3, 1996}, 60}};
+  } cases[] = {
+      {{31, 12, 1995}, 364}, {{31, 12, 1996}, 365}, {{1, 3, 1995}, 59}, {{1, 3, 1996}, 60}};
   TempDirectory dir;
   StoreContext context = ContextFor(dir);
   for (const Case& c : cases) {

@@ -76,8 +76,8 @@ TEST(PasswordFile, PasswordsTheFileCannotKeepAreRefused) {
   TempDirectory dir;
   ASSERT_TRUE(WritePasswordFile(DefaultFileSystem(), dir.path(), "alt").ok());
   const std::string before = ReadFileBytes(dir / "VELMO.BIN");
-  for (const std::string& refused :
-       {std::string(32, 'a'), std::string("tab\there"), std::string("cr\r"), std::string(1, '\0')}) {
+  for (const std::string& refused : {std::string(32, 'a'), std::string("tab\there"),
+                                     std::string("cr\r"), std::string(1, '\0')}) {
     Status status = WritePasswordFile(DefaultFileSystem(), dir.path(), refused);
     EXPECT_EQ(status.error(), EINVAL) << refused.size();
     EXPECT_FALSE(IsStorablePassword(refused));

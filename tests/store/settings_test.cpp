@@ -50,16 +50,13 @@ TEST(Settings, LoadThenStoreFollowsTheFileRules) {
        "[VELMO]\r\nUseCompression=NO\r\nAutoReorg=NO\r\nAutoSave=NO\r\nDruckzeilen=123\r\n"},
       {"empty lines per page keeps 66", "[VELMO]\r\nDruckzeilen=\r\n", 0, "66",
        "[VELMO]\r\nDruckzeilen=\r\n", kDefaultsFile},
-      {"other case is another section",
-       "[velmo]\r\nAutoSave=YES\r\n", 0, "66", "[velmo]\r\nAutoSave=YES\r\n",
-       "[velmo]\r\nAutoSave=YES\r\n" + kDefaultsFile},
-      {"sections in between",
-       "[VELMO]\r\n; Kommentar\r\n[OTHER]\r\nx=1\r\n", 0, "66",
+      {"other case is another section", "[velmo]\r\nAutoSave=YES\r\n", 0, "66",
+       "[velmo]\r\nAutoSave=YES\r\n", "[velmo]\r\nAutoSave=YES\r\n" + kDefaultsFile},
+      {"sections in between", "[VELMO]\r\n; Kommentar\r\n[OTHER]\r\nx=1\r\n", 0, "66",
        "[VELMO]\r\n; Kommentar\r\n[OTHER]\r\nx=1\r\n",
        "[VELMO]\r\n; Kommentar\r\n[OTHER]\r\nx=1\r\n" + kDefaultsFile},
-      {"first of two equal keys, both replaced",
-       "[VELMO]\r\nAutoSave=YES\r\nAutoSave=NO\r\n", 4, "66",
-       "[VELMO]\r\nAutoSave=YES\r\nAutoSave=NO\r\n",
+      {"first of two equal keys, both replaced", "[VELMO]\r\nAutoSave=YES\r\nAutoSave=NO\r\n", 4,
+       "66", "[VELMO]\r\nAutoSave=YES\r\nAutoSave=NO\r\n",
        "[VELMO]\r\nUseCompression=NO\r\nAutoReorg=NO\r\nAutoSave=YES\r\nDruckzeilen=66\r\n"},
       {"empty lines and lines before any header are kept",
        "vorne\r\n\r\n[VELMO]\r\n\r\nAutoSave=YES\r\n", 4, "66",
@@ -67,8 +64,9 @@ TEST(Settings, LoadThenStoreFollowsTheFileRules) {
        "vorne\r\n\r\n[VELMO]\r\n\r\nUseCompression=NO\r\nAutoReorg=NO\r\nAutoSave=YES\r\n"
        "Druckzeilen=66\r\n"},
       {"CR alone ends a line, Ctrl-Z ends the file",
-       "[VELMO]\rAutoSave=YES\r\x1A" "AutoReorg=YES\r\n", 4, "66",
-       "[VELMO]\r\nAutoSave=YES\r\n",
+       "[VELMO]\rAutoSave=YES\r\x1A"
+       "AutoReorg=YES\r\n",
+       4, "66", "[VELMO]\r\nAutoSave=YES\r\n",
        "[VELMO]\r\nUseCompression=NO\r\nAutoReorg=NO\r\nAutoSave=YES\r\nDruckzeilen=66\r\n"},
       {"a last line without line end is read", "[VELMO]\r\nAutoReorg=YES", 2, "66",
        "[VELMO]\r\nAutoReorg=YES\r\n",
@@ -178,7 +176,8 @@ TEST(Settings, FailuresComeBackWithTheFileNameAndKeepTheOldFile) {
     EXPECT_FALSE(status.ok()) << "operation " << failing;
     std::string file = ReadFileBytes(dir / "VELMO.INI");
     EXPECT_TRUE(file == kDefaultsFile || file == written)
-        << "operation " << failing << " (" << faulty.log()[failing - 1] << ") left:\n" << file;
+        << "operation " << failing << " (" << faulty.log()[failing - 1] << ") left:\n"
+        << file;
   }
 }
 

@@ -44,7 +44,10 @@ TEST(NationalUpperCase, ChangesOnlyAsciiLettersAndTheThreeUmlauts) {
     EXPECT_EQ(NationalUpperCase(static_cast<uint8_t>(byte)), expected) << byte;
   }
   // ß (0xE1) and é (0x82) stay as they are.
-  EXPECT_EQ(NationalUpperCase(std::string("stra\xE1" "e \x82t\x84")), "STRA\xE1" "E \x82T\x8E");
+  EXPECT_EQ(NationalUpperCase(std::string("stra\xE1"
+                                          "e \x82t\x84")),
+            "STRA\xE1"
+            "E \x82T\x8E");
 }
 
 }  // namespace
