@@ -68,6 +68,14 @@ void ExpectNoRecordPointsPastItsFile(const std::string& dir, const std::string& 
   }
 }
 
+int OpenDescriptorCount() {
+  int count = 0;
+  for ([[maybe_unused]] const auto& item : std::filesystem::directory_iterator("/proc/self/fd")) {
+    ++count;
+  }
+  return count;
+}
+
 struct Target {
   const char* name;
   Date date;
@@ -95,6 +103,7 @@ TEST_P(SaveUnderFaults, LeavesTheOldOrTheNewEntryAndEveryOtherDayAlone) {
     operations = counting.operation_count();
   }
   ASSERT_GT(operations, 8);
+  const int descriptors_before = OpenDescriptorCount();
 
   for (int failing = 1; failing <= operations; ++failing) {
     for (bool persistent : {false, true}) {
@@ -145,6 +154,8 @@ TEST_P(SaveUnderFaults, LeavesTheOldOrTheNewEntryAndEveryOtherDayAlone) {
       }
     }
   }
+  // No error path leaves a file open.
+  EXPECT_EQ(OpenDescriptorCount(), descriptors_before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, SaveUnderFaults,
