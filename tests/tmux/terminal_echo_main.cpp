@@ -4,10 +4,12 @@
 // characters on a text line.
 //
 // Ctrl-Q ends it (exit code 0), an interrupt request ends it with exit code
-// 3, and Ctrl-K makes it crash (a real memory fault) so that the restore on
-// crash signals can be watched.
+// 3, Ctrl-E calls exit(4) with the terminal still open (as a fatal error
+// would), and Ctrl-K makes it crash (a real memory fault), so that the
+// restore on every way out can be watched.
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <string>
 #include <vector>
@@ -18,8 +20,10 @@
 namespace {
 
 constexpr tk::KeyCode kQuitKey = 0x1011;   // Ctrl-Q
-constexpr tk::KeyCode kCrashKey = 0x2500;  // Ctrl-K without its character
+constexpr tk::KeyCode kCrashKey = 0x250B;  // Ctrl-K
+constexpr tk::KeyCode kExitKey = 0x1205;   // Ctrl-E
 constexpr int kInterruptedExitCode = 3;
+constexpr int kFatalExitCode = 4;
 
 void WriteText(tk::Terminal& terminal, int x, int y, const std::string& utf8, uint8_t attribute,
                int width = 0) {
@@ -119,7 +123,8 @@ int main() {
     }
     if (input.kind == tk::InputKind::Key) {
       if (input.key.code == kQuitKey) break;
-      if ((input.key.code & 0xFF00) == kCrashKey && tk::CharOf(input.key.code) == 0x0B) {
+      if (input.key.code == kExitKey) std::exit(kFatalExitCode);
+      if (input.key.code == kCrashKey) {
         volatile uintptr_t unmapped_address = 16;  // opaque to the compiler
         *reinterpret_cast<volatile int*>(unmapped_address) = 1;
       }
