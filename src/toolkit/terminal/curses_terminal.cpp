@@ -106,6 +106,9 @@ class CursesTerminal final : public Terminal {
   bool mouse_ = false;
   std::string keypad_on_;
   std::string keypad_off_;
+  std::string cursor_style_;        // Ss: cursor shape by number, if the terminal has it
+  std::string cursor_style_reset_;  // Se
+  bool cursor_styled_ = false;
   int cursor_x_ = 0;
   int cursor_y_ = 0;
   CursorShape cursor_shape_ = CursorShape::Hidden;
@@ -181,9 +184,12 @@ bool CursesTerminal::open(std::string* error) {
   keypad_on_ = Capability("smkx");
   keypad_off_ = Capability("rmkx");
   mouse_ = !Capability("kmous").empty();
+  cursor_style_ = Capability("Ss");
+  cursor_style_reset_ = Capability("Se");
   std::string restore;
   if (mouse_) restore += kMouseOff;
-  restore += keypad_off_ + Capability("sgr0") + Capability("cnorm") + Capability("rmcup");
+  restore += keypad_off_ + cursor_style_reset_ + Capability("sgr0") + Capability("cnorm") +
+             Capability("rmcup");
   terminal_signals::SetRestoreSequence(restore);
 
   curs_set(0);
@@ -219,6 +225,11 @@ void CursesTerminal::enterModes() {
 void CursesTerminal::leaveModes() {
   if (mouse_) WriteAll(out_fd_, kMouseOff);
   WriteAll(out_fd_, keypad_off_);
+  if (cursor_styled_) {
+    WriteAll(out_fd_, cursor_style_reset_);
+    cursor_styled_ = false;
+  }
+  shown_shape_ = -1;  // the shell may change the cursor: set it again afterwards
 }
 
 void CursesTerminal::takeSize() {
@@ -255,14 +266,15 @@ void CursesTerminal::writeCells(int x, int y, const Cell* cells, int count) {
     if (text[0] == 0) text[0] = L' ';
     if (wcwidth(text[0]) != 1) {
       // The grid has one glyph per column: anything else would shift the row.
-      wchar_t stand_in = L'?';
+      text[0] = L'?';
       for (const LineDrawing& entry : kLineDrawing) {
-        if (entry.glyph == cells[i].glyph) {
-          stand_in = static_cast<wchar_t>(entry.alternate);
-          attributes |= A_ALTCHARSET;
-        }
+        if (entry.glyph != cells[i].glyph) continue;
+        // Curses knows how this terminal draws the line-drawing set.
+        attr_t drawing_attributes = 0;
+        short drawing_pair = 0;
+        getcchar(NCURSES_WACS(entry.alternate), text, &drawing_attributes, &drawing_pair, nullptr);
+        attributes |= drawing_attributes & A_ALTCHARSET;
       }
-      text[0] = stand_in;
     }
     cchar_t cell;
     setcchar(&cell, text, attributes, static_cast<short>(style.pair), nullptr);
@@ -284,12 +296,22 @@ void CursesTerminal::flush() {
   if (visible) wmove(stdscr, cursor_y_, cursor_x_);
   leaveok(stdscr, visible ? FALSE : TRUE);
   wnoutrefresh(stdscr);
+  bool restyle = shape != shown_shape_ && shape != 0 && !cursor_style_.empty();
   if (shape != shown_shape_) {
-    // Not every terminal has a block cursor; then the normal one will do.
-    if (curs_set(shape) == ERR && shape == 2) curs_set(1);
+    if (restyle) {
+      curs_set(1);
+    } else if (curs_set(shape) == ERR && shape == 2) {
+      curs_set(1);  // no "very visible" cursor: the normal one will do
+    }
     shown_shape_ = shape;
   }
   doupdate();
+  if (restyle) {
+    // Steady block for overwrite, steady underline for insert.
+    const char* sequence = tiparm(cursor_style_.c_str(), shape == 2 ? 2 : 4);
+    if (sequence != nullptr) WriteAll(out_fd_, sequence);
+    cursor_styled_ = true;
+  }
 }
 
 void CursesTerminal::suspend() {
