@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -234,6 +235,37 @@ TEST(KeyDecoder, EndlessGarbageIsNotHeldForEver) {
   EXPECT_FALSE(decoder.waitingForMore());
   decoder.feed("1~q");  // the end of the garbage, then a key
   EXPECT_EQ(DrainAll(decoder), "key 1071/00");
+}
+
+// However the bytes are cut into reads, the same input comes out: a
+// sequence is never half taken as text because it arrived in two pieces.
+TEST(KeyDecoder, ReadBoundariesDoNotChangeTheResult) {
+  static const char* const kFragments[] = {
+      "\x1b", "[", "O", "<", "1", "2", "5", ";", "~", "M", "m", "A", "P", "Z", "k",
+      "x", "\xc3", "\xa4", "\xe2\x82\xac", "\r", "\x7f", "$", "?", " ", "[[",
+  };
+  std::mt19937 random(20241216);
+  std::uniform_int_distribution<size_t> pick(0, std::size(kFragments) - 1);
+  std::uniform_int_distribution<int> length(1, 30);
+  for (int round = 0; round < 3000; ++round) {
+    std::string bytes;
+    for (int i = length(random); i > 0; --i) bytes += kFragments[pick(random)];
+
+    KeyDecoder whole;
+    whole.feed(bytes);
+    KeyDecoder piecewise;
+    std::uniform_int_distribution<size_t> cut(1, 4);
+    for (size_t position = 0; position < bytes.size();) {
+      size_t size = std::min(cut(random), bytes.size() - position);
+      piecewise.feed(std::string_view(bytes).substr(position, size));
+      position += size;
+    }
+    EXPECT_EQ(whole.waitingForMore(), piecewise.waitingForMore()) << Printable({bytes});
+    whole.inputPaused();
+    piecewise.inputPaused();
+    ASSERT_EQ(DrainAll(whole), DrainAll(piecewise)) << Printable({bytes});
+    EXPECT_FALSE(whole.waitingForMore());
+  }
 }
 
 }  // namespace
