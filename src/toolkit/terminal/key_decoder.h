@@ -48,11 +48,12 @@ class KeyDecoder {
 
   void pushKey(KeyCode code, uint8_t modifiers);
   void pushMouse(MouseAction action, int x, int y, uint8_t buttons, uint8_t modifiers);
+  void pushMouseReport(int report, int x, int y, bool released);
 
   std::string held_;
   std::deque<TerminalInput> decoded_;
   bool skipping_sequence_ = false;  // the rest of an overlong sequence
-  uint8_t buttons_down_ = 0;  // for X10 releases, which do not say which button
+  uint8_t buttons_down_ = 0;  // for old-form releases, which do not say which button
 };
 
 }  // namespace tk
