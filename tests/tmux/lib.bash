@@ -6,6 +6,7 @@
 #   tmux_wait_for_text "Tastencodes"
 #   tmux_send_keys F10 S-F1 M-x     # tmux key names
 #   tmux_send_text "Grüße"          # literal UTF-8 text
+#   tmux_click 4 2                  # mouse click at column 4, row 2
 #   code=$(tmux_wait_exit)          # the exit code of the tmux_run command
 #   tmux_assert_terminal_restored   # modes off, stty as before, echo works
 #
@@ -101,6 +102,26 @@ tmux_send_text() {
 tmux_type_line() {
   tmux_send_text "$1"
   tmux_send_keys Enter
+}
+
+# tmux_row Y: row Y of the screen (counted from 0, as the toolkit does).
+tmux_row() {
+  tmux_capture | sed -n "$(($1 + 1))p"
+}
+
+# tmux_click X Y [BUTTON]: a mouse press and release at column X, row Y
+# (from 0), sent as the xterm SGR report a terminal sends; BUTTON 0 left,
+# 1 middle, 2 right.
+tmux_click() {
+  local x=$(($1 + 1)) y=$(($2 + 1)) button=${3:-0}
+  tmux_send_text $'\e'"[<$button;$x;${y}M"
+  tmux_send_text $'\e'"[<$button;$x;${y}m"
+}
+
+# tmux_resize COLUMNS ROWS: the pane (window) takes the new size; the
+# program in it gets SIGWINCH.
+tmux_resize() {
+  tmux_cmd resize-window -t "$TMUX_TARGET" -x "$1" -y "$2"
 }
 
 # tmux_wait_until CHECK TIMEOUT DESCRIPTION: polls CHECK (a command that

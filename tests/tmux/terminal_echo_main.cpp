@@ -5,8 +5,11 @@
 //
 // Ctrl-Q ends it (exit code 0), an interrupt request ends it with exit code
 // 3, Ctrl-E calls exit(4) with the terminal still open (as a fatal error
-// would), and Ctrl-K makes it crash (a real memory fault), so that the
-// restore on every way out can be watched.
+// would), Ctrl-K makes it crash (a real memory fault), and Ctrl-B keeps it
+// busy for a minute without looking at its input (shown as "BUSY"), so
+// that the restore on every way out can be watched.
+#include <time.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +25,7 @@ namespace {
 constexpr tk::KeyCode kQuitKey = 0x1011;   // Ctrl-Q
 constexpr tk::KeyCode kCrashKey = 0x250B;  // Ctrl-K
 constexpr tk::KeyCode kExitKey = 0x1205;   // Ctrl-E
+constexpr tk::KeyCode kBusyKey = 0x3002;   // Ctrl-B
 constexpr int kInterruptedExitCode = 3;
 constexpr int kFatalExitCode = 4;
 
@@ -124,6 +128,16 @@ int main() {
     if (input.kind == tk::InputKind::Key) {
       if (input.key.code == kQuitKey) break;
       if (input.key.code == kExitKey) std::exit(kFatalExitCode);
+      if (input.key.code == kBusyKey) {
+        WriteText(*terminal, 0, 2, "BUSY", 0x4F, terminal->columns());
+        terminal->flush();
+        // Signals cut a sleep short; keep going until the minute is over.
+        timespec until;
+        clock_gettime(CLOCK_MONOTONIC, &until);
+        until.tv_sec += 60;
+        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) != 0) {
+        }
+      }
       if (input.key.code == kCrashKey) {
         volatile uintptr_t unmapped_address = 16;  // opaque to the compiler
         *reinterpret_cast<volatile int*>(unmapped_address) = 1;

@@ -59,13 +59,17 @@ expect_input "KEY 00E1/00 'ß'" tmux_send_text "ß"
 # The euro sign has no CP850 code: it is not typed, so the next line is the Ü.
 expect_input "KEY 009A/00 'Ü'" tmux_send_text "€Ü"
 tmux_expect_text "Text: ++--äßÜ"
-expect_input "MOUSE press 4,2 B1/00" tmux_send_text $'\e[<0;5;3M'
-expect_input "MOUSE release 4,2 B1/00" tmux_send_text $'\e[<0;5;3m'
+expect_input "MOUSE press 4,2 B1/00" tmux_click 4 2
+number=$((number + 1))
+tmux_wait_for_text "$(printf '%04d' "$number") MOUSE release 4,2 B1/00"
+expect_input "MOUSE press 7,3 B2/00" tmux_click 7 3 2
+number=$((number + 1))
+expect_input "MOUSE move 8,3 B1/00" tmux_send_text $'\e[<32;9;4M'
 expect_input "MOUSE wheeldown 9,9 B0/00" tmux_send_text $'\e[<65;10;10M'
 
-expect_input "RESIZE 100x30" tmux_cmd resize-window -t "$TMUX_TARGET" -x 100 -y 30
-tmux_capture | sed -n 30p | grep -q "^ Ctrl-Q Ende" || tmux_fail "status row not redrawn at the new bottom"
-tmux_cmd resize-window -t "$TMUX_TARGET" -x 80 -y 25
+expect_input "RESIZE 100x30" tmux_resize 100 30
+tmux_row 29 | grep -q "^ Ctrl-Q Ende" || tmux_fail "status row not redrawn at the new bottom"
+expect_input "RESIZE 80x25" tmux_resize 80 25
 
 tmux_send_keys C-q
 tmux_expect_exit 0

@@ -24,6 +24,21 @@ for signal in TERM HUP; do
   tmux_wait_gone "terminal_echo: done"
 done
 
+# A program that does not look at its input for a long time: the first
+# SIGTERM waits for it, a second one ends it at once, terminal restored.
+tmux_run "$program"
+tmux_wait_for_text "$title"
+tmux_send_keys C-b
+tmux_wait_for_regex "^BUSY"
+pid=$(tmux_program_pid)
+# Two signals sent at once may merge into one: repeat until it is gone.
+for attempt in $(seq 50); do
+  kill -s TERM "$pid" 2>/dev/null || break
+  sleep 0.1
+done
+tmux_expect_exit 143
+tmux_assert_terminal_restored
+
 # Ctrl-C stays SIGINT.
 tmux_run "$program"
 tmux_wait_for_text "$title"
