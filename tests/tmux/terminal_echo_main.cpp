@@ -95,6 +95,8 @@ void Draw(tk::Terminal& terminal, const std::deque<std::string>& log, const std:
     WriteText(terminal, 0, first_row + i - start, log[i], 0x07);
   }
   WriteText(terminal, 0, rows - 1, " Ctrl-Q Ende ", 0x30, columns);
+  // The bottom right corner, which terminals scroll on when written naively.
+  WriteGlyphs(terminal, columns - 1, rows - 1, U"┘", 0x30);
   terminal.setCursor(6 + static_cast<int>(tk::Cp850FromUtf8(typed).size()), 2, tk::CursorShape::Underline);
   terminal.flush();
 }

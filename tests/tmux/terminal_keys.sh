@@ -13,6 +13,8 @@ tmux_run "$program"
 tmux_wait_for_text "Tastencodes: Grüße, ÄÖÜ äöü ß"
 tmux_expect_text "╔══╗┌──┐░▒▓█ Farben: 16"
 tmux_expect_format '#{alternate_on}' 1
+tmux_row 24 | grep -q "┘$" || tmux_fail "bottom right corner not drawn"
+tmux_row 0 | grep -q "^ Tastencodes" || tmux_fail "screen scrolled"
 tmux_expect_format '#{keypad_flag}' 1
 tmux_expect_format '#{mouse_sgr_flag}' 1
 tmux_expect_format '#{mouse_button_flag}' 1
@@ -68,7 +70,7 @@ expect_input "MOUSE move 8,3 B1/00" tmux_send_text $'\e[<32;9;4M'
 expect_input "MOUSE wheeldown 9,9 B0/00" tmux_send_text $'\e[<65;10;10M'
 
 expect_input "RESIZE 100x30" tmux_resize 100 30
-tmux_row 29 | grep -q "^ Ctrl-Q Ende" || tmux_fail "status row not redrawn at the new bottom"
+tmux_row 29 | grep -q "^ Ctrl-Q Ende.*┘$" || tmux_fail "status row not redrawn at the new bottom"
 expect_input "RESIZE 80x25" tmux_resize 80 25
 
 tmux_send_keys C-q
