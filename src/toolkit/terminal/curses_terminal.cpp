@@ -262,7 +262,7 @@ void CursesTerminal::writeCells(int x, int y, const Cell* cells, int count) {
     if (style.bold) attributes |= A_BOLD;
     if (style.reverse) attributes |= A_REVERSE;
     if (style.underline) attributes |= A_UNDERLINE;
-    wchar_t text[2] = {static_cast<wchar_t>(cells[i].glyph), L'\0'};
+    wchar_t text[CCHARW_MAX + 1] = {static_cast<wchar_t>(cells[i].glyph), L'\0'};
     if (text[0] == 0) text[0] = L' ';
     if (wcwidth(text[0]) != 1) {
       // The grid has one glyph per column: anything else would shift the row.
