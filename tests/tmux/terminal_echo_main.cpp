@@ -119,7 +119,7 @@ int main() {
     tk::TerminalInput input = terminal->waitInput(50);
     if (input.kind == tk::InputKind::None) continue;
     if (input.kind == tk::InputKind::EndOfInput) break;
-    char number[8];
+    char number[16];
     std::snprintf(number, sizeof number, "%04d ", ++count);
     log.push_back(number + Describe(input, terminal->columns(), terminal->rows()));
     if (log.size() > 200) log.pop_front();
