@@ -1,0 +1,37 @@
+// What the running program knows about its journal: set up at start-up,
+// read by every load and save, changed by the settings dialog and the
+// password change. One object, owned by the main procedure and handed to
+// the application and its windows.
+#pragma once
+
+#include <string>
+
+#include "store/calendar.h"
+#include "store/file_system.h"
+#include "store/journal_store.h"
+#include "store/settings.h"
+
+namespace velmo::store {
+
+struct JournalState {
+  std::string program_dir;  // ends in '/'; every data file lives here
+  FileSystem* files = &DefaultFileSystem();
+  std::string password;     // the cipher key's exact bytes (code page 850)
+  bool password_changed = false;
+  Settings settings;
+  Date today;               // read once at start-up, kept across midnight
+  std::string manual_path;  // where VELMO.DOC was found
+
+  // The context of a load or save made now, with the settings as they are.
+  StoreContext Context() const {
+    StoreContext context;
+    context.program_dir = program_dir;
+    context.files = files;
+    context.password = password;
+    context.use_compression = settings.use_compression();
+    context.today = DayNumberOf(today.day, today.month, today.year);
+    return context;
+  }
+};
+
+}  // namespace velmo::store

@@ -1,0 +1,68 @@
+// The open entry windows: nine numbered slots, opening a day, finding an
+// open day, the save commands' enabled state, and the commands that move
+// between days. The application owns one DayWindows and passes the journal's
+// commands and program messages to it; the entry windows themselves are
+// owned by the desktop.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "store/calendar.h"
+#include "store/journal_state.h"
+#include "store/status.h"
+
+namespace tk {
+class Program;
+class View;
+}  // namespace tk
+
+namespace velmo {
+
+class EntryWindow;
+class RemoteControlDialog;
+
+class DayWindows {
+ public:
+  static constexpr int kSlots = 9;
+
+  // `program` provides the desktop, message boxes and the command set.
+  DayWindows(tk::Program& program, store::JournalState& journal);
+
+  // Opens an entry window for the date in the first free slot (1..8, then
+  // 9) and brings it to the front. Refuses, with its error box, when all
+  // nine slots are in use or memory is short. Does not look for an open
+  // window and does not enable the save commands.
+  bool OpenDay(const store::Date& date);
+  // The window showing the day; with several, the one in the highest slot.
+  EntryWindow* FindOpenDay(store::DayNumber day) const;
+  // Puts a desktop view in front of all others and focuses it.
+  void BringForward(tk::View* view);
+  // cmSaveDay and cmSaveAll are enabled and disabled together.
+  void EnableSaveCommands(bool enable);
+  int OpenCount() const;
+  EntryWindow* Slot(int number) const;  // 1..9, nullptr when empty
+
+  // Every open window saves its entry, in slot order (before the lists, the
+  // search, the password change and the reorganisation). A failing save
+  // shows its error box and stops; its window keeps its text.
+  store::Status SaveAll();
+
+  // Program messages the application passes on.
+  void WindowClosed(EntryWindow* window);         // cmEntryWindowClosed
+  void OpenDayByText(const std::string& text);    // cmOpenDayByText
+
+  // Commands of moving between days.
+  void Today();
+  void Yesterday();
+  void LoadDay();
+  void RemoteControl();
+
+ private:
+  tk::Program& program_;
+  store::JournalState& journal_;
+  std::array<EntryWindow*, kSlots + 1> slots_{};  // slot 0 unused
+  RemoteControlDialog* remote_control_ = nullptr;
+};
+
+}  // namespace velmo
