@@ -427,7 +427,9 @@ EditorText::KeyResult EditorText::handleKey(KeyCode code, uint8_t modifiers) {
     case 0x1615:  // Ctrl-U
       return undo();
     case key::Enter: return insertLineBreak();
-    case key::Tab: return typeCharacter('\t');
+    case key::Tab:
+    case 0x0009:  // a TAB without the key's scan code
+      return typeCharacter('\t');
     default: break;
   }
   unsigned char character = CharOf(code);
