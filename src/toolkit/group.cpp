@@ -196,8 +196,8 @@ void Group::handleEvent(Event& event) {
     }
   } else if (event.isBroadcast()) {
     std::vector<View*> views = subviews_;
+    // Disabled views hear broadcasts too: that is how they learn to wake up.
     for (View* view : views) {
-      if (view->getState(state::Disabled)) continue;
       view->handleEvent(event);
       if (event.what == ev::Nothing) break;
     }
