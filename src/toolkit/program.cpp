@@ -14,7 +14,6 @@ constexpr uint64_t kDoubleClickMilliseconds = 400;
 // After the input ended, a top-level quit that the windows refuse this many
 // times is forced, so a scripted run always ends.
 constexpr int kEndsBeforeForcedQuit = 3;
-constexpr KeyCode kCtrlZ = 0x2C1A;
 
 }  // namespace
 
@@ -113,11 +112,6 @@ void Program::readTerminal(Event& event) {
       }
       return;
     case InputKind::Key:
-      if (input.key.code == kCtrlZ) {
-        terminal_.suspend();
-        redraw();
-        return;
-      }
       event.what = ev::KeyDown;
       event.key = {input.key.code, input.key.modifiers};
       return;

@@ -32,6 +32,11 @@ inline constexpr KeyCode F10 = 0x4400;
 inline constexpr KeyCode ShiftF1 = 0x5400;  // Shift-F1..F10 = 0x5400..0x5D00
 inline constexpr KeyCode CtrlF1 = 0x5E00;   // Ctrl-F1..F10  = 0x5E00..0x6700
 inline constexpr KeyCode AltF1 = 0x6800;    // Alt-F1..F10   = 0x6800..0x7100
+// F11 and F12 came with the enhanced keyboard and sit apart from F1..F10.
+inline constexpr KeyCode F11 = 0x8500, F12 = 0x8600;
+inline constexpr KeyCode ShiftF11 = 0x8700, ShiftF12 = 0x8800;
+inline constexpr KeyCode CtrlF11 = 0x8900, CtrlF12 = 0x8A00;
+inline constexpr KeyCode AltF11 = 0x8B00, AltF12 = 0x8C00;
 constexpr KeyCode FunctionKey(int n) { return static_cast<KeyCode>(F1 + (n - 1) * 0x100); }
 constexpr KeyCode ShiftFunctionKey(int n) { return static_cast<KeyCode>(ShiftF1 + (n - 1) * 0x100); }
 constexpr KeyCode CtrlFunctionKey(int n) { return static_cast<KeyCode>(CtrlF1 + (n - 1) * 0x100); }

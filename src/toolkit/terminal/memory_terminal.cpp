@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "toolkit/terminal/codepage.h"
+#include "toolkit/terminal/key_decoder.h"
 
 namespace tk {
 namespace {
@@ -77,6 +78,13 @@ void MemoryTerminal::typeText(std::string_view utf8) {
       pushKey(KeyCodeOfCharacter(byte));
     }
   }
+}
+
+void MemoryTerminal::pushTerminalBytes(std::string_view bytes) {
+  KeyDecoder decoder;
+  decoder.feed(bytes);
+  decoder.inputPaused();
+  while (decoder.hasInput()) push(decoder.takeInput());
 }
 
 void MemoryTerminal::pushMouse(MouseAction action, int x, int y, uint8_t buttons, uint8_t modifiers) {

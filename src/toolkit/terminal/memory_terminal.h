@@ -31,6 +31,10 @@ class MemoryTerminal : public Terminal {
   // Types UTF-8 text character by character (converted to CP850 key codes;
   // "\r" becomes Enter).
   void typeText(std::string_view utf8);
+  // Bytes as a terminal sends them (escape sequences, UTF-8, mouse reports),
+  // decoded as the real backend decodes them, followed by a pause (so that
+  // a trailing ESC is the Esc key).
+  void pushTerminalBytes(std::string_view bytes);
   void pushMouse(MouseAction action, int x, int y, uint8_t buttons = mouse_button::Left,
                  uint8_t modifiers = 0);
   // Press and release at one place.

@@ -1,0 +1,24 @@
+// The real terminal: ncursesw on the program's standard input and output.
+// Curses stays behind this header; the rest of the toolkit sees Terminal.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "toolkit/terminal/terminal.h"
+
+namespace tk {
+
+// Takes over the terminal on standard input and output (alternate screen,
+// no echo, application keypad mode, xterm mouse reporting) and returns the
+// backend; it gives the terminal back as it was when destroyed, at exit(),
+// on SIGINT/SIGTERM/SIGHUP (reported by waitInput as Interrupt, for the
+// program to end in order) and on crash signals. Ctrl-Z stops the program
+// with the terminal handed back and reports Resize on return.
+//
+// Returns null, with the reason in `error` if given, when standard input or
+// output is not a terminal, the terminal type is unknown, or a terminal is
+// open already (there is one per process).
+std::unique_ptr<Terminal> OpenSystemTerminal(std::string* error = nullptr);
+
+}  // namespace tk

@@ -1,0 +1,217 @@
+#include "toolkit/terminal/terminal_signals.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace tk::terminal_signals {
+namespace {
+
+volatile sig_atomic_t g_interrupt = 0;
+volatile sig_atomic_t g_resize = 0;
+volatile sig_atomic_t g_suspend = 0;
+volatile sig_atomic_t g_continued = 0;
+volatile sig_atomic_t g_restore_armed = 0;
+
+bool g_installed = false;
+int g_tty_fd = -1;
+int g_wake_pipe[2] = {-1, -1};
+termios g_original{};
+char g_restore_bytes[256];
+volatile sig_atomic_t g_restore_length = 0;
+
+constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT};
+constexpr int kOtherSignals[] = {SIGWINCH, SIGTSTP, SIGCONT};
+
+struct Remembered {
+  int signal_number;
+  struct sigaction previous;
+};
+Remembered g_remembered[sizeof kEndSignals / sizeof(int) + sizeof kCrashSignals / sizeof(int) +
+                        sizeof kOtherSignals / sizeof(int)];
+int g_remembered_count = 0;
+
+void WakeUp() {
+  int saved_errno = errno;
+  char byte = 1;
+  if (g_wake_pipe[1] >= 0) {
+    ssize_t ignored = write(g_wake_pipe[1], &byte, 1);
+    (void)ignored;
+  }
+  errno = saved_errno;
+}
+
+void RestoreFromHandler() {
+  if (!g_restore_armed) return;
+  g_restore_armed = 0;
+  size_t length = static_cast<size_t>(g_restore_length);
+  size_t written = 0;
+  while (written < length) {
+    ssize_t n = write(g_tty_fd, g_restore_bytes + written, length - written);
+    if (n <= 0) break;
+    written += static_cast<size_t>(n);
+  }
+  tcsetattr(g_tty_fd, TCSANOW, &g_original);
+}
+
+const struct sigaction* PreviousAction(int signal_number) {
+  for (int i = 0; i < g_remembered_count; ++i) {
+    if (g_remembered[i].signal_number == signal_number) return &g_remembered[i].previous;
+  }
+  return nullptr;
+}
+
+void OnEndSignal(int signal_number) {
+  if (g_interrupt) {
+    // The program has not taken the first request yet (it may be stuck):
+    // a second one ends it the hard way, but with the terminal restored.
+    RestoreFromHandler();
+    signal(signal_number, SIG_DFL);
+    raise(signal_number);
+    return;
+  }
+  g_interrupt = 1;
+  WakeUp();
+}
+
+void OnCrashSignal(int signal_number, siginfo_t* info, void*) {
+  int saved_errno = errno;
+  RestoreFromHandler();
+  // Whoever handled the signal before us (a sanitizer, say) gets it next.
+  const struct sigaction* previous = PreviousAction(signal_number);
+  if (previous != nullptr) {
+    sigaction(signal_number, previous, nullptr);
+  } else {
+    signal(signal_number, SIG_DFL);
+  }
+  // A fault raised by the processor repeats when the handler returns; a
+  // signal sent by kill() or raise() does not and is sent again.
+  if (info == nullptr || info->si_code <= 0 || signal_number == SIGABRT || signal_number == SIGQUIT) {
+    raise(signal_number);
+  }
+  errno = saved_errno;
+}
+
+void OnOtherSignal(int signal_number) {
+  if (signal_number == SIGWINCH) g_resize = 1;
+  if (signal_number == SIGTSTP) g_suspend = 1;
+  if (signal_number == SIGCONT) g_continued = 1;
+  WakeUp();
+}
+
+void Catch(int signal_number, void (*handler)(int)) {
+  struct sigaction action;
+  std::memset(&action, 0, sizeof action);
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;  // no SA_RESTART: a wait ends with EINTR at once
+  Remembered& slot = g_remembered[g_remembered_count++];
+  slot.signal_number = signal_number;
+  sigaction(signal_number, &action, &slot.previous);
+}
+
+void CatchCrash(int signal_number) {
+  struct sigaction action;
+  std::memset(&action, 0, sizeof action);
+  action.sa_sigaction = OnCrashSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_SIGINFO | SA_NODEFER;
+  Remembered& slot = g_remembered[g_remembered_count++];
+  slot.signal_number = signal_number;
+  sigaction(signal_number, &action, &slot.previous);
+}
+
+}  // namespace
+
+bool Install(int tty_fd, const termios& original) {
+  if (g_installed) return false;
+  if (pipe2(g_wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+    g_wake_pipe[0] = g_wake_pipe[1] = -1;
+    return false;
+  }
+  g_tty_fd = tty_fd;
+  g_original = original;
+  g_interrupt = 0;
+  g_resize = 0;
+  g_suspend = 0;
+  g_continued = 0;
+  g_restore_armed = 0;
+  g_remembered_count = 0;
+  for (int signal_number : kEndSignals) Catch(signal_number, OnEndSignal);
+  for (int signal_number : kOtherSignals) Catch(signal_number, OnOtherSignal);
+  for (int signal_number : kCrashSignals) CatchCrash(signal_number);
+  g_installed = true;
+  return true;
+}
+
+void Uninstall() {
+  if (!g_installed) return;
+  g_restore_armed = 0;
+  for (int i = g_remembered_count - 1; i >= 0; --i) {
+    sigaction(g_remembered[i].signal_number, &g_remembered[i].previous, nullptr);
+  }
+  g_remembered_count = 0;
+  close(g_wake_pipe[0]);
+  close(g_wake_pipe[1]);
+  g_wake_pipe[0] = g_wake_pipe[1] = -1;
+  g_installed = false;
+}
+
+void SetRestoreSequence(std::string_view bytes) {
+  g_restore_length = 0;
+  size_t length = bytes.size() < sizeof g_restore_bytes ? bytes.size() : sizeof g_restore_bytes - 1;
+  std::memcpy(g_restore_bytes, bytes.data(), length);
+  g_restore_length = static_cast<sig_atomic_t>(length);
+}
+
+void ArmRestore(bool armed) { g_restore_armed = armed ? 1 : 0; }
+
+int WakeUpFd() { return g_wake_pipe[0]; }
+
+void DrainWakeUp() {
+  char buffer[64];
+  while (g_wake_pipe[0] >= 0 && read(g_wake_pipe[0], buffer, sizeof buffer) > 0) {
+  }
+}
+
+Pending TakePending() {
+  // Each flag is cleared only after it was seen set, so that a signal
+  // arriving in between is kept for the next call.
+  auto take = [](volatile sig_atomic_t& flag) {
+    if (!flag) return false;
+    flag = 0;
+    return true;
+  };
+  Pending pending;
+  pending.interrupt = take(g_interrupt);
+  pending.resize = take(g_resize);
+  pending.suspend = take(g_suspend);
+  pending.continued = take(g_continued);
+  return pending;
+}
+
+void StopProcess() {
+  struct sigaction ours;
+  struct sigaction default_action;
+  std::memset(&default_action, 0, sizeof default_action);
+  default_action.sa_handler = SIG_DFL;
+  sigemptyset(&default_action.sa_mask);
+  sigaction(SIGTSTP, &default_action, &ours);
+  sigset_t tstp;
+  sigemptyset(&tstp);
+  sigaddset(&tstp, SIGTSTP);
+  sigset_t previous_mask;
+  sigprocmask(SIG_UNBLOCK, &tstp, &previous_mask);
+  raise(SIGTSTP);  // stops here until SIGCONT
+  sigprocmask(SIG_SETMASK, &previous_mask, nullptr);
+  sigaction(SIGTSTP, &ours, nullptr);
+  g_continued = 0;
+}
+
+void RestoreTerminalNow() { RestoreFromHandler(); }
+
+}  // namespace tk::terminal_signals

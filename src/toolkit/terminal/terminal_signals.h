@@ -1,0 +1,51 @@
+// The signal side of the real terminal: SIGINT, SIGTERM and SIGHUP, window
+// changes, Ctrl-Z and continuing become flags that the input wait reports;
+// crash signals put the terminal back as the shell had it before the process
+// dies. The handlers only set flags, write to a wake-up pipe and, for
+// crashes, write a prepared byte string and call tcsetattr: all
+// async-signal-safe.
+#pragma once
+
+#include <termios.h>
+
+#include <string_view>
+
+namespace tk::terminal_signals {
+
+// What arrived since the last TakePending().
+struct Pending {
+  bool interrupt = false;  // SIGINT, SIGTERM or SIGHUP
+  bool resize = false;     // SIGWINCH
+  bool suspend = false;    // SIGTSTP (Ctrl-Z)
+  bool continued = false;  // SIGCONT: someone else stopped and resumed us
+};
+
+// Installs the handlers (remembering the ones in place) for the terminal on
+// `tty_fd` whose original settings are `original`. Must come before the
+// curses screen is set up, so that curses keeps its own handlers out.
+// False if they are installed already or the wake-up pipe cannot be made.
+bool Install(int tty_fd, const termios& original);
+// Puts the remembered handlers back.
+void Uninstall();
+
+// The bytes a crash writes to the terminal before restoring its settings
+// (leave the alternate screen, mouse and keypad modes off, cursor on); at
+// most 255 bytes are kept.
+void SetRestoreSequence(std::string_view bytes);
+// Whether a crash should restore the terminal at all (not while the
+// terminal is handed back to the shell by a suspend).
+void ArmRestore(bool armed);
+
+// Readable whenever a handler ran; DrainWakeUp() empties it.
+int WakeUpFd();
+void DrainWakeUp();
+Pending TakePending();
+
+// Ctrl-Z: stop the process the way the shell expects (default action of
+// SIGTSTP) and return once it continues.
+void StopProcess();
+
+// Restores the terminal at once, from anywhere (also from a handler).
+void RestoreTerminalNow();
+
+}  // namespace tk::terminal_signals

@@ -1,0 +1,28 @@
+#include "toolkit/terminal/memory_terminal.h"
+
+#include <gtest/gtest.h>
+
+namespace tk {
+namespace {
+
+TEST(MemoryTerminal, TerminalBytesArriveDecodedInOrder) {
+  MemoryTerminal terminal(20, 3);
+  terminal.pushTerminalBytes("\x1b[1;2A\xc3\xa4\x1b[<0;3;2M\x1b");
+  TerminalInput up = terminal.waitInput(0);
+  ASSERT_EQ(up.kind, InputKind::Key);
+  EXPECT_EQ(up.key.code, key::Up);
+  EXPECT_EQ(up.key.modifiers, modifier::Shift);
+  TerminalInput umlaut = terminal.waitInput(0);
+  EXPECT_EQ(umlaut.key.code, 0x0084);
+  TerminalInput press = terminal.waitInput(0);
+  ASSERT_EQ(press.kind, InputKind::Mouse);
+  EXPECT_EQ(press.mouse.action, MouseAction::Press);
+  EXPECT_EQ(press.mouse.x, 2);
+  EXPECT_EQ(press.mouse.y, 1);
+  EXPECT_GT(press.milliseconds, umlaut.milliseconds);
+  EXPECT_EQ(terminal.waitInput(0).key.code, key::Esc);
+  EXPECT_EQ(terminal.waitInput(0).kind, InputKind::EndOfInput);
+}
+
+}  // namespace
+}  // namespace tk
