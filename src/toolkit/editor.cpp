@@ -44,13 +44,8 @@ void Editor::update() {
   } else {
     normalCursor();
   }
+  // Drawing places the cursor, and the end of the drawing shows it.
   drawView();
-  placeCursor();
-}
-
-void Editor::placeCursor() {
-  setCursor(model_.cursorColumn() - model_.leftColumn(),
-            static_cast<int>(model_.cursorLine() - model_.topLine()));
 }
 
 void Editor::updateScrollBars() {
@@ -152,7 +147,6 @@ void Editor::handleEvent(Event& event) {
     size_t line = vertical_ ? static_cast<size_t>(vertical_->value()) : model_.topLine();
     model_.scrollTo(column, line);
     drawView();
-    placeCursor();
   }
 }
 

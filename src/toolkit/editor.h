@@ -52,7 +52,6 @@ class Editor : public View {
 
  private:
   void updateScrollBars();
-  void placeCursor();
   void trackMouse(Event& event);
 
   EditorText model_;
