@@ -124,7 +124,12 @@ void Editor::trackMouse(Event& event) {
 
 void Editor::handleEvent(Event& event) {
   View::handleEvent(event);
-  if (event.what == ev::MouseDown) {
+  if (event.what == ev::MouseDown && event.mouse.doubleClick) {
+    model_.pointAt(makeLocal(event.mouse.where).x, makeLocal(event.mouse.where).y, false);
+    model_.selectWord();
+    update();
+    clearEvent(event);
+  } else if (event.what == ev::MouseDown) {
     trackMouse(event);
     clearEvent(event);
   } else if (event.what == ev::MouseWheel && event.mouse.wheel != Wheel::None) {
