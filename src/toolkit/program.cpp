@@ -10,7 +10,8 @@ namespace tk {
 namespace {
 
 constexpr int kWaitMilliseconds = 50;
-constexpr uint64_t kDoubleClickMilliseconds = 400;
+// Measured from press to press, as desktop systems do by default.
+constexpr uint64_t kDoubleClickMilliseconds = 500;
 // After the input ended, a top-level quit that the windows refuse this many
 // times is forced, so a scripted run always ends.
 constexpr int kEndsBeforeForcedQuit = 3;
