@@ -10,7 +10,6 @@
 namespace tk {
 namespace {
 
-using testing::Attributes;
 using testing::Cp;
 using testing::TestProgram;
 
@@ -82,18 +81,22 @@ TEST(ScrollBar, ClicksStepDragSetsAndOwnerHearsOfIt) {
   terminal.pushClick(10, 3);   // left arrow: -1
   terminal.pushClick(30, 3);   // page area right of the thumb: +1
   terminal.pushClick(32, 3);   // right arrow: +1
-  terminal.pushMouse(MouseAction::Press, 21, 3);  // the thumb (value 1 now at 22?)
+  // The thumb of 1 is at column 22; dragged to the last page cell: 10.
+  terminal.pushMouse(MouseAction::Press, 22, 3);
   terminal.pushMouse(MouseAction::Move, 31, 3);
   terminal.pushMouse(MouseAction::Release, 31, 3);
-  terminal.pushMouse(MouseAction::Press, 11, 3);
-  terminal.pushMouse(MouseAction::Release, 11, 3);
-  terminal.pushWheel(20, 3, true);
+  terminal.pushClick(11, 3);        // page area left of the thumb: -1
+  terminal.pushWheel(20, 3, true);  // one arrow step back
   program.run();
-  ASSERT_GE(window->values.size(), 4u);
+  ASSERT_GE(window->values.size(), 6u);
   EXPECT_EQ(window->values[0], -1);
   EXPECT_EQ(window->values[1], 0);
   EXPECT_EQ(window->values[2], 1);
-  EXPECT_EQ(bar->minimum(), -10);
+  EXPECT_EQ(window->values[window->values.size() - 3], 10);
+  EXPECT_EQ(window->values[window->values.size() - 2], 9);
+  EXPECT_EQ(window->values.back(), 8);
+  EXPECT_EQ(bar->value(), 8);
+  EXPECT_EQ(terminal.text(10, 3, 23), "◄▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒■▒▒►");
 }
 
 TEST(ScrollBar, ThumbDragReachesEveryValue) {
