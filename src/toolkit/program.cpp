@@ -22,6 +22,7 @@ Program* Program::current_ = nullptr;
 
 Program::Program(Terminal& terminal)
     : Group(Rect(0, 0, terminal.columns(), terminal.rows())),
+      previous_(current_),
       terminal_(terminal),
       screen_mode_(ScreenModeFor(terminal.colourCount())) {
   current_ = this;
@@ -33,7 +34,7 @@ Program::~Program() {
   collectGarbage();
   for (const Doomed& doomed : doomed_) delete doomed.view;
   doomed_.clear();
-  if (current_ == this) current_ = nullptr;
+  if (current_ == this) current_ = previous_;
 }
 
 void Program::setUp() {
