@@ -10,7 +10,8 @@ namespace tk {
 namespace {
 
 constexpr int kWaitMilliseconds = 50;
-constexpr uint64_t kDoubleClickMilliseconds = 400;
+// Measured from press to press, as desktop systems do by default.
+constexpr uint64_t kDoubleClickMilliseconds = 500;
 // After the input ended, a top-level quit that the windows refuse this many
 // times is forced, so a scripted run always ends.
 constexpr int kEndsBeforeForcedQuit = 3;
@@ -21,6 +22,7 @@ Program* Program::current_ = nullptr;
 
 Program::Program(Terminal& terminal)
     : Group(Rect(0, 0, terminal.columns(), terminal.rows())),
+      previous_(current_),
       terminal_(terminal),
       screen_mode_(ScreenModeFor(terminal.colourCount())) {
   current_ = this;
@@ -32,7 +34,7 @@ Program::~Program() {
   collectGarbage();
   for (const Doomed& doomed : doomed_) delete doomed.view;
   doomed_.clear();
-  if (current_ == this) current_ = nullptr;
+  if (current_ == this) current_ = previous_;
 }
 
 void Program::setUp() {

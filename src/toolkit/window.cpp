@@ -108,14 +108,14 @@ void Frame::handleEvent(Event& event) {
       }
       if (makeLocal(event.mouse.where).y == 0 && makeLocal(event.mouse.where).x >= 2 &&
           makeLocal(event.mouse.where).x <= 4) {
-        putEvent(Event::Message(ev::Command, cm::Close, w));
+        putEvent(Event::Message(ev::Command, cm::Close));
       }
       clearEvent(event);
       return;
     }
     if ((flags & window_flag::Zoom) &&
         (event.mouse.doubleClick || (local.x >= size_.x - 5 && local.x <= size_.x - 3))) {
-      putEvent(Event::Message(ev::Command, cm::Zoom, w));
+      putEvent(Event::Message(ev::Command, cm::Zoom));
       clearEvent(event);
       return;
     }
@@ -192,8 +192,6 @@ ScrollBar* Window::standardScrollBar(bool vertical) {
 void Window::handleEvent(Event& event) {
   Group::handleEvent(event);
   if (event.isCommand()) {
-    void* target = event.message.info;
-    if (target != nullptr && target != this) return;
     switch (event.message.command) {
       case cm::Close:
         if (flags_ & window_flag::Close) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "toolkit/button.h"
 #include "toolkit/dialog.h"
 #include "toolkit/static_text.h"
 #include "toolkit_fixture.h"
@@ -198,6 +199,32 @@ TEST_F(WindowTest, ViewInsertedDuringACommandIsShownAtOnce) {
   EXPECT_TRUE(second->focused());  // the focus stayed where it was
   program.destroy(notice);
   EXPECT_EQ(terminal.text(50, 9, 1), "░");
+}
+
+TEST_F(WindowTest, CloseButtonAndEscInAModelessDialogClose) {
+  auto* dialog = new Dialog(Rect(40, 2, 70, 10), "Fernbedienung");
+  dialog->insert(new Button(Rect(2, 4, 14, 6), "Schlie~s~sen", cm::Close));
+  program.insertWindow(dialog);
+  terminal.pushKey(key::AltS);
+  terminal.pushIdle();
+  int destroyed = CountingWindow::destroyed;
+  program.run();
+  // The dialog closed by its button; quit then closed the others.
+  EXPECT_EQ(program.desktop()->subviews().size(), 3u);
+  EXPECT_EQ(CountingWindow::destroyed, destroyed);
+
+  MemoryTerminal t(80, 25);
+  TestProgram p(t);
+  p.setUp();
+  auto* modeless = new Dialog(Rect(40, 2, 70, 10), "Fernbedienung");
+  p.insertWindow(modeless);
+  EXPECT_EQ(p.desktop()->frontmost(), modeless);
+  Event esc = Event::KeyPress(key::Esc);
+  p.handleEvent(esc);
+  Event queued;
+  p.getEvent(queued);
+  p.handleEvent(queued);
+  EXPECT_EQ(p.desktop()->subviews().size(), 1u);  // the background alone
 }
 
 }  // namespace
