@@ -73,7 +73,7 @@ void KeyDecoder::decodeHeld(bool paused) {
       skipping_sequence_ = false;
     } else {
       ++position;
-      if (IsFinalByte(byte)) skipping_sequence_ = false;
+      if (IsFinalByte(byte) || byte == '$') skipping_sequence_ = false;
     }
   }
   while (position < held_.size()) {
@@ -189,8 +189,10 @@ size_t KeyDecoder::decodeControlSequence(std::string_view bytes, bool paused) {
     return 0;
   }
   char final_byte = bytes[end];
-  std::string_view parameter_text = bytes.substr(2, end - 2);
   size_t used = end + 1;
+  // Too long to be a key: dropped, as it is when it arrives in pieces.
+  if (end > kLongestSequence) return used;
+  std::string_view parameter_text = bytes.substr(2, end - 2);
   char marker = parameter_text.empty() ? '\0' : parameter_text[0];
   std::vector<int> parameters = ParseParameters(parameter_text);
 
