@@ -1,27 +1,79 @@
 #include "store/lz_codec.h"
 
+#include <bit>
 #include <cstring>
+
+// Both coders split their work in two: a fast loop that runs while every
+// item it may touch lies well inside the text, the container and the output,
+// so it needs no bounds checks beyond one test per item, and a careful loop
+// that finishes the last few bytes one step at a time. The careful loops are
+// the plain algorithm; the fast loops must make exactly the same decisions.
 
 namespace velmo::store {
 namespace {
 
+static_assert(std::endian::native == std::endian::little,
+              "the word-wide compares take the first text byte from the low end of a word");
+
 constexpr uint8_t kPackedHeader = 0x40;
 constexpr uint8_t kStoredHeader = 0x80;
-constexpr int kHashSize = 4096;
+constexpr uint32_t kHashSize = 4096;
 constexpr uint32_t kMaxOffset = 4095;
 constexpr uint32_t kMinMatch = 3;
 constexpr uint32_t kMaxMatch = 18;
 constexpr uint32_t kMinRun = 16;
 constexpr uint32_t kMaxRun = 4095;
+constexpr uint32_t kGroupItems = 16;
 
-uint32_t HashAt(const uint8_t* text, uint32_t position, uint32_t length) {
-  // The last two positions may hash bytes past the end; no reference can
-  // start there, so any value will do.
-  uint32_t b0 = text[position];
-  uint32_t b1 = position + 1 < length ? text[position + 1] : 0;
-  uint32_t b2 = position + 2 < length ? text[position + 2] : 0;
+// The hash table holds positions plus this bias in 16 bits, so that a table
+// cleared to zero holds "position -4096" everywhere: further back than any
+// reference may reach, which makes "empty" and "too far" one comparison.
+constexpr uint32_t kPositionBias = 4096;
+
+// The control bits of a group are collected behind a leading 1 bit; when that
+// bit has moved up to bit 16, the group holds its 16 items.
+constexpr uint32_t kEmptyGroup = 1;
+constexpr uint32_t kFullGroup = 1u << kGroupItems;
+
+// The fast packing loop reads up to 24 bytes from a position (three words for
+// a reference of up to 18 bytes) and writes up to 4 bytes per item.
+constexpr uint32_t kPackTextSlack = 24;
+constexpr uint32_t kPackItemBytes = 4;
+
+// The fast unpacking loop copies 16 literals at once and then reads one item
+// of up to 4 bytes; it writes 16 literals and then up to 24 bytes of a
+// reference (three words).
+constexpr uint32_t kUnpackInputSlack = 20;
+constexpr size_t kUnpackOutputSlack = 40;
+
+// Unpacking keeps the control word in the top 16 bits of a 32-bit value with
+// a 1 bit below it, so a count of leading zeros gives the literals before the
+// next copy item, and only that marker left means the group is used up.
+constexpr uint32_t kControlMarker = 0x8000u;
+constexpr uint32_t kControlUsedUp = 0x80000000u;
+
+inline uint64_t Load64(const uint8_t* at) {
+  uint64_t value;
+  std::memcpy(&value, at, sizeof value);
+  return value;
+}
+
+inline void Store64(uint8_t* at, uint64_t value) { std::memcpy(at, &value, sizeof value); }
+
+inline uint32_t HashOfBytes(uint32_t b0, uint32_t b1, uint32_t b2) {
   uint32_t v = (((b0 << 4) ^ b1) << 4) ^ b2;
-  return ((v * 40543u) >> 4) & 0xFFFu;
+  return ((v * 40543u) >> 4) & (kHashSize - 1);
+}
+
+// The hash of the three bytes at the low end of a little-endian word.
+inline uint32_t HashOfWord(uint64_t word) {
+  return HashOfBytes(static_cast<uint32_t>(word) & 0xFFu, static_cast<uint32_t>(word >> 8) & 0xFFu,
+                     static_cast<uint32_t>(word >> 16) & 0xFFu);
+}
+
+// Number of equal leading bytes of two words that differ somewhere.
+inline uint32_t EqualLeadingBytes(uint64_t difference) {
+  return static_cast<uint32_t>(std::countr_zero(difference)) >> 3;
 }
 
 uint16_t StoreUnpacked(const uint8_t* text, uint16_t length, uint8_t* container) {
@@ -30,82 +82,219 @@ uint16_t StoreUnpacked(const uint8_t* text, uint16_t length, uint8_t* container)
   return static_cast<uint16_t>(length + 1);
 }
 
+// Length of the run of text[position] starting at `position`, at most
+// kMaxRun and not past `end`; the first `known` bytes are already known equal.
+uint32_t RunLength(const uint8_t* text, uint32_t position, uint32_t end, uint32_t known) {
+  const uint32_t limit = end - position < kMaxRun ? end - position : kMaxRun;
+  const uint8_t* start = text + position;
+  uint32_t count = known;
+  if (count + 8 <= limit) {
+    const uint64_t pattern = 0x0101010101010101ull * start[0];
+    do {
+      uint64_t difference = Load64(start + count) ^ pattern;
+      if (difference != 0) return count + EqualLeadingBytes(difference);
+      count += 8;
+    } while (count + 8 <= limit);
+  }
+  while (count < limit && start[count] == start[0]) ++count;
+  return count;
+}
+
+struct PackState {
+  uint32_t p = 0;           // text position
+  uint32_t q = 3;           // container position
+  uint32_t control_at = 1;  // where the current group's control word goes
+  uint32_t bits = kEmptyGroup;
+};
+
+inline void WriteControlWord(uint8_t* container, uint32_t at, uint32_t bits) {
+  container[at] = static_cast<uint8_t>(bits >> 8);
+  container[at + 1] = static_cast<uint8_t>(bits);
+}
+
+inline void WriteRun(uint8_t* container, uint32_t q, uint32_t count, uint8_t value) {
+  container[q] = 0;
+  container[q + 1] = static_cast<uint8_t>((count - kMinRun) >> 8);
+  container[q + 2] = static_cast<uint8_t>(count - kMinRun);
+  container[q + 3] = value;
+}
+
+inline void WriteReference(uint8_t* container, uint32_t q, uint32_t distance, uint32_t length) {
+  uint32_t word = (distance << 4) + (length - kMinMatch);
+  container[q] = static_cast<uint8_t>(word >> 8);
+  container[q + 1] = static_cast<uint8_t>(word);
+}
+
+// The bulk of the text: every item fits in the container without a check
+// beyond the loop condition, and every word read lies inside the text.
+void PackFast(const uint8_t* text, uint32_t n, uint16_t* table, uint8_t* container, PackState& s) {
+  if (n < kPackTextSlack || n < kPackItemBytes) return;
+  const uint32_t last_p = n - kPackTextSlack;
+  const uint32_t last_q = n - kPackItemBytes;
+  uint32_t p = s.p;
+  uint32_t q = s.q;
+  uint32_t bits = s.bits;
+  uint32_t control_at = s.control_at;
+
+  while (p <= last_p && q <= last_q) {
+    if (bits >= kFullGroup) {
+      WriteControlWord(container, control_at, bits);
+      control_at = q;
+      q += 2;
+      bits = kEmptyGroup;
+      if (q > last_q) break;
+    }
+
+    const uint64_t word = Load64(text + p);
+    // Sixteen equal bytes: the first nine agree with their neighbours and the
+    // second eight with the first eight.
+    if (word == Load64(text + p + 1) && word == Load64(text + p + 8)) [[unlikely]] {
+      uint32_t count = RunLength(text, p, n, kMinRun);
+      WriteRun(container, q, count, text[p]);
+      q += 4;
+      p += count;
+      bits = (bits << 1) | 1;
+      continue;
+    }
+
+    const uint32_t hash = HashOfWord(word);
+    const uint32_t distance = p + kPositionBias - table[hash];
+    table[hash] = static_cast<uint16_t>(p + kPositionBias);
+    if (distance <= kMaxOffset) {
+      const uint8_t* candidate = text + p - distance;
+      uint64_t difference = word ^ Load64(candidate);
+      if ((difference & 0xFFFFFFu) == 0) {
+        uint32_t length;
+        if (difference != 0) {
+          length = EqualLeadingBytes(difference);
+        } else if ((difference = Load64(text + p + 8) ^ Load64(candidate + 8)) != 0) {
+          length = 8 + EqualLeadingBytes(difference);
+        } else {
+          difference = Load64(text + p + 16) ^ Load64(candidate + 16);
+          length = difference != 0 ? 16 + EqualLeadingBytes(difference) : kMaxMatch;
+          if (length > kMaxMatch) length = kMaxMatch;
+        }
+        WriteReference(container, q, distance, length);
+        q += 2;
+        p += length;
+        bits = (bits << 1) | 1;
+        continue;
+      }
+    }
+    container[q++] = static_cast<uint8_t>(word);
+    ++p;
+    bits <<= 1;
+  }
+  s.p = p;
+  s.q = q;
+  s.bits = bits;
+  s.control_at = control_at;
+}
+
+// The last bytes, one step at a time with every limit checked. Returns false
+// as soon as the packed form would exceed the text.
+bool PackCareful(const uint8_t* text, uint32_t n, uint16_t* table, uint8_t* container, PackState& s) {
+  uint32_t p = s.p;
+  uint32_t q = s.q;
+  uint32_t bits = s.bits;
+  uint32_t control_at = s.control_at;
+
+  while (p < n && q <= n) {
+    if (bits >= kFullGroup) {
+      WriteControlWord(container, control_at, bits);
+      control_at = q;
+      q += 2;
+      bits = kEmptyGroup;
+    }
+
+    uint32_t run = RunLength(text, p, n, 1);
+    if (run >= kMinRun) {
+      if (q + 4 > n) return false;
+      WriteRun(container, q, run, text[p]);
+      q += 4;
+      p += run;
+      bits = (bits << 1) | 1;
+      continue;
+    }
+
+    // Past the end of the text the hashed bytes may be anything: no
+    // reference can start at the last two positions.
+    uint32_t b1 = p + 1 < n ? text[p + 1] : 0;
+    uint32_t b2 = p + 2 < n ? text[p + 2] : 0;
+    uint32_t hash = HashOfBytes(text[p], b1, b2);
+    uint32_t distance = p + kPositionBias - table[hash];
+    table[hash] = static_cast<uint16_t>(p + kPositionBias);
+    uint32_t length = 0;
+    if (distance <= kMaxOffset) {
+      const uint8_t* candidate = text + p - distance;
+      while (length < kMaxMatch && p + length < n && text[p + length] == candidate[length]) ++length;
+    }
+    if (length >= kMinMatch) {
+      if (q + 2 > n) return false;
+      WriteReference(container, q, distance, length);
+      q += 2;
+      p += length;
+      bits = (bits << 1) | 1;
+    } else {
+      if (q + 1 > n) return false;
+      container[q++] = text[p++];
+      bits <<= 1;
+    }
+  }
+  s.p = p;
+  s.q = q;
+  s.bits = bits;
+  s.control_at = control_at;
+  return q <= n;
+}
+
+inline uint32_t ReadControlWord(const uint8_t* at) {
+  return (uint32_t{at[0]} << 24) | (uint32_t{at[1]} << 16) | kControlMarker;
+}
+
+// Copies a reference of up to 18 bytes that starts `offset` bytes back; may
+// write up to 24 bytes. Byte-by-byte semantics: with an offset below 8 the
+// output repeats the last `offset` bytes.
+inline void CopyReference(uint8_t* out, uint32_t offset) {
+  const uint8_t* from = out - offset;
+  if (offset >= 8) {
+    Store64(out, Load64(from));
+    Store64(out + 8, Load64(from + 8));
+    Store64(out + 16, Load64(from + 16));
+    return;
+  }
+  for (int i = 0; i < 8; ++i) out[i] = from[i];
+  // Now out[-offset .. 8) repeats with period `offset`, so it repeats with
+  // every multiple of it too; the smallest multiple of at least 8 lets whole
+  // words be copied from behind.
+  static constexpr uint8_t kWideStep[8] = {0, 8, 8, 9, 8, 10, 12, 14};
+  const uint8_t* wide_from = out + 8 - kWideStep[offset];
+  Store64(out + 8, Load64(wide_from));
+  Store64(out + 16, Load64(wide_from + 8));
+}
+
 }  // namespace
 
 uint16_t Compress(const uint8_t* text, uint16_t length, uint8_t* container) {
   const uint32_t n = length;
-  int32_t table[kHashSize];
-  for (int32_t& slot : table) slot = -1;
+  uint16_t table[kHashSize];
+  std::memset(table, 0, sizeof table);
 
   container[0] = kPackedHeader;
-  uint32_t control_at = 1;
-  uint32_t q = 3;
-  uint32_t bits = 0;
-  int items = 0;
-  uint32_t p = 0;
+  PackState state;
+  PackFast(text, n, table, container, state);
+  if (!PackCareful(text, n, table, container, state)) return StoreUnpacked(text, length, container);
 
-  while (p < n && q <= n) {
-    if (items == 16) {
-      container[control_at] = static_cast<uint8_t>(bits >> 8);
-      container[control_at + 1] = static_cast<uint8_t>(bits);
-      control_at = q;
-      q += 2;
-      bits = 0;
-      items = 0;
-    }
-
-    uint32_t run = 1;
-    while (run < kMaxRun && p + run < n && text[p + run] == text[p]) ++run;
-
-    if (run >= kMinRun) {
-      // The packed form can only get longer from here on: stored wins.
-      if (q + 4 > n) return StoreUnpacked(text, length, container);
-      uint32_t count = run - kMinRun;
-      container[q] = 0;
-      container[q + 1] = static_cast<uint8_t>(count >> 8);
-      container[q + 2] = static_cast<uint8_t>(count);
-      container[q + 3] = text[p];
-      q += 4;
-      p += run;
-      bits = (bits << 1) | 1;
-    } else {
-      uint32_t hash = HashAt(text, p, n);
-      int32_t candidate = table[hash];
-      table[hash] = static_cast<int32_t>(p);
-      uint32_t match = 0;
-      if (candidate >= 0 && p - static_cast<uint32_t>(candidate) <= kMaxOffset) {
-        uint32_t c = static_cast<uint32_t>(candidate);
-        while (match < kMaxMatch && p + match < n && text[p + match] == text[c + match]) ++match;
-      }
-      if (match >= kMinMatch) {
-        if (q + 2 > n) return StoreUnpacked(text, length, container);
-        uint32_t word = ((p - static_cast<uint32_t>(candidate)) << 4) + (match - kMinMatch);
-        container[q] = static_cast<uint8_t>(word >> 8);
-        container[q + 1] = static_cast<uint8_t>(word);
-        q += 2;
-        p += match;
-        bits = (bits << 1) | 1;
-      } else {
-        if (q + 1 > n) return StoreUnpacked(text, length, container);
-        container[q] = text[p];
-        q += 1;
-        p += 1;
-        bits <<= 1;
-      }
-    }
-    ++items;
-  }
-
-  if (q > n) return StoreUnpacked(text, length, container);
-  bits <<= (16 - items);
-  container[control_at] = static_cast<uint8_t>(bits >> 8);
-  container[control_at + 1] = static_cast<uint8_t>(bits);
-  return static_cast<uint16_t>(q);
+  const int items = std::bit_width(state.bits) - 1;
+  WriteControlWord(container, state.control_at, state.bits << (kGroupItems - items));
+  return static_cast<uint16_t>(state.q);
 }
 
 uint16_t Decompress(const uint8_t* container, uint16_t length, uint8_t* text, size_t capacity) {
   const uint32_t m = length;
   if (m == 0) return 0;
+  // The length is returned in 16 bits; no text can be longer.
+  if (capacity > 0xFFFF) capacity = 0xFFFF;
   if (container[0] == kStoredHeader) {
     size_t count = m - 1;
     if (count > capacity) count = capacity;
@@ -114,31 +303,67 @@ uint16_t Decompress(const uint8_t* container, uint16_t length, uint8_t* text, si
   }
   if (m < 3) return 0;
 
-  uint32_t control = (uint32_t{container[1]} << 8) | container[2];
-  int bits_left = 16;
+  uint32_t control = ReadControlWord(container + 1);
   uint32_t in = 3;
   size_t out = 0;
-  while (in < m) {
-    if (bits_left == 0) {
-      if (in + 1 >= m) break;
-      control = (uint32_t{container[in]} << 8) | container[in + 1];
+
+  while (in + kUnpackInputSlack <= m && out + kUnpackOutputSlack <= capacity) {
+    // All literals up to the next copy item (or the end of the group) at once;
+    // copying 16 is cheaper than copying the exact number.
+    const uint32_t literals = static_cast<uint32_t>(std::countl_zero(control));
+    std::memcpy(text + out, container + in, 16);
+    in += literals;
+    out += literals;
+    control <<= literals;
+    if (control == kControlUsedUp) {
+      control = ReadControlWord(container + in);
       in += 2;
-      bits_left = 16;
       continue;
     }
-    if ((control & 0x8000u) == 0) {
+    control <<= 1;
+
+    const uint32_t b0 = container[in];
+    const uint32_t b1 = container[in + 1];
+    const uint32_t offset = b0 * 16 + (b1 >> 4);
+    if (offset == 0) [[unlikely]] {
+      size_t count = b1 * 256 + container[in + 2] + kMinRun;
+      const uint8_t value = container[in + 3];
+      if (count > capacity - out) {
+        std::memset(text + out, value, capacity - out);
+        return static_cast<uint16_t>(capacity);
+      }
+      std::memset(text + out, value, count);
+      out += count;
+      in += 4;
+      continue;
+    }
+    if (offset > out) return static_cast<uint16_t>(out);
+    CopyReference(text + out, offset);
+    out += (b1 & 0x0Fu) + kMinMatch;
+    in += 2;
+  }
+
+  // The last bytes of the container or of the output area, step by step.
+  while (in < m) {
+    if (control == kControlUsedUp) {
+      if (in + 1 >= m) break;
+      control = ReadControlWord(container + in);
+      in += 2;
+      continue;
+    }
+    if ((control & kControlUsedUp) == 0) {
       if (out >= capacity) break;
       text[out++] = container[in++];
     } else {
       if (in + 1 >= m) break;
-      uint32_t b0 = container[in];
-      uint32_t b1 = container[in + 1];
-      uint32_t offset = b0 * 16 + (b1 >> 4);
+      const uint32_t b0 = container[in];
+      const uint32_t b1 = container[in + 1];
+      const uint32_t offset = b0 * 16 + (b1 >> 4);
       if (offset == 0) {
         if (in + 3 >= m) break;
         size_t count = b1 * 256 + container[in + 2] + kMinRun;
-        uint8_t value = container[in + 3];
-        bool cut = out + count > capacity;
+        const uint8_t value = container[in + 3];
+        const bool cut = count > capacity - out;
         if (cut) count = capacity - out;
         std::memset(text + out, value, count);
         out += count;
@@ -147,7 +372,7 @@ uint16_t Decompress(const uint8_t* container, uint16_t length, uint8_t* text, si
       } else {
         if (offset > out) break;
         size_t count = (b1 & 0x0Fu) + kMinMatch;
-        bool cut = out + count > capacity;
+        const bool cut = count > capacity - out;
         if (cut) count = capacity - out;
         for (size_t i = 0; i < count; ++i, ++out) text[out] = text[out - offset];
         if (cut) break;
@@ -155,7 +380,6 @@ uint16_t Decompress(const uint8_t* container, uint16_t length, uint8_t* text, si
       }
     }
     control <<= 1;
-    --bits_left;
   }
   return static_cast<uint16_t>(out);
 }
