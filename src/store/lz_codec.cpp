@@ -1,5 +1,6 @@
 #include "store/lz_codec.h"
 
+#include <array>
 #include <bit>
 #include <cstring>
 
@@ -46,11 +47,11 @@ constexpr uint32_t kPackItemBytes = 4;
 constexpr uint32_t kUnpackInputSlack = 20;
 constexpr size_t kUnpackOutputSlack = 40;
 
-// Unpacking keeps the control word in the top 16 bits of a 32-bit value with
-// a 1 bit below it, so a count of leading zeros gives the literals before the
-// next copy item, and only that marker left means the group is used up.
-constexpr uint32_t kControlMarker = 0x8000u;
-constexpr uint32_t kControlUsedUp = 0x80000000u;
+// Unpacking keeps the copy-item bits of a group in reading order (bit i for
+// item i) with a stop bit at bit 16, so the lowest set bit names the next copy
+// item and clearing it costs one short operation; the literals before it are
+// the items in between.
+constexpr uint32_t kGroupStop = 1u << kGroupItems;
 
 inline uint64_t Load64(const uint8_t* at) {
   uint64_t value;
@@ -248,8 +249,20 @@ bool PackCareful(const uint8_t* text, uint32_t n, uint16_t* table, uint8_t* cont
   return q <= n;
 }
 
+constexpr auto kReversedBytes = [] {
+  std::array<uint8_t, 256> reversed{};
+  for (unsigned b = 0; b < 256; ++b) {
+    unsigned r = 0;
+    for (int bit = 0; bit < 8; ++bit) r |= ((b >> bit) & 1u) << (7 - bit);
+    reversed[b] = static_cast<uint8_t>(r);
+  }
+  return reversed;
+}();
+
+// The control word (high byte first, first item in bit 15) as copy-item bits
+// in reading order plus the stop bit.
 inline uint32_t ReadControlWord(const uint8_t* at) {
-  return (uint32_t{at[0]} << 24) | (uint32_t{at[1]} << 16) | kControlMarker;
+  return kReversedBytes[at[0]] | (uint32_t{kReversedBytes[at[1]]} << 8) | kGroupStop;
 }
 
 // Copies a reference of up to 18 bytes that starts `offset` bytes back; may
@@ -257,6 +270,11 @@ inline uint32_t ReadControlWord(const uint8_t* at) {
 // output repeats the last `offset` bytes.
 inline void CopyReference(uint8_t* out, uint32_t offset) {
   const uint8_t* from = out - offset;
+  if (offset >= 16) [[likely]] {
+    std::memcpy(out, from, 16);
+    Store64(out + 16, Load64(from + 16));
+    return;
+  }
   if (offset >= 8) {
     Store64(out, Load64(from));
     Store64(out + 8, Load64(from + 8));
@@ -303,55 +321,63 @@ uint16_t Decompress(const uint8_t* container, uint16_t length, uint8_t* text, si
   }
   if (m < 3) return 0;
 
-  uint32_t control = ReadControlWord(container + 1);
+  uint32_t copy_items = ReadControlWord(container + 1);
+  uint32_t next_item = 0;
   uint32_t in = 3;
   size_t out = 0;
 
-  while (in + kUnpackInputSlack <= m && out + kUnpackOutputSlack <= capacity) {
-    // All literals up to the next copy item (or the end of the group) at once;
-    // copying 16 is cheaper than copying the exact number.
-    const uint32_t literals = static_cast<uint32_t>(std::countl_zero(control));
-    std::memcpy(text + out, container + in, 16);
-    in += literals;
-    out += literals;
-    control <<= literals;
-    if (control == kControlUsedUp) {
-      control = ReadControlWord(container + in);
-      in += 2;
-      continue;
-    }
-    control <<= 1;
-
-    const uint32_t b0 = container[in];
-    const uint32_t b1 = container[in + 1];
-    const uint32_t offset = b0 * 16 + (b1 >> 4);
-    if (offset == 0) [[unlikely]] {
-      size_t count = b1 * 256 + container[in + 2] + kMinRun;
-      const uint8_t value = container[in + 3];
-      if (count > capacity - out) {
-        std::memset(text + out, value, capacity - out);
-        return static_cast<uint16_t>(capacity);
+  if (m >= kUnpackInputSlack && capacity >= kUnpackOutputSlack) {
+    const uint32_t last_in = m - kUnpackInputSlack;
+    const size_t last_out = capacity - kUnpackOutputSlack;
+    while (in <= last_in && out <= last_out) {
+      // All literals up to the next copy item (or the end of the group) at
+      // once; copying 16 is cheaper than copying the exact number.
+      const uint32_t item = static_cast<uint32_t>(std::countr_zero(copy_items));
+      const uint32_t literals = item - next_item;
+      std::memcpy(text + out, container + in, 16);
+      in += literals;
+      out += literals;
+      copy_items &= copy_items - 1;
+      next_item = item + 1;
+      if (item == kGroupItems) {
+        copy_items = ReadControlWord(container + in);
+        next_item = 0;
+        in += 2;
+        continue;
       }
-      std::memset(text + out, value, count);
-      out += count;
-      in += 4;
-      continue;
+
+      const uint32_t b0 = container[in];
+      const uint32_t b1 = container[in + 1];
+      const uint32_t offset = b0 * 16 + (b1 >> 4);
+      if (offset == 0) [[unlikely]] {
+        size_t count = b1 * 256 + container[in + 2] + kMinRun;
+        const uint8_t value = container[in + 3];
+        if (count > capacity - out) {
+          std::memset(text + out, value, capacity - out);
+          return static_cast<uint16_t>(capacity);
+        }
+        std::memset(text + out, value, count);
+        out += count;
+        in += 4;
+        continue;
+      }
+      if (offset > out) [[unlikely]] return static_cast<uint16_t>(out);
+      CopyReference(text + out, offset);
+      out += (b1 & 0x0Fu) + kMinMatch;
+      in += 2;
     }
-    if (offset > out) return static_cast<uint16_t>(out);
-    CopyReference(text + out, offset);
-    out += (b1 & 0x0Fu) + kMinMatch;
-    in += 2;
   }
 
   // The last bytes of the container or of the output area, step by step.
   while (in < m) {
-    if (control == kControlUsedUp) {
+    if (next_item == kGroupItems) {
       if (in + 1 >= m) break;
-      control = ReadControlWord(container + in);
+      copy_items = ReadControlWord(container + in);
+      next_item = 0;
       in += 2;
       continue;
     }
-    if ((control & kControlUsedUp) == 0) {
+    if (((copy_items >> next_item) & 1u) == 0) {
       if (out >= capacity) break;
       text[out++] = container[in++];
     } else {
@@ -379,7 +405,7 @@ uint16_t Decompress(const uint8_t* container, uint16_t length, uint8_t* text, si
         in += 2;
       }
     }
-    control <<= 1;
+    ++next_item;
   }
   return static_cast<uint16_t>(out);
 }
