@@ -25,10 +25,12 @@ constexpr uint32_t kMaxMatch = 18;
 constexpr uint32_t kMinRun = 16;
 constexpr uint32_t kMaxRun = 4095;
 constexpr uint32_t kGroupItems = 16;
+constexpr uint32_t kMaxText = 8191;
 
-// The hash table holds positions plus this bias in 16 bits, so that a table
-// cleared to zero holds "position -4096" everywhere: further back than any
-// reference may reach, which makes "empty" and "too far" one comparison.
+// A hash slot holds its position plus this bias in its low 16 bits, so that
+// a table cleared to zero holds "position -4096" everywhere: further back
+// than any reference may reach, which makes "empty" and "too far" one
+// comparison.
 constexpr uint32_t kPositionBias = 4096;
 
 // The control bits of a group are collected behind a leading 1 bit; when that
@@ -64,12 +66,6 @@ inline void Store64(uint8_t* at, uint64_t value) { std::memcpy(at, &value, sizeo
 inline uint32_t HashOfBytes(uint32_t b0, uint32_t b1, uint32_t b2) {
   uint32_t v = (((b0 << 4) ^ b1) << 4) ^ b2;
   return ((v * 40543u) >> 4) & (kHashSize - 1);
-}
-
-// The hash of the three bytes at the low end of a little-endian word.
-inline uint32_t HashOfWord(uint64_t word) {
-  return HashOfBytes(static_cast<uint32_t>(word) & 0xFFu, static_cast<uint32_t>(word >> 8) & 0xFFu,
-                     static_cast<uint32_t>(word >> 16) & 0xFFu);
 }
 
 // Number of equal leading bytes of two words that differ somewhere.
@@ -126,75 +122,98 @@ inline void WriteReference(uint8_t* container, uint32_t q, uint32_t distance, ui
   container[q + 1] = static_cast<uint8_t>(word);
 }
 
-// The bulk of the text: every item fits in the container without a check
-// beyond the loop condition, and every word read lies inside the text.
-void PackFast(const uint8_t* text, uint32_t n, uint16_t* table, uint8_t* container, PackState& s) {
-  if (n < kPackTextSlack || n < kPackItemBytes) return;
-  const uint32_t last_p = n - kPackTextSlack;
-  const uint32_t last_q = n - kPackItemBytes;
-  uint32_t p = s.p;
-  uint32_t q = s.q;
-  uint32_t bits = s.bits;
-  uint32_t control_at = s.control_at;
+// Hashes of the three bytes at each position below `count`, in one pass
+// ahead of the packing loop that the compiler turns into 16-bit vector lanes:
+// only bits 4 to 15 of the product count, so 16-bit arithmetic gives the same.
+void HashPositions(const uint8_t* text, uint32_t count, uint16_t* hashes) {
+  for (uint32_t i = 0; i < count; ++i) {
+    const auto v = static_cast<uint16_t>((text[i] << 8) ^ (text[i + 1] << 4) ^ text[i + 2]);
+    hashes[i] = static_cast<uint16_t>(static_cast<uint16_t>(v * 40543u) >> 4);
+  }
+}
 
-  while (p <= last_p && q <= last_q) {
+// The bulk of the text: every word read lies inside the text, and each group
+// starts only when all its 16 items fit in the container.
+void PackFast(const uint8_t* __restrict text, uint32_t n, uint32_t* __restrict table,
+              uint8_t* __restrict container, PackState& s) {
+  constexpr uint32_t kGroupBytes = 2 + kGroupItems * kPackItemBytes;
+  if (n < kPackTextSlack || s.q + kGroupBytes > n) return;
+  const uint32_t last_p = n - kPackTextSlack;
+  uint16_t hashes[kMaxText];
+  HashPositions(text, last_p + 1, hashes);
+
+  // The loop works with pointers: fewer live values keep everything in
+  // registers.
+  uint32_t p = s.p;
+  uint8_t* out = container + s.q;
+  uint8_t* control = container + s.control_at;
+  uint8_t* const last_group = container + n - kGroupBytes;
+  uint32_t bits = s.bits;
+
+  while (p <= last_p) {
     if (bits >= kFullGroup) {
-      WriteControlWord(container, control_at, bits);
-      control_at = q;
-      q += 2;
+      if (out > last_group) break;
+      WriteControlWord(control, 0, bits);
+      control = out;
+      out += 2;
       bits = kEmptyGroup;
-      if (q > last_q) break;
     }
 
-    const uint64_t word = Load64(text + p);
+    const uint8_t* at = text + p;
+    const uint64_t word = Load64(at);
     // Sixteen equal bytes: the first nine agree with their neighbours and the
     // second eight with the first eight.
-    if (word == Load64(text + p + 1) && word == Load64(text + p + 8)) [[unlikely]] {
+    if (word == Load64(at + 1) && word == Load64(at + 8)) [[unlikely]] {
       uint32_t count = RunLength(text, p, n, kMinRun);
-      WriteRun(container, q, count, text[p]);
-      q += 4;
+      WriteRun(out, 0, count, *at);
+      out += 4;
       p += count;
       bits = (bits << 1) | 1;
       continue;
     }
 
-    const uint32_t hash = HashOfWord(word);
-    const uint32_t distance = p + kPositionBias - table[hash];
-    table[hash] = static_cast<uint16_t>(p + kPositionBias);
-    if (distance <= kMaxOffset) {
-      const uint8_t* candidate = text + p - distance;
+    // The slot also keeps the second and third byte of its position: with
+    // the same hash they decide whether all three bytes agree (for fixed
+    // second and third bytes the hash takes a different value for each first
+    // byte), so the branch waits for one load less.
+    uint32_t* const slot = table + hashes[p];
+    const uint32_t entry = *slot;
+    const uint32_t tail = static_cast<uint32_t>(word >> 8) & 0xFFFFu;
+    *slot = (tail << 16) | (p + kPositionBias);
+    const uint32_t distance = p + kPositionBias - (entry & 0xFFFFu);
+    // Too far (or empty) makes kMaxOffset - distance wrap around.
+    if ((((entry >> 16) ^ tail) | ((kMaxOffset - distance) >> 16)) == 0) {
+      const uint8_t* const candidate = at - distance;
       uint64_t difference = word ^ Load64(candidate);
-      if ((difference & 0xFFFFFFu) == 0) {
-        uint32_t length;
-        if (difference != 0) {
-          length = EqualLeadingBytes(difference);
-        } else if ((difference = Load64(text + p + 8) ^ Load64(candidate + 8)) != 0) {
-          length = 8 + EqualLeadingBytes(difference);
-        } else {
-          difference = Load64(text + p + 16) ^ Load64(candidate + 16);
-          length = difference != 0 ? 16 + EqualLeadingBytes(difference) : kMaxMatch;
-          if (length > kMaxMatch) length = kMaxMatch;
-        }
-        WriteReference(container, q, distance, length);
-        q += 2;
-        p += length;
-        bits = (bits << 1) | 1;
-        continue;
+      uint32_t length;
+      if (difference != 0) {
+        length = EqualLeadingBytes(difference);
+      } else if ((difference = Load64(at + 8) ^ Load64(candidate + 8)) != 0) {
+        length = 8 + EqualLeadingBytes(difference);
+      } else {
+        difference = Load64(at + 16) ^ Load64(candidate + 16);
+        length = difference != 0 ? 16 + EqualLeadingBytes(difference) : kMaxMatch;
+        if (length > kMaxMatch) length = kMaxMatch;
       }
+      WriteReference(out, 0, distance, length);
+      out += 2;
+      p += length;
+      bits = (bits << 1) | 1;
+      continue;
     }
-    container[q++] = static_cast<uint8_t>(word);
+    *out++ = static_cast<uint8_t>(word);
     ++p;
     bits <<= 1;
   }
   s.p = p;
-  s.q = q;
+  s.q = static_cast<uint32_t>(out - container);
   s.bits = bits;
-  s.control_at = control_at;
+  s.control_at = static_cast<uint32_t>(control - container);
 }
 
 // The last bytes, one step at a time with every limit checked. Returns false
 // as soon as the packed form would exceed the text.
-bool PackCareful(const uint8_t* text, uint32_t n, uint16_t* table, uint8_t* container, PackState& s) {
+bool PackCareful(const uint8_t* text, uint32_t n, uint32_t* table, uint8_t* container, PackState& s) {
   uint32_t p = s.p;
   uint32_t q = s.q;
   uint32_t bits = s.bits;
@@ -223,8 +242,8 @@ bool PackCareful(const uint8_t* text, uint32_t n, uint16_t* table, uint8_t* cont
     uint32_t b1 = p + 1 < n ? text[p + 1] : 0;
     uint32_t b2 = p + 2 < n ? text[p + 2] : 0;
     uint32_t hash = HashOfBytes(text[p], b1, b2);
-    uint32_t distance = p + kPositionBias - table[hash];
-    table[hash] = static_cast<uint16_t>(p + kPositionBias);
+    uint32_t distance = p + kPositionBias - (table[hash] & 0xFFFFu);
+    table[hash] = p + kPositionBias;  // the fast loop, which reads the byte pair, is over
     uint32_t length = 0;
     if (distance <= kMaxOffset) {
       const uint8_t* candidate = text + p - distance;
@@ -295,7 +314,7 @@ inline void CopyReference(uint8_t* out, uint32_t offset) {
 
 uint16_t Compress(const uint8_t* text, uint16_t length, uint8_t* container) {
   const uint32_t n = length;
-  uint16_t table[kHashSize];
+  uint32_t table[kHashSize];
   std::memset(table, 0, sizeof table);
 
   container[0] = kPackedHeader;
