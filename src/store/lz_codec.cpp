@@ -172,17 +172,17 @@ void PackFast(const uint8_t* __restrict text, uint32_t n, uint32_t* __restrict t
       continue;
     }
 
-    // The slot also keeps the second and third byte of its position: with
-    // the same hash they decide whether all three bytes agree (for fixed
-    // second and third bytes the hash takes a different value for each first
-    // byte), so the branch waits for one load less.
+    // The slot keeps the second and third byte of its position above the
+    // position: with the same hash those decide whether all three bytes
+    // agree (for fixed second and third bytes the hash differs for every
+    // first byte), so the branch waits for no text load. Subtracting the
+    // slot from this position's key gives the distance when the bytes agree
+    // and at least 65536 - 16383 when they do not, so one comparison decides.
     uint32_t* const slot = table + hashes[p];
-    const uint32_t entry = *slot;
-    const uint32_t tail = static_cast<uint32_t>(word >> 8) & 0xFFFFu;
-    *slot = (tail << 16) | (p + kPositionBias);
-    const uint32_t distance = p + kPositionBias - (entry & 0xFFFFu);
-    // Too far (or empty) makes kMaxOffset - distance wrap around.
-    if ((((entry >> 16) ^ tail) | ((kMaxOffset - distance) >> 16)) == 0) {
+    const uint32_t key = ((static_cast<uint32_t>(word >> 8) & 0xFFFFu) << 16) | (p + kPositionBias);
+    const uint32_t distance = key - *slot;
+    *slot = key;
+    if (distance <= kMaxOffset) {
       const uint8_t* const candidate = at - distance;
       uint64_t difference = word ^ Load64(candidate);
       uint32_t length;
@@ -346,45 +346,52 @@ uint16_t Decompress(const uint8_t* container, uint16_t length, uint8_t* text, si
   size_t out = 0;
 
   if (m >= kUnpackInputSlack && capacity >= kUnpackOutputSlack) {
-    const uint32_t last_in = m - kUnpackInputSlack;
-    const size_t last_out = capacity - kUnpackOutputSlack;
-    while (in <= last_in && out <= last_out) {
+    // Pointers keep every live value of the loop in a register.
+    const uint8_t* input = container + in;
+    uint8_t* output = text;
+    const uint8_t* const last_input = container + m - kUnpackInputSlack;
+    uint8_t* const last_output = text + capacity - kUnpackOutputSlack;
+    while (input <= last_input && output <= last_output) {
+      // The stop bit keeps copy_items from ever being zero.
+      if (copy_items == 0) __builtin_unreachable();
       // All literals up to the next copy item (or the end of the group) at
       // once; copying 16 is cheaper than copying the exact number.
       const uint32_t item = static_cast<uint32_t>(std::countr_zero(copy_items));
       const uint32_t literals = item - next_item;
-      std::memcpy(text + out, container + in, 16);
-      in += literals;
-      out += literals;
+      std::memcpy(output, input, 16);
+      input += literals;
+      output += literals;
       copy_items &= copy_items - 1;
       next_item = item + 1;
       if (item == kGroupItems) {
-        copy_items = ReadControlWord(container + in);
+        copy_items = ReadControlWord(input);
         next_item = 0;
-        in += 2;
+        input += 2;
         continue;
       }
 
-      const uint32_t b0 = container[in];
-      const uint32_t b1 = container[in + 1];
-      const uint32_t offset = b0 * 16 + (b1 >> 4);
+      const uint32_t word = (uint32_t{input[0]} << 8) | input[1];
+      const uint32_t offset = word >> 4;
       if (offset == 0) [[unlikely]] {
-        size_t count = b1 * 256 + container[in + 2] + kMinRun;
-        const uint8_t value = container[in + 3];
-        if (count > capacity - out) {
-          std::memset(text + out, value, capacity - out);
+        size_t count = (word << 8) + input[2] + kMinRun;
+        const uint8_t value = input[3];
+        const size_t room = static_cast<size_t>(text + capacity - output);
+        if (count > room) {
+          std::memset(output, value, room);
           return static_cast<uint16_t>(capacity);
         }
-        std::memset(text + out, value, count);
-        out += count;
-        in += 4;
+        std::memset(output, value, count);
+        output += count;
+        input += 4;
         continue;
       }
-      if (offset > out) [[unlikely]] return static_cast<uint16_t>(out);
-      CopyReference(text + out, offset);
-      out += (b1 & 0x0Fu) + kMinMatch;
-      in += 2;
+      if (offset > static_cast<size_t>(output - text)) [[unlikely]] return static_cast<uint16_t>(output - text);
+      CopyReference(output, offset);
+      output += (word & 0x0Fu) + kMinMatch;
+      input += 2;
     }
+    in = static_cast<uint32_t>(input - container);
+    out = static_cast<size_t>(output - text);
   }
 
   // The last bytes of the container or of the output area, step by step.
