@@ -287,9 +287,13 @@ inline uint32_t ReadControlWord(const uint8_t* at) {
 // Copies a reference of up to 18 bytes that starts `offset` bytes back; may
 // write up to 24 bytes. Byte-by-byte semantics: with an offset below 8 the
 // output repeats the last `offset` bytes.
-inline void CopyReference(uint8_t* out, uint32_t offset) {
+inline void CopyReference(uint8_t* out, uint32_t offset, uint32_t length) {
   const uint8_t* from = out - offset;
-  if (offset >= 16) [[likely]] {
+  if (length <= 8 && offset >= 8) [[likely]] {
+    Store64(out, Load64(from));
+    return;
+  }
+  if (offset >= 16) {
     std::memcpy(out, from, 16);
     Store64(out + 16, Load64(from + 16));
     return;
@@ -386,8 +390,9 @@ uint16_t Decompress(const uint8_t* container, uint16_t length, uint8_t* text, si
         continue;
       }
       if (offset > static_cast<size_t>(output - text)) [[unlikely]] return static_cast<uint16_t>(output - text);
-      CopyReference(output, offset);
-      output += (word & 0x0Fu) + kMinMatch;
+      const uint32_t length = (word & 0x0Fu) + kMinMatch;
+      CopyReference(output, offset, length);
+      output += length;
       input += 2;
     }
     in = static_cast<uint32_t>(input - container);
