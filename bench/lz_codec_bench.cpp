@@ -135,9 +135,20 @@ void Unpack(benchmark::State& state, Coder coder) {
   state.counters["ratio"] = static_cast<double>(packed_bytes) / static_cast<double>(text_bytes);
 }
 
-void Register(const std::string& name, Coder coder) {
-  benchmark::RegisterBenchmark((name + "_Compress").c_str(), Pack, coder)->Arg(8191)->Arg(2048);
-  benchmark::RegisterBenchmark((name + "_Decompress").c_str(), Unpack, coder)->Arg(8191)->Arg(2048);
+struct NamedCoder {
+  const char* name;
+  Coder coder;
+};
+
+// Registered so that the coders run side by side for each size and
+// direction: on a busy machine, neighbours in time see the same load.
+void RegisterAll(const std::vector<NamedCoder>& coders) {
+  for (int size : {8191, 2048}) {
+    for (const NamedCoder& c : coders)
+      benchmark::RegisterBenchmark((std::string(c.name) + "_Compress").c_str(), Pack, c.coder)->Arg(size);
+    for (const NamedCoder& c : coders)
+      benchmark::RegisterBenchmark((std::string(c.name) + "_Decompress").c_str(), Unpack, c.coder)->Arg(size);
+  }
 }
 
 // Passes everything on to the console and keeps each benchmark's speed: the
@@ -160,7 +171,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
 
   void PrintRatios() const {
-    std::printf("\nSpeed as a ratio to LZ4 (%s):\n", medians_.empty() ? "means" : "medians");
+    std::printf("\nSpeed as a ratio to LZ4 (%s; MB = 10^6 bytes):\n", medians_.empty() ? "means" : "medians");
     for (const char* size : {"8191", "2048"}) {
       for (const char* direction : {"Compress", "Decompress"}) {
         for (const char* other : {"Velmo", "Zlib"}) {
@@ -189,15 +200,23 @@ class RatioReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
-  Register("Velmo", {VelmoPack, VelmoUnpack});
+  std::vector<NamedCoder> coders = {{"Velmo", {VelmoPack, VelmoUnpack}}};
 #ifdef VELMO_HAVE_LZ4
-  Register("Lz4", {Lz4Pack, Lz4Unpack});
+  coders.push_back({"Lz4", {Lz4Pack, Lz4Unpack}});
 #endif
 #ifdef VELMO_HAVE_ZLIB
-  Register("Zlib", {ZlibPack, ZlibUnpack});
+  coders.push_back({"Zlib", {ZlibPack, ZlibUnpack}});
 #endif
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  RegisterAll(coders);
+  // Repetitions run in a shuffled order across all benchmarks, so that a
+  // burst of load from elsewhere does not fall on one coder only; a flag on
+  // the command line still overrides this.
+  std::vector<char*> args(argv, argv + argc);
+  char interleave[] = "--benchmark_enable_random_interleaving=true";
+  args.insert(args.begin() + 1, interleave);
+  int count = static_cast<int>(args.size());
+  benchmark::Initialize(&count, args.data());
+  if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.PrintRatios();

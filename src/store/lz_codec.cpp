@@ -1,5 +1,6 @@
 #include "store/lz_codec.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
@@ -355,45 +356,54 @@ uint16_t Decompress(const uint8_t* container, uint16_t length, uint8_t* text, si
     uint8_t* output = text;
     const uint8_t* const last_input = container + m - kUnpackInputSlack;
     uint8_t* const last_output = text + capacity - kUnpackOutputSlack;
+    // One iteration reads at most 16 literals and a 2-byte item (runs, which
+    // write more, end the stretch early), so the bounds are checked once for
+    // a stretch of iterations that cannot reach them.
+    constexpr size_t kMostInput = 16 + 2;
+    constexpr size_t kMostOutput = 16 + kMaxMatch;
     while (input <= last_input && output <= last_output) {
-      // The stop bit keeps copy_items from ever being zero.
-      if (copy_items == 0) __builtin_unreachable();
-      // All literals up to the next copy item (or the end of the group) at
-      // once; copying 16 is cheaper than copying the exact number.
-      const uint32_t item = static_cast<uint32_t>(std::countr_zero(copy_items));
-      const uint32_t literals = item - next_item;
-      std::memcpy(output, input, 16);
-      input += literals;
-      output += literals;
-      copy_items &= copy_items - 1;
-      next_item = item + 1;
-      if (item == kGroupItems) {
-        copy_items = ReadControlWord(input);
-        next_item = 0;
-        input += 2;
-        continue;
-      }
-
-      const uint32_t word = (uint32_t{input[0]} << 8) | input[1];
-      const uint32_t offset = word >> 4;
-      if (offset == 0) [[unlikely]] {
-        size_t count = (word << 8) + input[2] + kMinRun;
-        const uint8_t value = input[3];
-        const size_t room = static_cast<size_t>(text + capacity - output);
-        if (count > room) {
-          std::memset(output, value, room);
-          return static_cast<uint16_t>(capacity);
+      size_t rounds = 1 + std::min(static_cast<size_t>(last_input - input) / kMostInput,
+                                   static_cast<size_t>(last_output - output) / kMostOutput);
+      do {
+        // The stop bit keeps copy_items from ever being zero.
+        if (copy_items == 0) __builtin_unreachable();
+        // All literals up to the next copy item (or the end of the group) at
+        // once; copying 16 is cheaper than copying the exact number.
+        const uint32_t item = static_cast<uint32_t>(std::countr_zero(copy_items));
+        const uint32_t literals = item - next_item;
+        std::memcpy(output, input, 16);
+        input += literals;
+        output += literals;
+        copy_items &= copy_items - 1;
+        next_item = item + 1;
+        if (item == kGroupItems) {
+          copy_items = ReadControlWord(input);
+          next_item = 0;
+          input += 2;
+          continue;
         }
-        std::memset(output, value, count);
-        output += count;
-        input += 4;
-        continue;
-      }
-      if (offset > static_cast<size_t>(output - text)) [[unlikely]] return static_cast<uint16_t>(output - text);
-      const uint32_t length = (word & 0x0Fu) + kMinMatch;
-      CopyReference(output, offset, length);
-      output += length;
-      input += 2;
+
+        const uint32_t word = (uint32_t{input[0]} << 8) | input[1];
+        const uint32_t offset = word >> 4;
+        if (offset == 0) [[unlikely]] {
+          size_t count = (word << 8) + input[2] + kMinRun;
+          const uint8_t value = input[3];
+          const size_t room = static_cast<size_t>(text + capacity - output);
+          if (count > room) {
+            std::memset(output, value, room);
+            return static_cast<uint16_t>(capacity);
+          }
+          std::memset(output, value, count);
+          output += count;
+          input += 4;
+          break;
+        }
+        if (offset > static_cast<size_t>(output - text)) [[unlikely]] return static_cast<uint16_t>(output - text);
+        const uint32_t length = (word & 0x0Fu) + kMinMatch;
+        CopyReference(output, offset, length);
+        output += length;
+        input += 2;
+      } while (--rounds != 0);
     }
     in = static_cast<uint32_t>(input - container);
     out = static_cast<size_t>(output - text);
