@@ -138,7 +138,9 @@ void HashPositions(const uint8_t* text, uint32_t count, uint16_t* hashes) {
 void PackFast(const uint8_t* __restrict text, uint32_t n, uint32_t* __restrict table,
               uint8_t* __restrict container, PackState& s) {
   constexpr uint32_t kGroupBytes = 2 + kGroupItems * kPackItemBytes;
-  if (n < kPackTextSlack || s.q + kGroupBytes > n) return;
+  // Longer texts than the format allows get only the careful loop: the
+  // hashes computed ahead have room for kMaxText positions.
+  if (n < kPackTextSlack || n > kMaxText || s.q + kGroupBytes > n) return;
   const uint32_t last_p = n - kPackTextSlack;
   uint16_t hashes[kMaxText];
   HashPositions(text, last_p + 1, hashes);

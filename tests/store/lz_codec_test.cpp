@@ -246,6 +246,7 @@ TEST(LzCodec, RoundTripsAtEveryBoundaryLength) {
       EXPECT_LE(container.size(), length + 1);
       EXPECT_EQ(container, ReferencePack(kind.text)) << kind.name << " of " << length;
       EXPECT_EQ(Unpack(container), kind.text) << kind.name << " of " << length;
+      EXPECT_EQ(Unpack(container, length), kind.text) << kind.name << " of " << length << ", exact capacity";
     }
   }
 }
