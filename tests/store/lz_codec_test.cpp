@@ -351,5 +351,25 @@ TEST(LzCodec, DamagedContainersDecodeLikeTheReferenceWithinBounds) {
   }
 }
 
+TEST(LzCodec, RunsEndingAtTheCapacityStopThere) {
+  // Ten literals, then a run that ends just before, at or just after the
+  // capacity, then enough literals that the run is decoded far from the
+  // container's end.
+  for (size_t capacity : {41u, 50u, 100u, 1000u, 4120u}) {
+    for (size_t count : {capacity - 11, capacity - 10, capacity - 9}) {
+      Bytes container = {0x40, 0x00, 0x20};
+      for (int i = 0; i < 10; ++i) container.push_back(static_cast<uint8_t>('0' + i));
+      container.insert(container.end(), {0x00, static_cast<uint8_t>((count - 16) >> 8),
+                                         static_cast<uint8_t>(count - 16), 'r'});
+      container.insert(container.end(), 5, 'x');
+      container.insert(container.end(), {0x00, 0x00});
+      container.insert(container.end(), 16, 'y');
+      Bytes text = Unpack(container, capacity);
+      EXPECT_EQ(text, ReferenceUnpack(container, capacity)) << "capacity " << capacity << ", run " << count;
+      EXPECT_EQ(text.size(), std::min(capacity, 10 + count + 21)) << "capacity " << capacity << ", run " << count;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace velmo::store
