@@ -7,9 +7,10 @@
 
 // Both coders split their work in two: a fast loop that runs while every
 // item it may touch lies well inside the text, the container and the output,
-// so it needs no bounds checks beyond one test per item, and a careful loop
-// that finishes the last few bytes one step at a time. The careful loops are
-// the plain algorithm; the fast loops must make exactly the same decisions.
+// so it reads and writes whole words and checks its bounds seldom, and a
+// careful loop that finishes the last few bytes one step at a time. The
+// careful loops are the plain algorithm; the fast loops must make exactly the
+// same decisions (the tests hold both to a plain reference coder).
 
 namespace velmo::store {
 namespace {
