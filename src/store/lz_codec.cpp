@@ -138,10 +138,9 @@ void HashPositions(const uint8_t* text, uint32_t count, uint16_t* hashes) {
 // starts only when all its 16 items fit in the container.
 void PackFast(const uint8_t* __restrict text, uint32_t n, uint32_t* __restrict table,
               uint8_t* __restrict container, PackState& s) {
-  constexpr uint32_t kGroupBytes = 2 + kGroupItems * kPackItemBytes;
   // Longer texts than the format allows get only the careful loop: the
   // hashes computed ahead have room for kMaxText positions.
-  if (n < kPackTextSlack || n > kMaxText || s.q + kGroupBytes > n) return;
+  if (n < kPackTextSlack || n > kMaxText) return;
   const uint32_t last_p = n - kPackTextSlack;
   uint16_t hashes[kMaxText];
   HashPositions(text, last_p + 1, hashes);
@@ -151,17 +150,20 @@ void PackFast(const uint8_t* __restrict text, uint32_t n, uint32_t* __restrict t
   uint32_t p = s.p;
   uint8_t* out = container + s.q;
   uint8_t* control = container + s.control_at;
-  uint8_t* const last_group = container + n - kGroupBytes;
+  // Room for one item and the next group's control word.
+  uint8_t* const last_out = container + n - (kPackItemBytes + 2);
   uint32_t bits = s.bits;
 
-  while (p <= last_p) {
-    if (bits >= kFullGroup) {
-      if (out > last_group) break;
-      WriteControlWord(control, 0, bits);
-      control = out;
-      out += 2;
-      bits = kEmptyGroup;
-    }
+  while (p <= last_p && out <= last_out) {
+    // A group fills up every 16 items, which a branch would mispredict: the
+    // control word is written after every item instead, so the final write
+    // of a full group is the right one, and a new group starts without a
+    // branch.
+    const bool full = bits >= kFullGroup;
+    WriteControlWord(control, 0, bits);
+    control = full ? out : control;
+    out += full ? 2 : 0;
+    bits = full ? kEmptyGroup : bits;
 
     const uint8_t* at = text + p;
     const uint64_t word = Load64(at);
