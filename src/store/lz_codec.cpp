@@ -154,62 +154,68 @@ void PackFast(const uint8_t* __restrict text, uint32_t n, uint32_t* __restrict t
   uint8_t* const last_out = container + n - (kPackItemBytes + 2);
   uint32_t bits = s.bits;
 
+  // An item other than a run moves at most 18 text bytes on and writes at
+  // most 4 bytes (with a new control word), so the bounds are checked once
+  // for a stretch of items that cannot reach them.
+  constexpr uint32_t kMostOutput = 4;
   while (p <= last_p && out <= last_out) {
-    // A group fills up every 16 items, which a branch would mispredict: the
-    // control word is written after every item instead, so the final write
-    // of a full group is the right one, and a new group starts without a
-    // branch.
-    const bool full = bits >= kFullGroup;
-    WriteControlWord(control, 0, bits);
-    control = full ? out : control;
-    out += full ? 2 : 0;
-    bits = full ? kEmptyGroup : bits;
+    uint32_t rounds = 1 + std::min((last_p - p) / kMaxMatch,
+                                   static_cast<uint32_t>(last_out - out) / kMostOutput);
+    do {
+      // The control word is written after every item, so a full group's word
+      // is in place when the next group starts.
+      const bool full = bits >= kFullGroup;
+      WriteControlWord(control, 0, bits);
+      control = full ? out : control;
+      out += full ? 2 : 0;
+      bits = full ? kEmptyGroup : bits;
 
-    const uint8_t* at = text + p;
-    const uint64_t word = Load64(at);
-    // Sixteen equal bytes: the first nine agree with their neighbours and the
-    // second eight with the first eight.
-    if (word == Load64(at + 1) && word == Load64(at + 8)) [[unlikely]] {
-      uint32_t count = RunLength(text, p, n, kMinRun);
-      WriteRun(out, 0, count, *at);
-      out += 4;
-      p += count;
-      bits = (bits << 1) | 1;
-      continue;
-    }
-
-    // The slot keeps the second and third byte of its position above the
-    // position: with the same hash those decide whether all three bytes
-    // agree (for fixed second and third bytes the hash differs for every
-    // first byte), so the branch waits for no text load. Subtracting the
-    // slot from this position's key gives the distance when the bytes agree
-    // and at least 65536 - 16383 when they do not, so one comparison decides.
-    uint32_t* const slot = table + hashes[p];
-    const uint32_t key = ((static_cast<uint32_t>(word >> 8) & 0xFFFFu) << 16) | (p + kPositionBias);
-    const uint32_t distance = key - *slot;
-    *slot = key;
-    if (distance <= kMaxOffset) {
-      const uint8_t* const candidate = at - distance;
-      uint64_t difference = word ^ Load64(candidate);
-      uint32_t length;
-      if (difference != 0) {
-        length = EqualLeadingBytes(difference);
-      } else if ((difference = Load64(at + 8) ^ Load64(candidate + 8)) != 0) {
-        length = 8 + EqualLeadingBytes(difference);
-      } else {
-        difference = Load64(at + 16) ^ Load64(candidate + 16);
-        length = difference != 0 ? 16 + EqualLeadingBytes(difference) : kMaxMatch;
-        if (length > kMaxMatch) length = kMaxMatch;
+      const uint8_t* at = text + p;
+      const uint64_t word = Load64(at);
+      // Sixteen equal bytes: the first nine agree with their neighbours and the
+      // second eight with the first eight.
+      if (word == Load64(at + 1) && word == Load64(at + 8)) [[unlikely]] {
+        uint32_t count = RunLength(text, p, n, kMinRun);
+        WriteRun(out, 0, count, *at);
+        out += 4;
+        p += count;
+        bits = (bits << 1) | 1;
+        break;  // a run may have moved far: bounds again
       }
-      WriteReference(out, 0, distance, length);
-      out += 2;
-      p += length;
-      bits = (bits << 1) | 1;
-      continue;
-    }
-    *out++ = static_cast<uint8_t>(word);
-    ++p;
-    bits <<= 1;
+
+      // The slot keeps the second and third byte of its position above the
+      // position: with the same hash those decide whether all three bytes
+      // agree (for fixed second and third bytes the hash differs for every
+      // first byte), so the branch waits for no text load. Subtracting the
+      // slot from this position's key gives the distance when the bytes agree
+      // and at least 65536 - 16383 when they do not, so one comparison decides.
+      uint32_t* const slot = table + hashes[p];
+      const uint32_t key = ((static_cast<uint32_t>(word >> 8) & 0xFFFFu) << 16) | (p + kPositionBias);
+      const uint32_t distance = key - *slot;
+      *slot = key;
+      if (distance <= kMaxOffset) {
+        const uint8_t* const candidate = at - distance;
+        uint64_t difference = word ^ Load64(candidate);
+        uint32_t length;
+        if (difference != 0) {
+          length = EqualLeadingBytes(difference);
+        } else if ((difference = Load64(at + 8) ^ Load64(candidate + 8)) != 0) {
+          length = 8 + EqualLeadingBytes(difference);
+        } else {
+          difference = Load64(at + 16) ^ Load64(candidate + 16);
+          length = difference != 0 ? 16 + EqualLeadingBytes(difference) : kMaxMatch;
+          if (length > kMaxMatch) length = kMaxMatch;
+        }
+        WriteReference(out, 0, distance, length);
+        out += 2;
+        p += length;
+        bits = (bits << 1) | 1;
+        continue;
+      }
+      *out++ = static_cast<uint8_t>(word);
+      ++p;
+      bits <<= 1;
+    } while (--rounds != 0);
   }
   s.p = p;
   s.q = static_cast<uint32_t>(out - container);
