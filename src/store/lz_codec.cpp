@@ -1,27 +1,78 @@
 #include "store/lz_codec.h"
 
+#include <algorithm>
+#include <array>
+#include <bit>
 #include <cstring>
+
+// Both coders split their work in two: a fast loop that runs while every
+// item it may touch lies well inside the text, the container and the output,
+// so it reads and writes whole words and checks its bounds seldom, and a
+// careful loop that finishes the last few bytes one step at a time. The
+// careful loops are the plain algorithm; the fast loops must make exactly the
+// same decisions (the tests hold both to a plain reference coder).
 
 namespace velmo::store {
 namespace {
 
+static_assert(std::endian::native == std::endian::little,
+              "the word-wide compares take the first text byte from the low end of a word");
+
 constexpr uint8_t kPackedHeader = 0x40;
 constexpr uint8_t kStoredHeader = 0x80;
-constexpr int kHashSize = 4096;
+constexpr uint32_t kHashSize = 4096;
 constexpr uint32_t kMaxOffset = 4095;
 constexpr uint32_t kMinMatch = 3;
 constexpr uint32_t kMaxMatch = 18;
 constexpr uint32_t kMinRun = 16;
 constexpr uint32_t kMaxRun = 4095;
+constexpr uint32_t kGroupItems = 16;
+constexpr uint32_t kMaxText = 8191;
 
-uint32_t HashAt(const uint8_t* text, uint32_t position, uint32_t length) {
-  // The last two positions may hash bytes past the end; no reference can
-  // start there, so any value will do.
-  uint32_t b0 = text[position];
-  uint32_t b1 = position + 1 < length ? text[position + 1] : 0;
-  uint32_t b2 = position + 2 < length ? text[position + 2] : 0;
+// A hash slot holds its position plus this bias in its low 16 bits, so that
+// a table cleared to zero holds "position -4096" everywhere: further back
+// than any reference may reach, which makes "empty" and "too far" one
+// comparison.
+constexpr uint32_t kPositionBias = 4096;
+
+// The control bits of a group are collected behind a leading 1 bit; when that
+// bit has moved up to bit 16, the group holds its 16 items.
+constexpr uint32_t kEmptyGroup = 1;
+constexpr uint32_t kFullGroup = 1u << kGroupItems;
+
+// The fast packing loop reads up to 24 bytes from a position (three words for
+// a reference of up to 18 bytes) and writes up to 4 bytes per item.
+constexpr uint32_t kPackTextSlack = 24;
+constexpr uint32_t kPackItemBytes = 4;
+
+// The fast unpacking loop copies 16 literals at once and then reads one item
+// of up to 4 bytes; it writes 16 literals and then up to 24 bytes of a
+// reference (three words).
+constexpr uint32_t kUnpackInputSlack = 20;
+constexpr size_t kUnpackOutputSlack = 40;
+
+// Unpacking keeps the copy-item bits of a group in reading order (bit i for
+// item i) with a stop bit at bit 16, so the lowest set bit names the next copy
+// item and clearing it costs one short operation; the literals before it are
+// the items in between.
+constexpr uint32_t kGroupStop = 1u << kGroupItems;
+
+inline uint64_t Load64(const uint8_t* at) {
+  uint64_t value;
+  std::memcpy(&value, at, sizeof value);
+  return value;
+}
+
+inline void Store64(uint8_t* at, uint64_t value) { std::memcpy(at, &value, sizeof value); }
+
+inline uint32_t HashOfBytes(uint32_t b0, uint32_t b1, uint32_t b2) {
   uint32_t v = (((b0 << 4) ^ b1) << 4) ^ b2;
-  return ((v * 40543u) >> 4) & 0xFFFu;
+  return ((v * 40543u) >> 4) & (kHashSize - 1);
+}
+
+// Number of equal leading bytes of two words that differ somewhere.
+inline uint32_t EqualLeadingBytes(uint64_t difference) {
+  return static_cast<uint32_t>(std::countr_zero(difference)) >> 3;
 }
 
 uint16_t StoreUnpacked(const uint8_t* text, uint16_t length, uint8_t* container) {
@@ -30,82 +81,273 @@ uint16_t StoreUnpacked(const uint8_t* text, uint16_t length, uint8_t* container)
   return static_cast<uint16_t>(length + 1);
 }
 
+// Length of the run of text[position] starting at `position`, at most
+// kMaxRun and not past `end`; the first `known` bytes are already known equal.
+uint32_t RunLength(const uint8_t* text, uint32_t position, uint32_t end, uint32_t known) {
+  const uint32_t limit = end - position < kMaxRun ? end - position : kMaxRun;
+  const uint8_t* start = text + position;
+  uint32_t count = known;
+  if (count + 8 <= limit) {
+    const uint64_t pattern = 0x0101010101010101ull * start[0];
+    do {
+      uint64_t difference = Load64(start + count) ^ pattern;
+      if (difference != 0) return count + EqualLeadingBytes(difference);
+      count += 8;
+    } while (count + 8 <= limit);
+  }
+  while (count < limit && start[count] == start[0]) ++count;
+  return count;
+}
+
+struct PackState {
+  uint32_t p = 0;           // text position
+  uint32_t q = 3;           // container position
+  uint32_t control_at = 1;  // where the current group's control word goes
+  uint32_t bits = kEmptyGroup;
+};
+
+inline void WriteControlWord(uint8_t* container, uint32_t at, uint32_t bits) {
+  container[at] = static_cast<uint8_t>(bits >> 8);
+  container[at + 1] = static_cast<uint8_t>(bits);
+}
+
+inline void WriteRun(uint8_t* container, uint32_t q, uint32_t count, uint8_t value) {
+  container[q] = 0;
+  container[q + 1] = static_cast<uint8_t>((count - kMinRun) >> 8);
+  container[q + 2] = static_cast<uint8_t>(count - kMinRun);
+  container[q + 3] = value;
+}
+
+inline void WriteReference(uint8_t* container, uint32_t q, uint32_t distance, uint32_t length) {
+  uint32_t word = (distance << 4) + (length - kMinMatch);
+  container[q] = static_cast<uint8_t>(word >> 8);
+  container[q + 1] = static_cast<uint8_t>(word);
+}
+
+// Hashes of the three bytes at each position below `count`, in one pass
+// ahead of the packing loop that the compiler turns into 16-bit vector lanes:
+// only bits 4 to 15 of the product count, so 16-bit arithmetic gives the same.
+void HashPositions(const uint8_t* text, uint32_t count, uint16_t* hashes) {
+  for (uint32_t i = 0; i < count; ++i) {
+    const auto v = static_cast<uint16_t>((text[i] << 8) ^ (text[i + 1] << 4) ^ text[i + 2]);
+    hashes[i] = static_cast<uint16_t>(static_cast<uint16_t>(v * 40543u) >> 4);
+  }
+}
+
+// The bulk of the text: every word read lies inside the text, and each group
+// starts only when all its 16 items fit in the container.
+void PackFast(const uint8_t* __restrict text, uint32_t n, uint32_t* __restrict table,
+              uint8_t* __restrict container, PackState& s) {
+  // Longer texts than the format allows get only the careful loop: the
+  // hashes computed ahead have room for kMaxText positions.
+  if (n < kPackTextSlack || n > kMaxText) return;
+  const uint32_t last_p = n - kPackTextSlack;
+  uint16_t hashes[kMaxText];
+  HashPositions(text, last_p + 1, hashes);
+
+  // The loop works with pointers: fewer live values keep everything in
+  // registers.
+  uint32_t p = s.p;
+  uint8_t* out = container + s.q;
+  uint8_t* control = container + s.control_at;
+  // Room for one item and the next group's control word.
+  uint8_t* const last_out = container + n - (kPackItemBytes + 2);
+  uint32_t bits = s.bits;
+
+  // An item other than a run moves at most 18 text bytes on and writes at
+  // most 4 bytes (with a new control word), so the bounds are checked once
+  // for a stretch of items that cannot reach them.
+  constexpr uint32_t kMostOutput = 4;
+  while (p <= last_p && out <= last_out) {
+    uint32_t rounds = 1 + std::min((last_p - p) / kMaxMatch,
+                                   static_cast<uint32_t>(last_out - out) / kMostOutput);
+    do {
+      // The control word is written after every item, so a full group's word
+      // is in place when the next group starts.
+      const bool full = bits >= kFullGroup;
+      WriteControlWord(control, 0, bits);
+      control = full ? out : control;
+      out += full ? 2 : 0;
+      bits = full ? kEmptyGroup : bits;
+
+      const uint8_t* at = text + p;
+      const uint64_t word = Load64(at);
+      // Sixteen equal bytes: the first nine agree with their neighbours and the
+      // second eight with the first eight.
+      if (word == Load64(at + 1) && word == Load64(at + 8)) [[unlikely]] {
+        uint32_t count = RunLength(text, p, n, kMinRun);
+        WriteRun(out, 0, count, *at);
+        out += 4;
+        p += count;
+        bits = (bits << 1) | 1;
+        break;  // a run may have moved far: bounds again
+      }
+
+      // The slot keeps the second and third byte of its position above the
+      // position: with the same hash those decide whether all three bytes
+      // agree (for fixed second and third bytes the hash differs for every
+      // first byte), so the branch waits for no text load. Subtracting the
+      // slot from this position's key gives the distance when the bytes agree
+      // and at least 65536 - 16383 when they do not, so one comparison decides.
+      uint32_t* const slot = table + hashes[p];
+      const uint32_t key = ((static_cast<uint32_t>(word >> 8) & 0xFFFFu) << 16) | (p + kPositionBias);
+      const uint32_t distance = key - *slot;
+      *slot = key;
+      if (distance <= kMaxOffset) {
+        const uint8_t* const candidate = at - distance;
+        uint64_t difference = word ^ Load64(candidate);
+        uint32_t length;
+        if (difference != 0) {
+          length = EqualLeadingBytes(difference);
+        } else if ((difference = Load64(at + 8) ^ Load64(candidate + 8)) != 0) {
+          length = 8 + EqualLeadingBytes(difference);
+        } else {
+          difference = Load64(at + 16) ^ Load64(candidate + 16);
+          length = difference != 0 ? 16 + EqualLeadingBytes(difference) : kMaxMatch;
+          if (length > kMaxMatch) length = kMaxMatch;
+        }
+        WriteReference(out, 0, distance, length);
+        out += 2;
+        p += length;
+        bits = (bits << 1) | 1;
+        continue;
+      }
+      *out++ = static_cast<uint8_t>(word);
+      ++p;
+      bits <<= 1;
+    } while (--rounds != 0);
+  }
+  s.p = p;
+  s.q = static_cast<uint32_t>(out - container);
+  s.bits = bits;
+  s.control_at = static_cast<uint32_t>(control - container);
+}
+
+// The last bytes, one step at a time with every limit checked. Returns false
+// as soon as the packed form would exceed the text.
+bool PackCareful(const uint8_t* text, uint32_t n, uint32_t* table, uint8_t* container, PackState& s) {
+  uint32_t p = s.p;
+  uint32_t q = s.q;
+  uint32_t bits = s.bits;
+  uint32_t control_at = s.control_at;
+
+  while (p < n && q <= n) {
+    if (bits >= kFullGroup) {
+      WriteControlWord(container, control_at, bits);
+      control_at = q;
+      q += 2;
+      bits = kEmptyGroup;
+    }
+
+    uint32_t run = RunLength(text, p, n, 1);
+    if (run >= kMinRun) {
+      if (q + 4 > n) return false;
+      WriteRun(container, q, run, text[p]);
+      q += 4;
+      p += run;
+      bits = (bits << 1) | 1;
+      continue;
+    }
+
+    // Past the end of the text the hashed bytes may be anything: no
+    // reference can start at the last two positions.
+    uint32_t b1 = p + 1 < n ? text[p + 1] : 0;
+    uint32_t b2 = p + 2 < n ? text[p + 2] : 0;
+    uint32_t hash = HashOfBytes(text[p], b1, b2);
+    uint32_t distance = p + kPositionBias - (table[hash] & 0xFFFFu);
+    table[hash] = p + kPositionBias;  // the fast loop, which reads the byte pair, is over
+    uint32_t length = 0;
+    if (distance <= kMaxOffset) {
+      const uint8_t* candidate = text + p - distance;
+      while (length < kMaxMatch && p + length < n && text[p + length] == candidate[length]) ++length;
+    }
+    if (length >= kMinMatch) {
+      if (q + 2 > n) return false;
+      WriteReference(container, q, distance, length);
+      q += 2;
+      p += length;
+      bits = (bits << 1) | 1;
+    } else {
+      if (q + 1 > n) return false;
+      container[q++] = text[p++];
+      bits <<= 1;
+    }
+  }
+  s.p = p;
+  s.q = q;
+  s.bits = bits;
+  s.control_at = control_at;
+  return q <= n;
+}
+
+constexpr auto kReversedBytes = [] {
+  std::array<uint8_t, 256> reversed{};
+  for (unsigned b = 0; b < 256; ++b) {
+    unsigned r = 0;
+    for (int bit = 0; bit < 8; ++bit) r |= ((b >> bit) & 1u) << (7 - bit);
+    reversed[b] = static_cast<uint8_t>(r);
+  }
+  return reversed;
+}();
+
+// The control word (high byte first, first item in bit 15) as copy-item bits
+// in reading order plus the stop bit.
+inline uint32_t ReadControlWord(const uint8_t* at) {
+  return kReversedBytes[at[0]] | (uint32_t{kReversedBytes[at[1]]} << 8) | kGroupStop;
+}
+
+// Copies a reference of up to 18 bytes that starts `offset` bytes back; may
+// write up to 24 bytes. Byte-by-byte semantics: with an offset below 8 the
+// output repeats the last `offset` bytes.
+inline void CopyReference(uint8_t* out, uint32_t offset, uint32_t length) {
+  const uint8_t* from = out - offset;
+  if (length <= 8 && offset >= 8) [[likely]] {
+    Store64(out, Load64(from));
+    return;
+  }
+  if (offset >= 16) {
+    std::memcpy(out, from, 16);
+    Store64(out + 16, Load64(from + 16));
+    return;
+  }
+  if (offset >= 8) {
+    Store64(out, Load64(from));
+    Store64(out + 8, Load64(from + 8));
+    Store64(out + 16, Load64(from + 16));
+    return;
+  }
+  for (int i = 0; i < 8; ++i) out[i] = from[i];
+  // Now out[-offset .. 8) repeats with period `offset`, so it repeats with
+  // every multiple of it too; the smallest multiple of at least 8 lets whole
+  // words be copied from behind.
+  static constexpr uint8_t kWideStep[8] = {0, 8, 8, 9, 8, 10, 12, 14};
+  const uint8_t* wide_from = out + 8 - kWideStep[offset];
+  Store64(out + 8, Load64(wide_from));
+  Store64(out + 16, Load64(wide_from + 8));
+}
+
 }  // namespace
 
 uint16_t Compress(const uint8_t* text, uint16_t length, uint8_t* container) {
   const uint32_t n = length;
-  int32_t table[kHashSize];
-  for (int32_t& slot : table) slot = -1;
+  uint32_t table[kHashSize];
+  std::memset(table, 0, sizeof table);
 
   container[0] = kPackedHeader;
-  uint32_t control_at = 1;
-  uint32_t q = 3;
-  uint32_t bits = 0;
-  int items = 0;
-  uint32_t p = 0;
+  PackState state;
+  PackFast(text, n, table, container, state);
+  if (!PackCareful(text, n, table, container, state)) return StoreUnpacked(text, length, container);
 
-  while (p < n && q <= n) {
-    if (items == 16) {
-      container[control_at] = static_cast<uint8_t>(bits >> 8);
-      container[control_at + 1] = static_cast<uint8_t>(bits);
-      control_at = q;
-      q += 2;
-      bits = 0;
-      items = 0;
-    }
-
-    uint32_t run = 1;
-    while (run < kMaxRun && p + run < n && text[p + run] == text[p]) ++run;
-
-    if (run >= kMinRun) {
-      // The packed form can only get longer from here on: stored wins.
-      if (q + 4 > n) return StoreUnpacked(text, length, container);
-      uint32_t count = run - kMinRun;
-      container[q] = 0;
-      container[q + 1] = static_cast<uint8_t>(count >> 8);
-      container[q + 2] = static_cast<uint8_t>(count);
-      container[q + 3] = text[p];
-      q += 4;
-      p += run;
-      bits = (bits << 1) | 1;
-    } else {
-      uint32_t hash = HashAt(text, p, n);
-      int32_t candidate = table[hash];
-      table[hash] = static_cast<int32_t>(p);
-      uint32_t match = 0;
-      if (candidate >= 0 && p - static_cast<uint32_t>(candidate) <= kMaxOffset) {
-        uint32_t c = static_cast<uint32_t>(candidate);
-        while (match < kMaxMatch && p + match < n && text[p + match] == text[c + match]) ++match;
-      }
-      if (match >= kMinMatch) {
-        if (q + 2 > n) return StoreUnpacked(text, length, container);
-        uint32_t word = ((p - static_cast<uint32_t>(candidate)) << 4) + (match - kMinMatch);
-        container[q] = static_cast<uint8_t>(word >> 8);
-        container[q + 1] = static_cast<uint8_t>(word);
-        q += 2;
-        p += match;
-        bits = (bits << 1) | 1;
-      } else {
-        if (q + 1 > n) return StoreUnpacked(text, length, container);
-        container[q] = text[p];
-        q += 1;
-        p += 1;
-        bits <<= 1;
-      }
-    }
-    ++items;
-  }
-
-  if (q > n) return StoreUnpacked(text, length, container);
-  bits <<= (16 - items);
-  container[control_at] = static_cast<uint8_t>(bits >> 8);
-  container[control_at + 1] = static_cast<uint8_t>(bits);
-  return static_cast<uint16_t>(q);
+  const int items = std::bit_width(state.bits) - 1;
+  WriteControlWord(container, state.control_at, state.bits << (kGroupItems - items));
+  return static_cast<uint16_t>(state.q);
 }
 
 uint16_t Decompress(const uint8_t* container, uint16_t length, uint8_t* text, size_t capacity) {
   const uint32_t m = length;
   if (m == 0) return 0;
+  // The length is returned in 16 bits; no text can be longer.
+  if (capacity > 0xFFFF) capacity = 0xFFFF;
   if (container[0] == kStoredHeader) {
     size_t count = m - 1;
     if (count > capacity) count = capacity;
@@ -114,31 +356,92 @@ uint16_t Decompress(const uint8_t* container, uint16_t length, uint8_t* text, si
   }
   if (m < 3) return 0;
 
-  uint32_t control = (uint32_t{container[1]} << 8) | container[2];
-  int bits_left = 16;
+  uint32_t copy_items = ReadControlWord(container + 1);
+  uint32_t next_item = 0;
   uint32_t in = 3;
   size_t out = 0;
+
+  if (m >= kUnpackInputSlack && capacity >= kUnpackOutputSlack) {
+    // Pointers keep every live value of the loop in a register.
+    const uint8_t* input = container + in;
+    uint8_t* output = text;
+    const uint8_t* const last_input = container + m - kUnpackInputSlack;
+    uint8_t* const last_output = text + capacity - kUnpackOutputSlack;
+    // One iteration reads at most 16 literals and a 2-byte item (runs, which
+    // write more, end the stretch early), so the bounds are checked once for
+    // a stretch of iterations that cannot reach them.
+    constexpr size_t kMostInput = 16 + 2;
+    constexpr size_t kMostOutput = 16 + kMaxMatch;
+    while (input <= last_input && output <= last_output) {
+      size_t rounds = 1 + std::min(static_cast<size_t>(last_input - input) / kMostInput,
+                                   static_cast<size_t>(last_output - output) / kMostOutput);
+      do {
+        // The stop bit keeps copy_items from ever being zero.
+        if (copy_items == 0) __builtin_unreachable();
+        // All literals up to the next copy item (or the end of the group) at
+        // once; copying 16 is cheaper than copying the exact number.
+        const uint32_t item = static_cast<uint32_t>(std::countr_zero(copy_items));
+        const uint32_t literals = item - next_item;
+        std::memcpy(output, input, 16);
+        input += literals;
+        output += literals;
+        copy_items &= copy_items - 1;
+        next_item = item + 1;
+        if (item == kGroupItems) {
+          copy_items = ReadControlWord(input);
+          next_item = 0;
+          input += 2;
+          continue;
+        }
+
+        const uint32_t word = (uint32_t{input[0]} << 8) | input[1];
+        const uint32_t offset = word >> 4;
+        if (offset == 0) [[unlikely]] {
+          size_t count = (word << 8) + input[2] + kMinRun;
+          const uint8_t value = input[3];
+          const size_t room = static_cast<size_t>(text + capacity - output);
+          if (count > room) {
+            std::memset(output, value, room);
+            return static_cast<uint16_t>(capacity);
+          }
+          std::memset(output, value, count);
+          output += count;
+          input += 4;
+          break;
+        }
+        if (offset > static_cast<size_t>(output - text)) [[unlikely]] return static_cast<uint16_t>(output - text);
+        const uint32_t length = (word & 0x0Fu) + kMinMatch;
+        CopyReference(output, offset, length);
+        output += length;
+        input += 2;
+      } while (--rounds != 0);
+    }
+    in = static_cast<uint32_t>(input - container);
+    out = static_cast<size_t>(output - text);
+  }
+
+  // The last bytes of the container or of the output area, step by step.
   while (in < m) {
-    if (bits_left == 0) {
+    if (next_item == kGroupItems) {
       if (in + 1 >= m) break;
-      control = (uint32_t{container[in]} << 8) | container[in + 1];
+      copy_items = ReadControlWord(container + in);
+      next_item = 0;
       in += 2;
-      bits_left = 16;
       continue;
     }
-    if ((control & 0x8000u) == 0) {
+    if (((copy_items >> next_item) & 1u) == 0) {
       if (out >= capacity) break;
       text[out++] = container[in++];
     } else {
       if (in + 1 >= m) break;
-      uint32_t b0 = container[in];
-      uint32_t b1 = container[in + 1];
-      uint32_t offset = b0 * 16 + (b1 >> 4);
+      const uint32_t b0 = container[in];
+      const uint32_t b1 = container[in + 1];
+      const uint32_t offset = b0 * 16 + (b1 >> 4);
       if (offset == 0) {
         if (in + 3 >= m) break;
         size_t count = b1 * 256 + container[in + 2] + kMinRun;
-        uint8_t value = container[in + 3];
-        bool cut = out + count > capacity;
+        const uint8_t value = container[in + 3];
+        const bool cut = count > capacity - out;
         if (cut) count = capacity - out;
         std::memset(text + out, value, count);
         out += count;
@@ -147,15 +450,14 @@ uint16_t Decompress(const uint8_t* container, uint16_t length, uint8_t* text, si
       } else {
         if (offset > out) break;
         size_t count = (b1 & 0x0Fu) + kMinMatch;
-        bool cut = out + count > capacity;
+        const bool cut = count > capacity - out;
         if (cut) count = capacity - out;
         for (size_t i = 0; i < count; ++i, ++out) text[out] = text[out - offset];
         if (cut) break;
         in += 2;
       }
     }
-    control <<= 1;
-    --bits_left;
+    ++next_item;
   }
   return static_cast<uint16_t>(out);
 }

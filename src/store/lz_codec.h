@@ -22,9 +22,13 @@ namespace velmo::store {
 uint16_t Compress(const uint8_t* text, uint16_t length, uint8_t* container);
 
 // Unpacks a container of `length` bytes into `text`, writing at most
-// `capacity` bytes. Damaged input (references before the start of the output,
-// items cut off by the end of the container, output beyond the capacity) is
-// decoded as far as it goes. Returns the number of text bytes written.
+// `capacity` bytes (a capacity above 65535 counts as 65535) and reading
+// nothing past the container. Damaged input (references before the start of
+// the output, items cut off by the end of the container, output beyond the
+// capacity) is decoded as far as it goes. Returns the text length; the bytes
+// between it and the capacity may have been overwritten, since the decoder
+// copies whole words ahead of the text's end while it is far from the
+// capacity.
 uint16_t Decompress(const uint8_t* container, uint16_t length, uint8_t* text, size_t capacity);
 
 }  // namespace velmo::store
