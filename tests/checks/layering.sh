@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# The layers hold: only the terminal backend includes curses, the toolkit
+# knows nothing of the journal, and the store knows nothing of the screen.
+set -u
+source_dir=${VELMO_SOURCE_DIR:?}
+cd "$source_dir/src"
+failed=0
+
+curses=$(grep -rlE '#\s*include\s*[<"](n?cursesw?/)?n?curses(w)?\.h[>"]|#\s*include\s*[<"]term\.h[>"]' . \
+         | grep -v '^\./toolkit/terminal/' || true)
+if [ -n "$curses" ]; then
+  echo "curses included outside src/toolkit/terminal:"; echo "$curses"; failed=1
+fi
+
+journal=$(grep -rlE '#\s*include\s*"(store|app|windows|lists|tools)/' toolkit || true)
+if [ -n "$journal" ]; then
+  echo "the toolkit includes journal code:"; echo "$journal"; failed=1
+fi
+named=$(grep -rliE '\bvelmo\b' toolkit --include='*.h' --include='*.cpp' | grep -v 'help_compiler/CMakeLists' || true)
+if [ -n "$named" ]; then
+  echo "the toolkit speaks of the journal:"; echo "$named"; failed=1
+fi
+
+screen=$(grep -rlE '#\s*include\s*"(toolkit|app|windows|lists|tools)/' store || true)
+if [ -n "$screen" ]; then
+  echo "the store includes screen code:"; echo "$screen"; failed=1
+fi
+
+[ $failed -eq 0 ] && echo "layering holds"
+exit $failed
