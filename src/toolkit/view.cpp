@@ -211,6 +211,7 @@ bool View::cellVisible(int x, int y, bool& shadowed) const {
 void View::writeCells(int x, int y, const Cell* cells, int count) {
   if (!exposed()) return;
   Program* root = program();
+  root->markWritten();
   Point global = makeGlobal({x, y});
   uint8_t shadow = root->shadowAttribute();
   Terminal& terminal = root->terminal();
