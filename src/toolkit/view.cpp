@@ -44,11 +44,15 @@ View::~View() = default;
 // --- geometry ------------------------------------------------------------------
 
 void View::locate(Rect bounds) {
-  Point minimum, maximum;
-  sizeLimits(minimum, maximum);
-  int width = std::clamp(bounds.width(), minimum.x, std::max(minimum.x, maximum.x));
-  int height = std::clamp(bounds.height(), minimum.y, std::max(minimum.y, maximum.y));
-  bounds.b = {bounds.a.x + width, bounds.a.y + height};
+  // Only a change of size is held to the limits: a view built smaller than
+  // the minimum keeps its size when it is merely moved.
+  if (bounds.b - bounds.a != size_) {
+    Point minimum, maximum;
+    sizeLimits(minimum, maximum);
+    int width = std::clamp(bounds.width(), minimum.x, std::max(minimum.x, maximum.x));
+    int height = std::clamp(bounds.height(), minimum.y, std::max(minimum.y, maximum.y));
+    bounds.b = {bounds.a.x + width, bounds.a.y + height};
+  }
   if (bounds == this->bounds()) return;
   changeBounds(bounds);
   if (owner_ && visible()) {
