@@ -90,6 +90,14 @@ class Program : public Group {
   void unlockDraw();
   // Places the terminal cursor at the focused view's cursor and flushes.
   void flushScreen();
+  // Flushes now, or when the drawing in progress is done.
+  void requestFlush() {
+    if (draw_lock_ == 0) {
+      flushScreen();
+    } else {
+      written_ = true;
+    }
+  }
   // Notes that cells were written; the next wait for input flushes them if
   // nothing else did (a view drawn directly, like a clock from idle()).
   void markWritten() { written_ = true; }

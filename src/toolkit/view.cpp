@@ -112,7 +112,7 @@ void View::setState(uint16_t flags, bool enable) {
     Message(owner_view, ev::Broadcast, enable ? cm::ReceivedFocus : cm::ReleasedFocus, this);
   }
   if (flags & (state::CursorVisible | state::CursorBlock)) {
-    if (Program* root = program()) root->flushScreen();
+    if (Program* root = program()) root->requestFlush();
   }
 }
 
@@ -144,7 +144,7 @@ uint16_t View::currentHelpContext() const { return help_context_; }
 void View::setCursor(int x, int y) {
   cursor_ = {x, y};
   if (focused() && getState(state::CursorVisible)) {
-    if (Program* root = program()) root->flushScreen();
+    if (Program* root = program()) root->requestFlush();
   }
 }
 
