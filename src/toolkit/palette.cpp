@@ -92,8 +92,9 @@ Palette Block(int first, int count) {
 }  // namespace
 
 ScreenMode ScreenModeFor(int colour_count) {
-  if (colour_count >= 16) return ScreenMode::Colour;
-  if (colour_count >= 8) return ScreenMode::BlackWhite;
+  // Eight colours still show the colour palette: the backend draws the
+  // bright foregrounds in bold.
+  if (colour_count >= 8) return ScreenMode::Colour;
   return ScreenMode::Monochrome;
 }
 

@@ -38,7 +38,8 @@ inline constexpr uint8_t kErrorAttribute = 0xCF;
 
 enum class ScreenMode : uint8_t { Colour, BlackWhite, Monochrome };
 
-// 16 colours: colour; 8: black-and-white; none: monochrome.
+// 8 or 16 colours: colour; none: monochrome. (The black-and-white variant
+// is there for a program that asks for it.)
 ScreenMode ScreenModeFor(int colour_count);
 
 // Indexes into the application palette.

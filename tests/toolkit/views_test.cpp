@@ -122,7 +122,7 @@ TEST(Palette, ScreenModeChoosesTheVariant) {
     int colours;
     uint8_t menu_text;
     uint8_t desktop;
-  } cases[] = {{16, 0x70, 0x71}, {8, 0x70, 0x70}, {0, 0x07, 0x70}};
+  } cases[] = {{16, 0x70, 0x71}, {8, 0x70, 0x71}, {0, 0x07, 0x70}};
   for (const Case& c : cases) {
     MemoryTerminal terminal(80, 25, c.colours);
     TestProgram program(terminal);
