@@ -1,0 +1,82 @@
+#include "store/fault_injecting_file_system.h"
+
+namespace velmo::store {
+
+Status FaultInjectingFileSystem::Next(const char* operation, const std::string& name) {
+  ++count_;
+  log_.push_back(std::string(operation) + " " + name);
+  bool due = fail_at_ > 0 && (count_ == fail_at_ || (persistent_ && count_ > fail_at_));
+  if (!due) return Status::Ok();
+  log_.back() += " (failed)";
+  return Status::Error(operation, name, error_);
+}
+
+Result<FileHandle> FaultInjectingFileSystem::Open(const std::string& name, OpenMode mode) {
+  if (Status fault = Next("open", name); !fault.ok()) return fault;
+  return base_.Open(name, mode);
+}
+
+Result<size_t> FaultInjectingFileSystem::ReadAt(FileHandle file, uint64_t offset, uint8_t* data,
+                                                size_t length) {
+  if (Status fault = Next("read", NameOf(file)); !fault.ok()) return fault;
+  return base_.ReadAt(file, offset, data, length);
+}
+
+Status FaultInjectingFileSystem::WriteAt(FileHandle file, uint64_t offset, const uint8_t* data,
+                                         size_t length) {
+  if (Status fault = Next("write", NameOf(file)); !fault.ok()) {
+    if (torn_writes_ && length > 1) base_.WriteAt(file, offset, data, length / 2);
+    return fault;
+  }
+  return base_.WriteAt(file, offset, data, length);
+}
+
+Result<uint64_t> FaultInjectingFileSystem::Size(FileHandle file) {
+  if (Status fault = Next("size", NameOf(file)); !fault.ok()) return fault;
+  return base_.Size(file);
+}
+
+Status FaultInjectingFileSystem::Truncate(FileHandle file, uint64_t size) {
+  if (Status fault = Next("truncate", NameOf(file)); !fault.ok()) return fault;
+  return base_.Truncate(file, size);
+}
+
+Status FaultInjectingFileSystem::Sync(FileHandle file) {
+  if (Status fault = Next("sync", NameOf(file)); !fault.ok()) return fault;
+  return base_.Sync(file);
+}
+
+Status FaultInjectingFileSystem::Close(FileHandle file) {
+  // A failing close still releases the descriptor, as close(2) does.
+  Status fault = Next("close", NameOf(file));
+  Status closed = base_.Close(file);
+  return fault.ok() ? closed : fault;
+}
+
+Status FaultInjectingFileSystem::Rename(const std::string& from, const std::string& to) {
+  if (Status fault = Next("rename", from); !fault.ok()) return fault;
+  return base_.Rename(from, to);
+}
+
+Status FaultInjectingFileSystem::Remove(const std::string& name) {
+  if (Status fault = Next("remove", name); !fault.ok()) return fault;
+  return base_.Remove(name);
+}
+
+Result<EntryKind> FaultInjectingFileSystem::Stat(const std::string& name) {
+  if (Status fault = Next("stat", name); !fault.ok()) return fault;
+  return base_.Stat(name);
+}
+
+Result<std::vector<std::string>> FaultInjectingFileSystem::ListDirectory(
+    const std::string& directory) {
+  if (Status fault = Next("list", directory); !fault.ok()) return fault;
+  return base_.ListDirectory(directory);
+}
+
+Status FaultInjectingFileSystem::SyncDirectory(const std::string& directory) {
+  if (Status fault = Next("syncdir", directory); !fault.ok()) return fault;
+  return base_.SyncDirectory(directory);
+}
+
+}  // namespace velmo::store

@@ -1,0 +1,198 @@
+#include "store/journal_store.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <optional>
+#include <vector>
+
+#include "store/entry_cipher.h"
+#include "store/lz_codec.h"
+#include "store/store_format.h"
+#include "store/text_crc.h"
+#include "store/year_files.h"
+
+namespace velmo::store {
+
+std::string EncodeStoredBlock(std::string_view text, bool encipher, bool compress,
+                              std::string_view key) {
+  std::string plain(text.substr(0, kMaxEntryText));
+  if (plain.empty()) return plain;
+  auto* bytes = reinterpret_cast<uint8_t*>(plain.data());
+  if (encipher) EntryCipher(bytes, plain.size(), key);
+  if (!compress) return plain;
+  std::string container(plain.size() + 1, '\0');
+  uint16_t length = Compress(bytes, static_cast<uint16_t>(plain.size()),
+                             reinterpret_cast<uint8_t*>(container.data()));
+  container.resize(length);
+  return container;
+}
+
+std::string DecodeStoredBlock(const uint8_t* block, size_t length, bool enciphered,
+                              bool compressed, std::string_view key) {
+  length = std::min(length, kTransferBufferSize);
+  std::string text;
+  if (compressed) {
+    text.resize(kMaxEntryText);
+    uint16_t got = Decompress(block, static_cast<uint16_t>(length),
+                              reinterpret_cast<uint8_t*>(text.data()), kMaxEntryText);
+    text.resize(got);
+  } else {
+    text.assign(reinterpret_cast<const char*>(block), std::min(length, kMaxEntryText));
+  }
+  if (enciphered) EntryCipher(reinterpret_cast<uint8_t*>(text.data()), text.size(), key);
+  return text;
+}
+
+Status LoadEntry(const StoreContext& context, EntryRecord& entry) {
+  FileSystem& files = *context.files;
+  const Date date = entry.date;
+  const std::string index_name = IndexFileName(context.program_dir, date.year);
+  const std::string text_name = TextFileName(context.program_dir, date.month, date.year);
+  if (!IsValidDate(date)) return Status::Error("load", index_name, EINVAL);
+
+  EntryRecord loaded;
+  loaded.date = date;
+
+  Result<bool> index_exists = FileExistsChecked(files, index_name);
+  if (!index_exists.ok()) return index_exists.status();
+  Result<bool> text_exists = FileExistsChecked(files, text_name);
+  if (!text_exists.ok()) return text_exists.status();
+
+  if (*index_exists && *text_exists) {
+    Result<FileHandle> opened = files.Open(index_name, OpenMode::kRead);
+    if (!opened.ok()) return opened.status();
+    ScopedFile index(files, *opened);
+    Result<std::optional<IndexRecord>> record =
+        ReadIndexRecord(files, index.handle(), DayIndexInYear(date));
+    if (!record.ok()) return record.status();
+    if (Status closed = index.Close(); !closed.ok()) return closed;
+
+    if (record->has_value()) {
+      const IndexRecord& stored = **record;
+      loaded.enciphered = stored.enciphered != 0;
+      loaded.compressed = stored.compressed != 0;
+      loaded.mood = stored.mood;
+      loaded.last_edit = DateOfDayNumber(stored.last_edit);
+      if (stored.length > 0) {
+        opened = files.Open(text_name, OpenMode::kRead);
+        if (!opened.ok()) return opened.status();
+        ScopedFile text(files, *opened);
+        // A damaged record may claim more than a block can hold, or bytes
+        // behind the end of the file: read what there is, never more than
+        // the transfer buffer.
+        std::vector<uint8_t> block(kTransferBufferSize);
+        size_t wanted = std::min<size_t>(stored.length, block.size());
+        Result<size_t> got = files.ReadAt(text.handle(), stored.offset, block.data(), wanted);
+        if (!got.ok()) return got.status();
+        if (Status closed = text.Close(); !closed.ok()) return closed;
+        loaded.text = DecodeStoredBlock(block.data(), *got, loaded.enciphered, loaded.compressed,
+                                        context.password);
+      }
+    }
+  }
+  loaded.text_crc = TextCrc(loaded.text);
+  entry = std::move(loaded);
+  return Status::Ok();
+}
+
+namespace {
+
+// Writes the day's record; when the index is shorter than a full year (it
+// was damaged), the missing records are written fresh in the same pass, so
+// that after a save the index is whole again.
+Status WriteRecordRepairingIndex(FileSystem& files, FileHandle index, int year, int number,
+                                 const IndexRecord& record) {
+  Result<uint64_t> size = files.Size(index);
+  if (!size.ok()) return size.status();
+  int first_missing = static_cast<int>(std::min<uint64_t>(*size, kIndexFileSize) / kIndexRecordSize);
+  if (first_missing < kRecordsPerYear) {
+    std::vector<uint8_t> tail;
+    for (int i = first_missing; i < kRecordsPerYear; ++i) {
+      EncodedIndexRecord bytes = EncodeIndexRecord(i == number ? record : FreshIndexRecord(year, i));
+      tail.insert(tail.end(), bytes.begin(), bytes.end());
+    }
+    Status status = files.WriteAt(index, static_cast<uint64_t>(first_missing) * kIndexRecordSize,
+                                  tail.data(), tail.size());
+    if (!status.ok() || number >= first_missing) return status;
+  }
+  return WriteIndexRecord(files, index, number, record);
+}
+
+}  // namespace
+
+Status SaveEntry(const StoreContext& context, EntryRecord& entry) {
+  FileSystem& files = *context.files;
+  const Date date = entry.date;
+  const std::string index_name = IndexFileName(context.program_dir, date.year);
+  const std::string text_name = TextFileName(context.program_dir, date.month, date.year);
+  if (!IsValidDate(date)) return Status::Error("save", index_name, EINVAL);
+  // Day numbers live in 16-bit fields; a larger one must not wrap into
+  // another day.
+  if (!IsStorableDate(date) || context.today < 0 || context.today > kLastStorableDayNumber) {
+    return Status::Error("save", index_name, ERANGE);
+  }
+  if (entry.text.size() > kMaxEntryText) return Status::Error("save", text_name, EFBIG);
+
+  Result<bool> index_exists = FileExistsChecked(files, index_name);
+  if (!index_exists.ok()) return index_exists.status();
+  if (!*index_exists) {
+    if (Status created = CreateIndexFile(files, index_name, date.year); !created.ok()) {
+      return created;
+    }
+  }
+
+  Result<bool> text_exists = FileExistsChecked(files, text_name);
+  if (!text_exists.ok()) return text_exists.status();
+  Result<FileHandle> opened = files.Open(text_name, OpenMode::kOpenOrCreate);
+  if (!opened.ok()) return opened.status();
+  ScopedFile text(files, *opened);
+  if (!*text_exists) {
+    // The record will point into this file: its name must survive a crash.
+    if (Status synced = files.SyncDirectory(DirectoryOf(text_name)); !synced.ok()) return synced;
+  }
+  Result<uint64_t> text_size = files.Size(text.handle());
+  if (!text_size.ok()) return text_size.status();
+
+  opened = files.Open(index_name, OpenMode::kReadWrite);
+  if (!opened.ok()) return opened.status();
+  ScopedFile index(files, *opened);
+  const int number = DayIndexInYear(date);
+  Result<std::optional<IndexRecord>> old_record = ReadIndexRecord(files, index.handle(), number);
+  if (!old_record.ok()) return old_record.status();
+
+  const bool encipher = !context.password.empty();
+  const std::string block =
+      EncodeStoredBlock(entry.text, encipher, context.use_compression, context.password);
+  if (*text_size + block.size() > kNoOffset) return Status::Error("save", text_name, EFBIG);
+
+  IndexRecord record;
+  record.day = old_record->has_value() ? (*old_record)->day : FreshIndexRecord(date.year, number).day;
+  record.enciphered = encipher ? 1 : 0;
+  record.compressed = context.use_compression ? 1 : 0;
+  record.last_edit = static_cast<uint16_t>(context.today);
+  record.mood = entry.mood;
+  record.offset = static_cast<uint32_t>(*text_size);
+  record.length = static_cast<uint16_t>(block.size());
+
+  // The block must be on disk before the record that points to it: a crash
+  // or a full disk in between then leaves only dead bytes at the end of the
+  // text file, never a record that refers to bytes that are not there.
+  if (!block.empty()) {
+    Status status = files.WriteAt(text.handle(), *text_size,
+                                  reinterpret_cast<const uint8_t*>(block.data()), block.size());
+    if (status.ok()) status = files.Sync(text.handle());
+    if (!status.ok()) return status;
+  }
+  Status status = WriteRecordRepairingIndex(files, index.handle(), date.year, number, record);
+  if (status.ok()) status = files.Sync(index.handle());
+  if (!status.ok()) return status;
+  Status text_closed = text.Close();
+  Status index_closed = index.Close();
+  if (!text_closed.ok()) return text_closed;
+  if (!index_closed.ok()) return index_closed;
+
+  entry.text_crc = TextCrc(entry.text);
+  return Status::Ok();
+}
+
+}  // namespace velmo::store

@@ -1,0 +1,61 @@
+// Loading and saving one day's entry. The store keeps no state and no open
+// files between calls: everything it works with comes in a StoreContext, so
+// that tests and the passes over the store can point it at any directory and
+// any file layer.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "store/calendar.h"
+#include "store/file_system.h"
+#include "store/status.h"
+
+namespace velmo::store {
+
+struct StoreContext {
+  std::string program_dir;  // ends in '/'; every data file lives here
+  FileSystem* files = &DefaultFileSystem();
+  std::string password;  // the cipher key's exact bytes; empty: no password
+  bool use_compression = false;
+  DayNumber today = 0;  // recorded as the last-edit day of a save
+};
+
+struct EntryRecord {
+  Date date;
+  std::string text;  // code page 850, CR LF line breaks, at most 8191 bytes
+  int8_t mood = 0;   // -10..10
+  Date last_edit;    // (0, 0, 0): never saved
+  bool enciphered = false;  // flags of the record as last loaded
+  bool compressed = false;
+  uint32_t text_crc = 0xFFFFFFFF;  // CRC of the text as last loaded or saved
+};
+
+// Fills text, mood, last-edit date, flags and CRC of the entry whose date is
+// set. A missing index or text file is no error: the day is empty and never
+// saved. Damaged data is read as far as it goes. An enciphered entry loaded
+// without a password comes back as stored. On an error (a file that exists
+// but cannot be read) the entry is left unchanged.
+Status LoadEntry(const StoreContext& context, EntryRecord& entry);
+
+// Appends the entry's block to the month's text file and points the day's
+// record at it, then sets the entry's CRC. The block is durable before the
+// record is written, so a failure at any point leaves the old entry in
+// place, and an error names the file that failed. Refuses (without touching
+// a file) invalid dates, days past day number 65535 and texts over 8191
+// bytes.
+Status SaveEntry(const StoreContext& context, EntryRecord& entry);
+
+// The block as it is stored: the text enciphered (when `encipher`) and then
+// packed (when `compress`). Empty for an empty text. `text` has at most
+// 8191 bytes.
+std::string EncodeStoredBlock(std::string_view text, bool encipher, bool compress,
+                              std::string_view key);
+
+// Undoes EncodeStoredBlock. At most 8192 block bytes are looked at and at
+// most 8191 text bytes come out, whatever the block holds.
+std::string DecodeStoredBlock(const uint8_t* block, size_t length, bool enciphered,
+                              bool compressed, std::string_view key);
+
+}  // namespace velmo::store

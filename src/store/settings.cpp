@@ -1,0 +1,43 @@
+#include "store/settings.h"
+
+#include "store/ini_file.h"
+
+namespace velmo::store {
+
+namespace {
+
+struct FlagKey {
+  const char* key;
+  uint32_t bit;
+};
+constexpr FlagKey kFlagKeys[] = {
+    {"UseCompression", Settings::kUseCompression},
+    {"AutoReorg", Settings::kAutoReorg},
+    {"AutoSave", Settings::kAutoSave},
+};
+constexpr char kLinesPerPageKey[] = "Druckzeilen";
+
+}  // namespace
+
+Status LoadSettings(FileSystem& files, const std::string& program_dir, Settings& settings) {
+  Result<IniFile> ini = IniFile::Open(files, program_dir + kSettingsFileName, kSettingsSection);
+  if (!ini.ok()) return ini.status();
+  for (const FlagKey& flag : kFlagKeys) {
+    if (IsYes(ini->ReadString(flag.key))) settings.Flags |= flag.bit;
+  }
+  std::string lines = ini->ReadString(kLinesPerPageKey);
+  if (!lines.empty()) settings.LinesPerPage = lines.substr(0, 3);
+  return ini->Close();
+}
+
+Status StoreSettings(FileSystem& files, const std::string& program_dir, const Settings& settings) {
+  Result<IniFile> ini = IniFile::Open(files, program_dir + kSettingsFileName, kSettingsSection);
+  if (!ini.ok()) return ini.status();
+  for (const FlagKey& flag : kFlagKeys) {
+    ini->WriteString(flag.key, BoolToYesNo((settings.Flags & flag.bit) != 0));
+  }
+  ini->WriteString(kLinesPerPageKey, settings.LinesPerPage);
+  return ini->Close();
+}
+
+}  // namespace velmo::store

@@ -1,0 +1,60 @@
+// The on-disk formats of the journal, written down once. Year index files
+// hold 366 fixed records; month text files are plain concatenations of the
+// stored blocks that the records point to. Every multi-byte field is
+// little-endian and the record is packed; it is encoded byte by byte so that
+// neither the host's byte order nor its struct padding can leak into a file.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace velmo::store {
+
+inline constexpr size_t kIndexRecordSize = 32;
+inline constexpr int kRecordsPerYear = 366;
+inline constexpr size_t kIndexFileSize = kIndexRecordSize * kRecordsPerYear;  // 11,712
+inline constexpr size_t kMaxEntryText = 8191;
+inline constexpr size_t kTransferBufferSize = 8192;
+// Offset of a record that was never saved.
+inline constexpr uint32_t kNoOffset = 0xFFFFFFFF;
+
+// Field offsets inside an index record.
+namespace index_field {
+inline constexpr size_t kEnciphered = 0;  // u8
+inline constexpr size_t kCompressed = 1;  // u8
+inline constexpr size_t kDay = 2;         // u16
+inline constexpr size_t kLastEdit = 4;    // u16
+inline constexpr size_t kMood = 6;        // i8
+inline constexpr size_t kOffset = 7;      // u32
+inline constexpr size_t kLength = 11;     // u16
+inline constexpr size_t kReserved = 13;   // 19 bytes, written as zero
+}  // namespace index_field
+
+struct IndexRecord {
+  uint8_t enciphered = 0;  // 1: the block was enciphered with the password
+  uint8_t compressed = 0;  // 1: the block is a compression container
+  uint16_t day = 0;        // day number of the record's day, fixed at creation
+  uint16_t last_edit = 0;  // day number of the last save; 0 = never saved
+  int8_t mood = 0;
+  uint32_t offset = kNoOffset;  // block position in the month's text file
+  uint16_t length = 0;          // block length; 0 = the day has no text
+  friend bool operator==(const IndexRecord&, const IndexRecord&) = default;
+};
+
+using EncodedIndexRecord = std::array<uint8_t, kIndexRecordSize>;
+
+// Reserved bytes are written as zero.
+EncodedIndexRecord EncodeIndexRecord(const IndexRecord& record);
+IndexRecord DecodeIndexRecord(const uint8_t* bytes);
+
+// The record of day `index` (0..365) of a freshly created year index.
+IndexRecord FreshIndexRecord(int year, int index);
+
+// program_dir + "VLM_" + year + ".IDX", the year without leading zeros.
+std::string IndexFileName(const std::string& program_dir, int year);
+// program_dir + "MM_YYYY.TXT".
+std::string TextFileName(const std::string& program_dir, int month, int year);
+
+}  // namespace velmo::store
