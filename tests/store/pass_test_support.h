@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "store/calendar.h"
+#include "store/store_format.h"
 #include "store/journal_store.h"
 #include "store/password_file.h"
 
