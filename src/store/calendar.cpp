@@ -34,9 +34,7 @@ int64_t SteppedDayNumber(const Date& date, int32_t days, int32_t months) {
 
 }  // namespace
 
-bool IsLeapYear(int32_t year) {
-  return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
+bool IsLeapYear(int32_t year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
 int32_t MonthLength(int32_t month, int32_t year) {
   if (month < 1 || month > 12) return 0;

@@ -16,8 +16,8 @@ Status ReplaceFileContents(FileSystem& files, const std::string& name, std::stri
   Result<FileHandle> opened = files.Open(temporary, OpenMode::kCreateTruncate);
   if (!opened.ok()) return opened.status();
   ScopedFile file(files, *opened);
-  Status status = files.WriteAt(file.handle(), 0,
-                                reinterpret_cast<const uint8_t*>(content.data()), content.size());
+  Status status = files.WriteAt(file.handle(), 0, reinterpret_cast<const uint8_t*>(content.data()),
+                                content.size());
   // The new content must be on disk before its name replaces the old file,
   // or a crash could leave an empty file under the real name.
   if (status.ok()) status = files.Sync(file.handle());
@@ -31,6 +31,14 @@ Status ReplaceFileContents(FileSystem& files, const std::string& name, std::stri
   return files.SyncDirectory(DirectoryOf(name));
 }
 
+Result<uint64_t> AppendToFile(FileSystem& files, FileHandle file, const uint8_t* data,
+                              size_t length) {
+  Result<uint64_t> end = files.Size(file);
+  if (!end.ok()) return end.status();
+  if (Status status = files.WriteAt(file, *end, data, length); !status.ok()) return status;
+  return *end;
+}
+
 Result<std::string> ReadWholeFile(FileSystem& files, const std::string& name) {
   Result<FileHandle> opened = files.Open(name, OpenMode::kRead);
   if (!opened.ok()) return opened.status();
@@ -38,8 +46,8 @@ Result<std::string> ReadWholeFile(FileSystem& files, const std::string& name) {
   Result<uint64_t> size = files.Size(file.handle());
   if (!size.ok()) return size.status();
   std::string content(static_cast<size_t>(*size), '\0');
-  Result<size_t> got = files.ReadAt(file.handle(), 0, reinterpret_cast<uint8_t*>(content.data()),
-                                    content.size());
+  Result<size_t> got =
+      files.ReadAt(file.handle(), 0, reinterpret_cast<uint8_t*>(content.data()), content.size());
   if (!got.ok()) return got.status();
   content.resize(*got);
   Status closed = file.Close();

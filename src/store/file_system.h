@@ -35,11 +35,9 @@ class FileSystem {
 
   virtual Result<FileHandle> Open(const std::string& name, OpenMode mode) = 0;
   // Reads up to `length` bytes at `offset`; fewer only at the end of the file.
-  virtual Result<size_t> ReadAt(FileHandle file, uint64_t offset, uint8_t* data,
-                                size_t length) = 0;
+  virtual Result<size_t> ReadAt(FileHandle file, uint64_t offset, uint8_t* data, size_t length) = 0;
   // Writes all `length` bytes at `offset` or fails.
-  virtual Status WriteAt(FileHandle file, uint64_t offset, const uint8_t* data,
-                         size_t length) = 0;
+  virtual Status WriteAt(FileHandle file, uint64_t offset, const uint8_t* data, size_t length) = 0;
   virtual Result<uint64_t> Size(FileHandle file) = 0;
   virtual Status Truncate(FileHandle file, uint64_t size) = 0;
   // Makes the file's data durable.
@@ -92,6 +90,11 @@ std::string DirectoryOf(const std::string& path);
 // the new content: writes `name` + ".NEW" (mode 0600), syncs it, renames it
 // over `name` and syncs the directory.
 Status ReplaceFileContents(FileSystem& files, const std::string& name, std::string_view content);
+
+// Writes the bytes at the current end of the file; yields the offset at
+// which they start (the offset a record stores for an appended block).
+Result<uint64_t> AppendToFile(FileSystem& files, FileHandle file, const uint8_t* data,
+                              size_t length);
 
 // Reads the whole file.
 Result<std::string> ReadWholeFile(FileSystem& files, const std::string& name);

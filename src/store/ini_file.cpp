@@ -1,5 +1,7 @@
 #include "store/ini_file.h"
 
+#include <algorithm>
+
 #include "store/program_files.h"
 #include "store/text_lines.h"
 
@@ -35,7 +37,9 @@ Result<IniFile> IniFile::Open(FileSystem& files, const std::string& file_name,
     if (!line.empty() && line.front() == '[' && line.back() == ']') {
       header = std::move(line);
     } else {
-      ini.lines_.push_back(Cut(header + line));
+      std::string text = Cut(header + line);
+      size_t header_length = std::min(header.size(), text.size());
+      ini.lines_.push_back(Line{std::move(text), header_length});
     }
   }
   if (!ini.SelectSection(section)) ini.SetSection(section);
@@ -48,22 +52,26 @@ std::string IniFile::KeyPrefix(std::string_view key) const {
 
 std::string IniFile::ReadString(std::string_view key) const {
   const std::string prefix = KeyPrefix(key);
-  for (const std::string& line : lines_) {
-    if (StartsWith(line, prefix)) return line.substr(prefix.size());
+  for (const Line& line : lines_) {
+    if (StartsWith(line.text, prefix)) return line.text.substr(prefix.size());
   }
   return {};
 }
 
 void IniFile::WriteString(std::string_view key, std::string_view value) {
   const std::string prefix = KeyPrefix(key);
-  std::erase_if(lines_, [&](const std::string& line) { return StartsWith(line, prefix); });
-  if (!value.empty()) lines_.push_back(Cut(prefix + std::string(value)));
+  std::erase_if(lines_, [&](const Line& line) { return StartsWith(line.text, prefix); });
+  if (!value.empty()) {
+    std::string text = Cut(prefix + std::string(value));
+    size_t header_length = std::min(section_.size() + 2, text.size());
+    lines_.push_back(Line{std::move(text), header_length});
+  }
 }
 
 bool IniFile::SelectSection(std::string_view name) {
   const std::string prefix = "[" + std::string(name) + "]";
-  for (const std::string& line : lines_) {
-    if (StartsWith(line, prefix)) {
+  for (const Line& line : lines_) {
+    if (StartsWith(line.text, prefix)) {
       section_ = Cut(std::string(name));
       break;
     }
@@ -71,21 +79,29 @@ bool IniFile::SelectSection(std::string_view name) {
   return section_ == name;
 }
 
+std::vector<std::string> IniFile::lines() const {
+  std::vector<std::string> texts;
+  texts.reserve(lines_.size());
+  for (const Line& line : lines_) texts.push_back(line.text);
+  return texts;
+}
+
 void IniFile::SetSection(std::string_view name) { section_ = Cut(std::string(name)); }
 
 Status IniFile::Close() {
   std::string content;
   std::string last_header;
-  for (const std::string& line : lines_) {
-    // The header is everything up to the first "]": a line stored ahead of
-    // every header but holding a "]" is split there, as the format has it.
-    size_t bracket = line.find(']');
-    std::string header = bracket == std::string::npos ? std::string() : line.substr(0, bracket + 1);
+  for (const Line& line : lines_) {
+    // Each line remembers how long its header is. Finding the header again
+    // by the first "]" would split a line ahead of every header that holds
+    // a "]" (or a header with a "]" inside), and every rewrite would then
+    // add an empty line to the file.
+    std::string header = line.text.substr(0, line.header_length);
     if (header != last_header) {
       last_header = header;
       if (!header.empty()) content += header + "\r\n";
     }
-    content += line.substr(header.size()) + "\r\n";
+    content += line.text.substr(line.header_length) + "\r\n";
   }
   return ReplaceFileContents(*files_, file_name_, content);
 }

@@ -35,16 +35,23 @@ class IniFile {
   // a crash leaves the old or the new file, never a half-written one.
   Status Close();
 
-  const std::vector<std::string>& lines() const { return lines_; }
+  // The stored lines, each with its section header in front.
+  std::vector<std::string> lines() const;
 
  private:
-  IniFile(FileSystem& files, std::string file_name) : files_(&files), file_name_(std::move(file_name)) {}
+  IniFile(FileSystem& files, std::string file_name)
+      : files_(&files), file_name_(std::move(file_name)) {}
   std::string KeyPrefix(std::string_view key) const;
+
+  struct Line {
+    std::string text;      // header followed by the file's line, at most 255
+    size_t header_length;  // how much of `text` is the header
+  };
 
   FileSystem* files_;
   std::string file_name_;
   std::string section_;
-  std::vector<std::string> lines_;
+  std::vector<Line> lines_;
 };
 
 // The file's form of a flag.

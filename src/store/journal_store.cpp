@@ -27,8 +27,8 @@ std::string EncodeStoredBlock(std::string_view text, bool encipher, bool compres
   return container;
 }
 
-std::string DecodeStoredBlock(const uint8_t* block, size_t length, bool enciphered,
-                              bool compressed, std::string_view key) {
+std::string DecodeStoredBlock(const uint8_t* block, size_t length, bool enciphered, bool compressed,
+                              std::string_view key) {
   length = std::min(length, kTransferBufferSize);
   std::string text;
   if (compressed) {
@@ -104,11 +104,13 @@ Status WriteRecordRepairingIndex(FileSystem& files, FileHandle index, int year, 
                                  const IndexRecord& record) {
   Result<uint64_t> size = files.Size(index);
   if (!size.ok()) return size.status();
-  int first_missing = static_cast<int>(std::min<uint64_t>(*size, kIndexFileSize) / kIndexRecordSize);
+  int first_missing =
+      static_cast<int>(std::min<uint64_t>(*size, kIndexFileSize) / kIndexRecordSize);
   if (first_missing < kRecordsPerYear) {
     std::vector<uint8_t> tail;
     for (int i = first_missing; i < kRecordsPerYear; ++i) {
-      EncodedIndexRecord bytes = EncodeIndexRecord(i == number ? record : FreshIndexRecord(year, i));
+      EncodedIndexRecord bytes =
+          EncodeIndexRecord(i == number ? record : FreshIndexRecord(year, i));
       tail.insert(tail.end(), bytes.begin(), bytes.end());
     }
     Status status = files.WriteAt(index, static_cast<uint64_t>(first_missing) * kIndexRecordSize,
@@ -166,7 +168,8 @@ Status SaveEntry(const StoreContext& context, EntryRecord& entry) {
   if (*text_size + block.size() > kNoOffset) return Status::Error("save", text_name, EFBIG);
 
   IndexRecord record;
-  record.day = old_record->has_value() ? (*old_record)->day : FreshIndexRecord(date.year, number).day;
+  record.day =
+      old_record->has_value() ? (*old_record)->day : FreshIndexRecord(date.year, number).day;
   record.enciphered = encipher ? 1 : 0;
   record.compressed = context.use_compression ? 1 : 0;
   record.last_edit = static_cast<uint16_t>(context.today);

@@ -24,9 +24,9 @@ struct StoreContext {
 
 struct EntryRecord {
   Date date;
-  std::string text;  // code page 850, CR LF line breaks, at most 8191 bytes
-  int8_t mood = 0;   // -10..10
-  Date last_edit;    // (0, 0, 0): never saved
+  std::string text;         // code page 850, CR LF line breaks, at most 8191 bytes
+  int8_t mood = 0;          // -10..10
+  Date last_edit;           // (0, 0, 0): never saved
   bool enciphered = false;  // flags of the record as last loaded
   bool compressed = false;
   uint32_t text_crc = 0xFFFFFFFF;  // CRC of the text as last loaded or saved
@@ -55,7 +55,7 @@ std::string EncodeStoredBlock(std::string_view text, bool encipher, bool compres
 
 // Undoes EncodeStoredBlock. At most 8192 block bytes are looked at and at
 // most 8191 text bytes come out, whatever the block holds.
-std::string DecodeStoredBlock(const uint8_t* block, size_t length, bool enciphered,
-                              bool compressed, std::string_view key);
+std::string DecodeStoredBlock(const uint8_t* block, size_t length, bool enciphered, bool compressed,
+                              std::string_view key);
 
 }  // namespace velmo::store

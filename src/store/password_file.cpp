@@ -36,7 +36,8 @@ std::string EncodePasswordLine(std::string_view password, unsigned seed) {
     std::swap(table[a - kFirstCode], table[b - kFirstCode]);
   }
   std::array<uint8_t, 256> code_of{};
-  for (int j = kFirstCode; j <= kLastCode; ++j) code_of[table[j - kFirstCode]] = static_cast<uint8_t>(j);
+  for (int j = kFirstCode; j <= kLastCode; ++j)
+    code_of[table[j - kFirstCode]] = static_cast<uint8_t>(j);
 
   std::string line;
   for (auto c = password.rbegin(); c != password.rend(); ++c) {

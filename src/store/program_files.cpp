@@ -49,7 +49,8 @@ std::string FindProgramFile(FileSystem& files, const std::string& name,
   while (!search_path.empty()) {
     size_t colon = search_path.find(':');
     std::string dir(search_path.substr(0, colon));
-    search_path = colon == std::string_view::npos ? std::string_view() : search_path.substr(colon + 1);
+    search_path =
+        colon == std::string_view::npos ? std::string_view() : search_path.substr(colon + 1);
     if (dir.empty()) continue;  // an empty element would mean the current directory, tried already
     if (std::string candidate = Joined(dir, name); FileExists(files, candidate)) return candidate;
   }

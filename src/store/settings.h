@@ -14,7 +14,7 @@ struct Settings {
   static constexpr uint32_t kAutoReorg = 1u << 1;
   static constexpr uint32_t kAutoSave = 1u << 2;
 
-  uint32_t Flags = 0;                // only bits 0..2 are ever set
+  uint32_t Flags = 0;               // only bits 0..2 are ever set
   std::string LinesPerPage = "66";  // as typed, at most 3 characters
 
   bool use_compression() const { return (Flags & kUseCompression) != 0; }

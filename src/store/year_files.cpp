@@ -30,7 +30,8 @@ Result<std::vector<IndexRecord>> ReadYearIndex(FileSystem& files, const std::str
   if (!closed.ok()) return closed;
   std::vector<IndexRecord> records(kRecordsPerYear, IndexRecord{0, 0, 0, 0, 0, kNoOffset, 0});
   size_t complete = *got / kIndexRecordSize;
-  for (size_t i = 0; i < complete; ++i) records[i] = DecodeIndexRecord(&bytes[i * kIndexRecordSize]);
+  for (size_t i = 0; i < complete; ++i)
+    records[i] = DecodeIndexRecord(&bytes[i * kIndexRecordSize]);
   return records;
 }
 
@@ -42,6 +43,16 @@ Status CreateIndexFile(FileSystem& files, const std::string& index_name, int yea
     content.append(bytes.begin(), bytes.end());
   }
   return ReplaceFileContents(files, index_name, content);
+}
+
+Result<std::vector<std::string>> FindYearIndexFiles(FileSystem& files,
+                                                    const std::string& program_dir,
+                                                    std::string_view pattern) {
+  Result<std::vector<std::string>> names = files.ListDirectory(program_dir);
+  if (!names.ok()) return names.status();
+  std::erase_if(
+      *names, [&](const std::string& name) { return !MatchesPatternIgnoringCase(name, pattern); });
+  return names;
 }
 
 Result<bool> FileExistsChecked(FileSystem& files, const std::string& name) {

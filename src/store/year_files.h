@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "store/file_system.h"
@@ -25,6 +26,14 @@ Result<std::vector<IndexRecord>> ReadYearIndex(FileSystem& files, const std::str
 // Creates the index of a year with 366 fresh records. The file appears
 // complete or not at all (written under a temporary name, synced, renamed).
 Status CreateIndexFile(FileSystem& files, const std::string& index_name, int year);
+
+// Names (without the directory) in program_dir that match the pattern
+// ("VLM_*.IDX", "VLM_????.IDX") ignoring case, in sorted order, so that
+// every pass over the store is deterministic. Directories are included when
+// they match; callers that open the names test them first.
+Result<std::vector<std::string>> FindYearIndexFiles(FileSystem& files,
+                                                    const std::string& program_dir,
+                                                    std::string_view pattern = "VLM_*.IDX");
 
 // Whether the name is an existing file (not a directory); a failing look-up
 // (for example no permission on the directory) is an error, a missing name
