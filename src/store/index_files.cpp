@@ -1,17 +1,18 @@
 #include "store/index_files.h"
 
+#include "store/year_files.h"
+
 namespace velmo::store {
 
 Result<std::vector<std::string>> FindIndexFiles(FileSystem& files, const std::string& program_dir,
                                                 std::string_view pattern) {
-  Result<std::vector<std::string>> names = files.ListDirectory(program_dir);
+  Result<std::vector<std::string>> names = FindYearIndexFiles(files, program_dir, pattern);
   if (!names.ok()) return names.status();
   std::vector<std::string> found;
   for (const std::string& name : *names) {
-    if (!MatchesPatternIgnoringCase(name, pattern)) continue;
-    Result<EntryKind> kind = files.Stat(program_dir + name);
-    if (!kind.ok()) return kind.status();
-    if (*kind == EntryKind::kFile) found.push_back(name);
+    Result<bool> is_file = FileExistsChecked(files, program_dir + name);
+    if (!is_file.ok()) return is_file.status();
+    if (*is_file) found.push_back(name);
   }
   return found;
 }

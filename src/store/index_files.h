@@ -10,10 +10,8 @@
 
 namespace velmo::store {
 
-// Names (without the directory) of the files in `program_dir` that match
-// `pattern` ("VLM_*.IDX" or "VLM_????.IDX") ignoring case, in sorted order so
-// that every pass over the store is deterministic. Directories so named are
-// not index files and are left out.
+// FindYearIndexFiles (year_files.h) without the directories so named: they
+// are not index files, and a pass or list that opened one would fail.
 Result<std::vector<std::string>> FindIndexFiles(FileSystem& files, const std::string& program_dir,
                                                 std::string_view pattern);
 

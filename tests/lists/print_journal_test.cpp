@@ -19,7 +19,7 @@ const std::string kRule(70, '=');
 // A journal whose entries were all last saved on 12 March 1994.
 class PrintJournalTest : public ::testing::Test {
  protected:
-  PrintJournalTest() : context_(store::testing::ContextFor(directory_.path())) {
+  PrintJournalTest() : context_(store::testing::ContextIn(directory_.path())) {
     context_.today = store::DayNumberOf(12, 3, 1994);
   }
 

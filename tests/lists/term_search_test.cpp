@@ -9,7 +9,7 @@ namespace velmo::lists {
 namespace {
 
 using store::Date;
-using store::testing::ContextFor;
+using store::testing::ContextIn;
 using store::testing::ExpectedEntries;
 using store::testing::ProgramDirectory;
 using store::testing::Save;
@@ -50,7 +50,7 @@ TEST(TermMatcher, FoldsOnlyTheNationalLetters) {
 
 TEST(FindTermInYear, FindsEachDayOnceInPackedEncipheredAndPlainEntries) {
   ProgramDirectory directory;
-  store::StoreContext context = ContextFor(directory.path());
+  store::StoreContext context = ContextIn(directory.path());
   ExpectedEntries expected;
   context.password = "Geheim";
   context.use_compression = true;
@@ -84,7 +84,7 @@ TEST(FindTermInYear, FindsEachDayOnceInPackedEncipheredAndPlainEntries) {
 TEST(FindTermInYear, SearchesAFullEntryUpToItsLastByte) {
   for (bool compress : {false, true}) {
     ProgramDirectory directory;
-    store::StoreContext context = ContextFor(directory.path());
+    store::StoreContext context = ContextIn(directory.path());
     context.use_compression = compress;
     ExpectedEntries expected;
     std::string text = store::testing::SampleText(7, 8191 - 4) + "Ende";
@@ -101,7 +101,7 @@ TEST(FindTermInYear, SearchesAFullEntryUpToItsLastByte) {
 
 TEST(FindTermInYear, MissingIndexIsAnErrorMissingTextFileHoldsNothing) {
   ProgramDirectory directory;
-  store::StoreContext context = ContextFor(directory.path());
+  store::StoreContext context = ContextIn(directory.path());
   ExpectedEntries expected;
   EXPECT_EQ(FindTermInYear(context, "x", "VLM_1994.IDX").status().error(), ENOENT);
   Save(context, expected, Date{1, 7, 2000}, "x", 0);

@@ -10,14 +10,14 @@ namespace velmo::lists {
 namespace {
 
 using store::Date;
-using store::testing::ContextFor;
+using store::testing::ContextIn;
 using store::testing::ExpectedEntries;
 using store::testing::ProgramDirectory;
 using store::testing::Save;
 
 TEST(ListStoredYears, SortedYearTextsOfIndexFilesOnly) {
   ProgramDirectory directory;
-  store::StoreContext context = ContextFor(directory.path());
+  store::StoreContext context = ContextIn(directory.path());
   store::Result<std::vector<std::string>> years = ListStoredYears(context);
   ASSERT_TRUE(years.ok());
   EXPECT_TRUE(years->empty());
@@ -34,7 +34,7 @@ TEST(ListStoredYears, SortedYearTextsOfIndexFilesOnly) {
 
 TEST(ListYearEntries, ListsDaysWithTextOnly) {
   ProgramDirectory directory;
-  store::StoreContext context = ContextFor(directory.path());
+  store::StoreContext context = ContextIn(directory.path());
   ExpectedEntries expected;
   Save(context, expected, Date{15, 4, 1994}, "b", 0);
   Save(context, expected, Date{5, 3, 1994}, "a", 0);
@@ -54,7 +54,7 @@ TEST(ListYearEntries, ListsDaysWithTextOnly) {
 
 TEST(ListAllEntries, AllYearsInDateOrder) {
   ProgramDirectory directory;
-  store::StoreContext context = ContextFor(directory.path());
+  store::StoreContext context = ContextIn(directory.path());
   ExpectedEntries expected;
   Save(context, expected, Date{2, 1, 1995}, "c", 0);
   Save(context, expected, Date{31, 12, 1994}, "b", 0);

@@ -9,7 +9,7 @@
 namespace velmo::store {
 namespace {
 
-using testing::ContextFor;
+using testing::ContextIn;
 using testing::ExpectedEntries;
 using testing::ProgramDirectory;
 using testing::ReadFileBytes;
@@ -46,7 +46,7 @@ void ExpectEveryEntry(const std::string& directory, const ExpectedEntries& expec
 TEST(ChangePassword, EmptyToPasswordToAnotherAndBackLeavesEveryEntryWhole) {
   ProgramDirectory directory;
   ExpectedEntries expected = testing::BuildMixedStore(directory.path(), "");
-  StoreContext context = ContextFor(directory.path());
+  StoreContext context = ContextIn(directory.path());
   for (const std::string password : {"Rose", "ganz anders!", ""}) {
     SCOPED_TRACE("to \"" + password + "\"");
     Status status = ChangePassword(context, password);
@@ -67,7 +67,7 @@ TEST(ChangePassword, MixedStoreComesOutWhole) {
     SCOPED_TRACE("to \"" + new_password + "\"");
     ProgramDirectory directory;
     ExpectedEntries expected = testing::BuildMixedStore(directory.path(), "alt");
-    StoreContext context = ContextFor(directory.path());
+    StoreContext context = ContextIn(directory.path());
     context.password = "alt";
     Status status = ChangePassword(context, new_password);
     ASSERT_TRUE(status.ok()) << status.Describe();
@@ -79,7 +79,7 @@ TEST(ChangePassword, MixedStoreComesOutWhole) {
 TEST(CipherPass, SecondPassToTheSameTargetChangesNothing) {
   ProgramDirectory directory;
   ExpectedEntries expected = testing::BuildMixedStore(directory.path(), "Schluessel");
-  StoreContext context = ContextFor(directory.path());
+  StoreContext context = ContextIn(directory.path());
   ASSERT_TRUE(CipherPass(context, "Schluessel", CipherTarget::kEnciphered).ok());
   auto first = testing::SnapshotFiles(directory.path());
   ASSERT_TRUE(CipherPass(context, "Schluessel", CipherTarget::kEnciphered).ok());
@@ -91,7 +91,7 @@ TEST(CipherPass, RefusesAnEmptyKeyAndChangePasswordAnUnstorablePassword) {
   ProgramDirectory directory;
   ExpectedEntries expected = testing::BuildMixedStore(directory.path(), "alt");
   auto before = testing::SnapshotFiles(directory.path());
-  StoreContext context = ContextFor(directory.path());
+  StoreContext context = ContextIn(directory.path());
   EXPECT_EQ(CipherPass(context, "", CipherTarget::kEnciphered).error(), EINVAL);
   context.password = "alt";
   EXPECT_EQ(ChangePassword(context, std::string(32, 'x')).error(), EINVAL);

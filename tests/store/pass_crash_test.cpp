@@ -16,7 +16,7 @@
 namespace velmo::store {
 namespace {
 
-using testing::ContextFor;
+using testing::ContextIn;
 using testing::ExpectedEntries;
 using testing::ProgramDirectory;
 
@@ -28,7 +28,7 @@ enum class Pass { kReorganise, kPasswordChange };
 bool RunPassInChild(const std::string& directory, Pass pass, long delay) {
   pid_t child = ::fork();
   if (child == 0) {
-    StoreContext context = ContextFor(directory);
+    StoreContext context = ContextIn(directory);
     context.use_compression = true;
     context.password = "alt";
     Status status = pass == Pass::kReorganise ? Reorganise(context) : ChangePassword(context, "neu");

@@ -15,7 +15,7 @@
 namespace velmo::store {
 namespace {
 
-using testing::ContextFor;
+using testing::ContextIn;
 using testing::ExpectedEntries;
 using testing::ProgramDirectory;
 
@@ -56,7 +56,7 @@ TEST(PassFailure, EveryFailingOperationLeavesARecoverableStore) {
         FaultInjectingFileSystem faulty(DefaultFileSystem());
         faulty.SetTornWrites(true);
         faulty.FailOperation(failing, ENOSPC, persistent);
-        StoreContext context = ContextFor(work.path());
+        StoreContext context = ContextIn(work.path());
         context.files = &faulty;
         context.password = pass.password_before;
 

@@ -21,45 +21,11 @@
 #include "store/store_format.h"
 #include "store/journal_store.h"
 #include "store/password_file.h"
+#include "store/temp_directory.h"
 
 namespace velmo::store::testing {
 
-class ProgramDirectory {
- public:
-  ProgramDirectory() {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/velmo-passes-XXXXXX";
-    char* made = ::mkdtemp(pattern.data());
-    EXPECT_NE(made, nullptr);
-    path_ = pattern + "/";
-  }
-  ~ProgramDirectory() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  ProgramDirectory(const ProgramDirectory&) = delete;
-  ProgramDirectory& operator=(const ProgramDirectory&) = delete;
-
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
-inline std::string ReadFileBytes(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-inline void WriteFileBytes(const std::string& name, const std::string& bytes) {
-  std::ofstream out(name, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
-
-inline bool PathExists(const std::string& name) {
-  struct stat info;
-  return ::stat(name.c_str(), &info) == 0;
-}
+using ProgramDirectory = TempDirectory;
 
 // Every regular file of the directory with its bytes.
 inline std::map<std::string, std::string> SnapshotFiles(const std::string& directory) {
@@ -82,7 +48,7 @@ inline void CopyFiles(const std::string& from, const std::string& to) {
   }
 }
 
-inline StoreContext ContextFor(const std::string& directory) {
+inline StoreContext ContextIn(const std::string& directory) {
   StoreContext context;
   context.program_dir = directory;
   context.today = DayNumberOf(16, 12, 2026);
@@ -126,7 +92,7 @@ inline std::string SampleText(int seed, size_t length) {
 inline ExpectedEntries BuildMixedStore(const std::string& directory, const std::string& password,
                                        bool small = false) {
   ExpectedEntries expected;
-  StoreContext context = ContextFor(directory);
+  StoreContext context = ContextIn(directory);
   EXPECT_TRUE(WritePasswordFile(*context.files, directory, password).ok());
   int seed = 0;
   const std::vector<int> years = small ? std::vector<int>{1994} : std::vector<int>{1994, 1996};
@@ -160,7 +126,7 @@ inline void ExpectStoreIntact(const std::string& directory, const ExpectedEntrie
   SCOPED_TRACE(context_text);
   EXPECT_FALSE(PathExists(directory + "VELMO.TMP"));
   EXPECT_FALSE(PathExists(directory + "VELMO.RDO"));
-  StoreContext context = ContextFor(directory);
+  StoreContext context = ContextIn(directory);
   if (PathExists(directory + kPasswordFileName)) {
     Result<std::string> password = ReadPasswordFile(*context.files, directory);
     ASSERT_TRUE(password.ok()) << password.status().Describe();

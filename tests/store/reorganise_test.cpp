@@ -12,7 +12,7 @@
 namespace velmo::store {
 namespace {
 
-using testing::ContextFor;
+using testing::ContextIn;
 using testing::ExpectedEntries;
 using testing::ProgramDirectory;
 using testing::ReadFileBytes;
@@ -28,7 +28,7 @@ IndexRecord RecordOf(const std::string& directory, Date date) {
 
 TEST(Reorganise, DaySavedThreeTimesKeepsOneBlockAndLoadsUnchanged) {
   ProgramDirectory directory;
-  StoreContext context = ContextFor(directory.path());
+  StoreContext context = ContextIn(directory.path());
   ExpectedEntries expected;
   const Date day{5, 3, 1994};
   Save(context, expected, day, "erste Fassung", 1);
@@ -53,7 +53,7 @@ TEST(Reorganise, RepacksByTheCurrentSettingAndKeepsEncipheredBlocks) {
   for (bool compress_now : {false, true}) {
     SCOPED_TRACE(compress_now ? "compression on" : "compression off");
     ProgramDirectory directory;
-    StoreContext context = ContextFor(directory.path());
+    StoreContext context = ContextIn(directory.path());
     ASSERT_TRUE(WritePasswordFile(*context.files, directory.path(), "Geheim").ok());
     ExpectedEntries expected;
     struct Case {
@@ -89,7 +89,7 @@ TEST(Reorganise, RepacksByTheCurrentSettingAndKeepsEncipheredBlocks) {
 
 TEST(Reorganise, RecordsWithoutTextKeepTheirOffsetAndDeadMonthsBecomeEmpty) {
   ProgramDirectory directory;
-  StoreContext context = ContextFor(directory.path());
+  StoreContext context = ContextIn(directory.path());
   ExpectedEntries expected;
   Save(context, expected, Date{1, 4, 1995}, "weg", 0);
   Save(context, expected, Date{1, 4, 1995}, "", 3);  // record: offset 3, length 0
@@ -107,7 +107,7 @@ TEST(Reorganise, RecordsWithoutTextKeepTheirOffsetAndDeadMonthsBecomeEmpty) {
 
 TEST(Reorganise, RecordBehindTheEndOfACommonYearIsNeverCopied) {
   ProgramDirectory directory;
-  StoreContext context = ContextFor(directory.path());
+  StoreContext context = ContextIn(directory.path());
   ExpectedEntries expected;
   Save(context, expected, Date{2, 1, 1995}, "Januar", 0);
   const std::string index_name = IndexFileName(directory.path(), 1995);
@@ -129,7 +129,7 @@ TEST(Reorganise, RecordBehindTheEndOfACommonYearIsNeverCopied) {
 // files and text files without an index are left as they are.
 TEST(Reorganise, LeavesWhatIsNotAYearOfTheStoreAlone) {
   ProgramDirectory directory;
-  StoreContext context = ContextFor(directory.path());
+  StoreContext context = ContextIn(directory.path());
   ExpectedEntries expected;
   std::filesystem::create_directory(directory.path() + "VLM_1999.IDX");
   std::filesystem::create_directory(directory.path() + "vlm_1998.idx");
@@ -153,7 +153,7 @@ TEST(Reorganise, LeavesWhatIsNotAYearOfTheStoreAlone) {
 TEST(Reorganise, SecondRunGivesIdenticalFilesAndWritesNothing) {
   ProgramDirectory directory;
   ExpectedEntries expected = testing::BuildMixedStore(directory.path(), "Kennwort");
-  StoreContext context = ContextFor(directory.path());
+  StoreContext context = ContextIn(directory.path());
   context.use_compression = true;
   ASSERT_TRUE(Reorganise(context).ok());
   auto first = SnapshotFiles(directory.path());

@@ -11,7 +11,7 @@
 namespace velmo::store {
 namespace {
 
-using testing::ContextFor;
+using testing::ContextIn;
 using testing::ExpectedEntries;
 using testing::PathExists;
 using testing::ProgramDirectory;
@@ -67,7 +67,7 @@ struct InterruptedMonth {
   std::string old_index;
 
   InterruptedMonth() {
-    StoreContext context = ContextFor(directory.path());
+    StoreContext context = ContextIn(directory.path());
     testing::Save(context, expected, Date{5, 3, 1994}, "alt", 1);
     testing::Save(context, expected, Date{5, 3, 1994}, "neu", 2);
     testing::Save(context, expected, Date{6, 3, 1994}, "dazu", 3);
@@ -77,7 +77,7 @@ struct InterruptedMonth {
     context.files = &faulty;
     // Dry run to find the rename, then fail it persistently.
     testing::CopyFiles(directory.path(), copy.path());
-    StoreContext dry = ContextFor(copy.path());
+    StoreContext dry = ContextIn(copy.path());
     FaultInjectingFileSystem counting(DefaultFileSystem());
     dry.files = &counting;
     EXPECT_TRUE(Reorganise(dry).ok());
@@ -120,7 +120,7 @@ TEST(RecoverStore, UndoesWhatIsNotDecided) {
       {"month saved into after the failure",
        [](const std::string& dir) {
          ExpectedEntries ignored;
-         testing::Save(ContextFor(dir), ignored, Date{5, 3, 1994}, "neu", 2);
+         testing::Save(ContextIn(dir), ignored, Date{5, 3, 1994}, "neu", 2);
        }},
   };
   for (const Case& c : cases) {
@@ -142,7 +142,7 @@ TEST(RecoverStore, UndoesWhatIsNotDecided) {
 TEST(RecoverStore, KeepsARecordSavedAfterTheFailure) {
   ProgramDirectory directory;
   const std::string& dir = directory.path();
-  StoreContext context = ContextFor(dir);
+  StoreContext context = ContextIn(dir);
   ExpectedEntries expected;
   testing::Save(context, expected, Date{5, 3, 1994}, "alt", 1);
   testing::Save(context, expected, Date{5, 3, 1994}, "neu", 2);
