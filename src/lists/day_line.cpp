@@ -1,14 +1,31 @@
 #include "lists/day_line.h"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace velmo::lists {
 
+namespace {
+
+void AppendTwoDigits(std::string& line, int value) {
+  if (value < 0 || value > 99) {
+    line += std::to_string(value);
+    return;
+  }
+  line += static_cast<char>('0' + value / 10);
+  line += static_cast<char>('0' + value % 10);
+}
+
+}  // namespace
+
 std::string DayLine(const store::Date& date) {
-  char digits[32];
-  std::snprintf(digits, sizeof digits, "%02d.%02d.%d (", date.day, date.month, date.year);
-  std::string line(digits);
+  std::string line;
+  line.reserve(24);
+  AppendTwoDigits(line, date.day);
+  line += '.';
+  AppendTwoDigits(line, date.month);
+  line += '.';
+  line += std::to_string(date.year);
+  line += " (";
   int weekday = store::WeekdayOf(date);
   // A damaged record's day can name no real date; its line then has no name.
   if (weekday < 1 || weekday > 7) weekday = 0;

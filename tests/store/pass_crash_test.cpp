@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <random>
 
 #include "store/cipher_pass.h"
@@ -61,10 +62,15 @@ TEST(PassCrash, KilledAtRandomInstantsTheStoreRecoversWhole) {
                                           std::chrono::steady_clock::now() - start)
                                           .count());
     int killed = 0;
+    int interrupted_months = 0;
     for (int iteration = 0; iteration < 30; ++iteration) {
       testing::CopyFiles(original.path(), work.path());
       long delay = std::uniform_int_distribution<long>(0, duration)(random);
       killed += RunPassInChild(work.path(), pass, delay) ? 1 : 0;
+      interrupted_months += testing::PathExists(work.path() + "VELMO.TMP") ||
+                                    testing::PathExists(work.path() + "VELMO.RDO")
+                                ? 1
+                                : 0;
       Status recovered = RecoverStore(DefaultFileSystem(), work.path());
       ASSERT_TRUE(recovered.ok()) << recovered.Describe();
       testing::ExpectStoreIntact(work.path(), expected,
@@ -74,6 +80,10 @@ TEST(PassCrash, KilledAtRandomInstantsTheStoreRecoversWhole) {
     }
     // Most kill times must fall inside the pass, or the test proves little.
     EXPECT_GT(killed, 10) << name;
+    // And some inside a month's rewrite, where the recovery has work to do.
+    EXPECT_GT(interrupted_months, 0) << name;
+    std::printf("%s: %d of 30 killed, %d inside a month's rewrite\n", name, killed,
+                interrupted_months);
   }
 }
 
