@@ -1,0 +1,129 @@
+// Whatever file operation of a pass fails, once or from then on, the store
+// comes out whole after the recovery that the next start runs.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <functional>
+
+#include "store/cipher_pass.h"
+#include "store/fault_injecting_file_system.h"
+#include "store/reorganise.h"
+#include "store/store_recovery.h"
+#include "store/pass_test_support.h"
+
+namespace velmo::store {
+namespace {
+
+using testing::ContextIn;
+using testing::ExpectedEntries;
+using testing::ProgramDirectory;
+
+// Forwards every operation but skips the disk flush of Sync and
+// SyncDirectory: the operations still count and can still fail, and this
+// test looks at what the process leaves behind, not at what a power loss
+// would; without the flushes its hundreds of runs take a fraction of the time.
+class FileSystemWithoutFlushes : public FileSystem {
+ public:
+  explicit FileSystemWithoutFlushes(FileSystem& base) : base_(base) {}
+  Result<FileHandle> Open(const std::string& name, OpenMode mode) override {
+    return base_.Open(name, mode);
+  }
+  Result<size_t> ReadAt(FileHandle file, uint64_t offset, uint8_t* data, size_t length) override {
+    return base_.ReadAt(file, offset, data, length);
+  }
+  Status WriteAt(FileHandle file, uint64_t offset, const uint8_t* data, size_t length) override {
+    return base_.WriteAt(file, offset, data, length);
+  }
+  Result<uint64_t> Size(FileHandle file) override { return base_.Size(file); }
+  Status Truncate(FileHandle file, uint64_t size) override { return base_.Truncate(file, size); }
+  Status Sync(FileHandle) override { return Status::Ok(); }
+  Status Close(FileHandle file) override { return base_.Close(file); }
+  Status Rename(const std::string& from, const std::string& to) override {
+    return base_.Rename(from, to);
+  }
+  Status Remove(const std::string& name) override { return base_.Remove(name); }
+  Result<EntryKind> Stat(const std::string& name) override { return base_.Stat(name); }
+  Result<std::vector<std::string>> ListDirectory(const std::string& directory) override {
+    return base_.ListDirectory(directory);
+  }
+  Status SyncDirectory(const std::string&) override { return Status::Ok(); }
+  std::string NameOf(FileHandle file) const override { return base_.NameOf(file); }
+
+ private:
+  FileSystem& base_;
+};
+
+struct PassCase {
+  const char* name;
+  const char* password_before;
+  std::function<Status(StoreContext&)> run;
+};
+
+const PassCase kPasses[] = {
+    {"reorganise", "alt",
+     [](StoreContext& context) {
+       context.use_compression = true;
+       return Reorganise(context);
+     }},
+    {"encipher pass", "alt",
+     [](StoreContext& context) {
+       return CipherPass(context, context.password, CipherTarget::kEnciphered);
+     }},
+    {"password change", "alt",
+     [](StoreContext& context) { return ChangePassword(context, "neu"); }},
+    {"password set", "", [](StoreContext& context) { return ChangePassword(context, "neu"); }},
+};
+
+TEST(PassFailure, EveryFailingOperationLeavesARecoverableStore) {
+  ProgramDirectory original;
+  ProgramDirectory work;
+  for (const PassCase& pass : kPasses) {
+    ExpectedEntries expected = testing::BuildMixedStore(original.path(), pass.password_before, true);
+    for (bool persistent : {false, true}) {
+      bool completed = false;
+      int failing = 1;
+      for (; !completed && failing < 2000; ++failing) {
+        std::string trace = std::string(pass.name) + ", operation " + std::to_string(failing) +
+                            (persistent ? " fails from then on" : " fails once");
+        SCOPED_TRACE(trace);
+        testing::CopyFiles(original.path(), work.path());
+        FileSystemWithoutFlushes unflushed(DefaultFileSystem());
+        FaultInjectingFileSystem faulty(unflushed);
+        faulty.SetTornWrites(true);
+        faulty.FailOperation(failing, ENOSPC, persistent);
+        StoreContext context = ContextIn(work.path());
+        context.files = &faulty;
+        context.password = pass.password_before;
+
+        Status status = pass.run(context);
+        completed = faulty.operation_count() < failing;
+        if (completed) {
+          ASSERT_TRUE(status.ok()) << status.Describe();
+        } else {
+          ASSERT_FALSE(status.ok()) << "a failure was reported as success";
+          EXPECT_EQ(status.error(), ENOSPC);
+        }
+        Status recovered = RecoverStore(unflushed, work.path());
+        ASSERT_TRUE(recovered.ok()) << recovered.Describe();
+        testing::ExpectStoreIntact(work.path(), expected, trace);
+        if (::testing::Test::HasFailure()) {
+          for (const std::string& line : faulty.log()) ADD_FAILURE() << line;
+          return;
+        }
+        // After a single failure the program goes on with the password it
+        // holds; it must be the one the file holds.
+        if (!persistent) {
+          Result<std::string> in_file = ReadPasswordFile(DefaultFileSystem(), work.path());
+          ASSERT_TRUE(in_file.ok());
+          EXPECT_EQ(context.password, *in_file);
+        }
+      }
+      EXPECT_TRUE(completed) << pass.name;
+      std::printf("%s: %d operations\n", pass.name, failing - 2);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace velmo::store
