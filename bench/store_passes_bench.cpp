@@ -1,0 +1,291 @@
+// The passes over a large store, each next to a plain copy or read of the
+// same files in the same run, so that the ratios say what the passes cost
+// beyond moving the bytes: 30 years, one entry of about 2 KB per day, each
+// with three dead versions before it.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "lists/term_search.h"
+#include "lists/year_lists.h"
+#include "store/calendar.h"
+#include "store/cipher_pass.h"
+#include "store/journal_store.h"
+#include "store/password_file.h"
+#include "store/reorganise.h"
+#include "store/store_format.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace velmo;
+
+constexpr int kFirstYear = 1990;
+constexpr int kYears = 30;
+constexpr int kDeadVersions = 3;
+constexpr int kSearchYear = 2005;
+
+std::string EntryText(int seed) {
+  static const char* const kWords[] = {"Heute ",  "war ",   "ein ",    "langer ", "Tag ",
+                                       "im ",     "Garten ", "und ",   "abends ", "Regen ",
+                                       "Besuch ", "Brief ", "Arbeit ", "Stadt ",  "\r\n"};
+  std::string text;
+  unsigned state = static_cast<unsigned>(seed) * 2654435761u + 7;
+  while (text.size() < 2048) {
+    state = state * 1103515245u + 12345u;
+    text += kWords[(state >> 16) % 15];
+    if ((state >> 8) % 50 == 0) text += std::to_string(state % 100000) + " ";
+  }
+  text.resize(2048);
+  return text;
+}
+
+void WriteFile(const std::string& name, const std::string& bytes) {
+  FILE* file = std::fopen(name.c_str(), "wb");
+  std::fwrite(bytes.data(), 1, bytes.size(), file);
+  std::fclose(file);
+}
+
+std::string ReadFile(const std::string& name) {
+  std::string bytes(fs::file_size(name), '\0');
+  FILE* file = std::fopen(name.c_str(), "rb");
+  size_t got = std::fread(bytes.data(), 1, bytes.size(), file);
+  std::fclose(file);
+  bytes.resize(got);
+  return bytes;
+}
+
+// The store, written directly in its formats: every day of every year has
+// its three dead blocks and its live block, packed, in its month file.
+struct Store {
+  std::string base;
+  std::string plain;        // the store as saved, no password
+  std::string enciphered;   // the same store after a password was set
+  std::string work;         // where each pass runs
+  std::string copy_target;  // where the plain copy goes
+  std::vector<std::string> search_texts;  // the search year's texts, decoded
+
+  Store() {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/velmo-bench-XXXXXX";
+    base = std::string(::mkdtemp(pattern.data())) + "/";
+    plain = base + "plain/";
+    enciphered = base + "enciphered/";
+    work = base + "work/";
+    copy_target = base + "copy/";
+    for (const std::string& dir : {plain, enciphered, work, copy_target}) fs::create_directory(dir);
+
+    int seed = 0;
+    for (int year = kFirstYear; year < kFirstYear + kYears; ++year) {
+      std::string index;
+      std::map<int, std::string> months;
+      for (int number = 0; number < store::kRecordsPerYear; ++number) {
+        store::IndexRecord record = store::FreshIndexRecord(year, number);
+        store::Date date = store::DateOfDayNumber(record.day);
+        if (date.year == year) {
+          std::string text = EntryText(seed++);
+          std::string block = store::EncodeStoredBlock(text, false, true, {});
+          std::string& month = months[date.month];
+          for (int version = 0; version < kDeadVersions; ++version) month += block;
+          record.compressed = 1;
+          record.last_edit = record.day;
+          record.offset = static_cast<uint32_t>(month.size());
+          record.length = static_cast<uint16_t>(block.size());
+          month += block;
+          if (year == kSearchYear) search_texts.push_back(text);
+        }
+        store::EncodedIndexRecord bytes = store::EncodeIndexRecord(record);
+        index.append(bytes.begin(), bytes.end());
+      }
+      WriteFile(store::IndexFileName(plain, year), index);
+      for (const auto& [month, bytes] : months) {
+        WriteFile(store::TextFileName(plain, month, year), bytes);
+      }
+    }
+    store::WritePasswordFile(store::DefaultFileSystem(), plain, "");
+    Restore(plain, enciphered);
+    store::StoreContext context = Context(enciphered);
+    store::ChangePassword(context, "Kennwort");
+  }
+  ~Store() { fs::remove_all(base); }
+
+  store::StoreContext Context(const std::string& dir) const {
+    store::StoreContext context;
+    context.program_dir = dir;
+    context.use_compression = true;
+    return context;
+  }
+
+  static void Restore(const std::string& from, const std::string& to) {
+    for (const auto& entry : fs::directory_iterator(to)) fs::remove(entry.path());
+    for (const auto& entry : fs::directory_iterator(from)) {
+      fs::copy_file(entry.path(), to + entry.path().filename().string());
+    }
+  }
+
+  // Reads every file of `from` and writes it into `to`, each made durable
+  // when `sync` is set, as the passes make each month durable.
+  static void PlainCopy(const std::string& from, const std::string& to, bool sync) {
+    for (const auto& entry : fs::directory_iterator(from)) {
+      std::string bytes = ReadFile(entry.path().string());
+      int fd = ::open((to + entry.path().filename().string()).c_str(),
+                      O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      if (::write(fd, bytes.data(), bytes.size()) < 0) std::abort();
+      if (sync) ::fsync(fd);
+      ::close(fd);
+    }
+    if (sync) {
+      int dir = ::open(to.c_str(), O_RDONLY | O_DIRECTORY);
+      ::fsync(dir);
+      ::close(dir);
+    }
+  }
+};
+
+Store& TheStore() {
+  static Store store;
+  return store;
+}
+
+void BM_Reorganise(benchmark::State& state) {
+  Store& s = TheStore();
+  for (auto _ : state) {
+    state.PauseTiming();
+    Store::Restore(s.plain, s.work);
+    state.ResumeTiming();
+    store::Status status = store::Reorganise(s.Context(s.work));
+    if (!status.ok()) state.SkipWithError(status.Describe().c_str());
+  }
+}
+
+void BM_PasswordChange(benchmark::State& state) {
+  Store& s = TheStore();
+  for (auto _ : state) {
+    state.PauseTiming();
+    Store::Restore(s.enciphered, s.work);
+    store::StoreContext context = s.Context(s.work);
+    context.password = "Kennwort";
+    state.ResumeTiming();
+    store::Status status = store::ChangePassword(context, "anderes Wort");
+    if (!status.ok()) state.SkipWithError(status.Describe().c_str());
+  }
+}
+
+void BM_PlainCopy(benchmark::State& state) {
+  Store& s = TheStore();
+  for (auto _ : state) Store::PlainCopy(s.plain, s.copy_target, state.range(0) != 0);
+}
+
+void BM_ListAllEntries(benchmark::State& state) {
+  Store& s = TheStore();
+  for (auto _ : state) {
+    store::Result<lists::DayLineCollection> lines = lists::ListAllEntries(s.Context(s.plain));
+    if (!lines.ok() || lines->size() < 10000) state.SkipWithError("list incomplete");
+  }
+}
+
+// The same index files, read whole, nothing more.
+void BM_ReadIndexFiles(benchmark::State& state) {
+  Store& s = TheStore();
+  for (auto _ : state) {
+    size_t total = 0;
+    for (int year = kFirstYear; year < kFirstYear + kYears; ++year) {
+      total += ReadFile(store::IndexFileName(s.plain, year)).size();
+    }
+    benchmark::DoNotOptimize(total);
+  }
+}
+
+void BM_FindTermInYear(benchmark::State& state) {
+  Store& s = TheStore();
+  const std::string index = "VLM_" + std::to_string(kSearchYear) + ".IDX";
+  for (auto _ : state) {
+    store::Result<lists::DayLineCollection> found =
+        lists::FindTermInYear(s.Context(s.plain), "briefe", index);
+    benchmark::DoNotOptimize(found);
+  }
+}
+
+// The year's files read whole, then a case-sensitive scan of the decoded
+// texts for the same term.
+void BM_ReadYearAndScanTexts(benchmark::State& state) {
+  Store& s = TheStore();
+  for (auto _ : state) {
+    size_t total = ReadFile(store::IndexFileName(s.plain, kSearchYear)).size();
+    for (int month = 1; month <= 12; ++month) {
+      total += ReadFile(store::TextFileName(s.plain, month, kSearchYear)).size();
+    }
+    int hits = 0;
+    for (const std::string& text : s.search_texts) {
+      hits += ::memmem(text.data(), text.size(), "BRIEFE", 6) != nullptr ? 1 : 0;
+    }
+    benchmark::DoNotOptimize(total);
+    benchmark::DoNotOptimize(hits);
+  }
+}
+
+BENCHMARK(BM_Reorganise)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PasswordChange)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PlainCopy)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ListAllEntries)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadIndexFiles)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FindTermInYear)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadYearAndScanTexts)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Prints the ratios of each pass to its plain counterpart after the table.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
+      seconds_[run.run_name.str()] = run.GetAdjustedRealTime();
+    }
+  }
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    Ratio("Reorganise / plain copy with fsync", "BM_Reorganise", "BM_PlainCopy/1/real_time");
+    Ratio("Reorganise / plain copy", "BM_Reorganise", "BM_PlainCopy/0/real_time");
+    Ratio("Password change / plain copy with fsync", "BM_PasswordChange",
+          "BM_PlainCopy/1/real_time");
+    Ratio("Password change / plain copy", "BM_PasswordChange", "BM_PlainCopy/0/real_time");
+    Ratio("ListAllEntries / reading the index files", "BM_ListAllEntries", "BM_ReadIndexFiles");
+    Ratio("FindTermInYear / reading the year and scanning its texts", "BM_FindTermInYear",
+          "BM_ReadYearAndScanTexts");
+  }
+
+ private:
+  void Ratio(const char* what, const std::string& pass, const std::string& plain) {
+    auto find = [&](const std::string& prefix) -> double {
+      for (const auto& [name, seconds] : seconds_) {
+        if (name.rfind(prefix, 0) == 0 &&
+            (name.size() == prefix.size() || name.find("real_time") != std::string::npos)) {
+          return seconds;
+        }
+      }
+      return 0;
+    };
+    double a = find(pass), b = find(plain);
+    if (a > 0 && b > 0) std::printf("ratio  %-58s %8.2f\n", what, a / b);
+  }
+
+  std::map<std::string, double> seconds_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,213 @@
+#include "store/month_rewrite.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <optional>
+#include <vector>
+
+#include "store/calendar.h"
+#include "store/index_files.h"
+#include "store/redo_record.h"
+#include "store/store_recovery.h"
+#include "store/year_files.h"
+
+namespace velmo::store {
+
+namespace {
+
+// What one month becomes.
+struct MonthPlan {
+  std::string new_text;
+  std::vector<RedoRecordChange> changes;  // in record order
+};
+
+// The first 13 bytes of a record are its fields; the reserved bytes behind
+// them are kept as they are on disk.
+EncodedIndexRecord WithFields(const uint8_t* old_bytes, const IndexRecord& record) {
+  EncodedIndexRecord bytes;
+  std::copy(old_bytes, old_bytes + kIndexRecordSize, bytes.begin());
+  EncodedIndexRecord fields = EncodeIndexRecord(record);
+  std::copy(fields.begin(), fields.begin() + index_field::kReserved, bytes.begin());
+  return bytes;
+}
+
+MonthPlan PlanMonth(const std::vector<uint8_t>& index, int month, std::string_view text,
+                    const BlockRewrite& rewrite) {
+  MonthPlan plan;
+  plan.new_text.reserve(text.size());
+  const size_t records = std::min<size_t>(index.size() / kIndexRecordSize, kRecordsPerYear);
+  for (size_t number = 0; number < records; ++number) {
+    const uint8_t* old_bytes = &index[number * kIndexRecordSize];
+    IndexRecord record = DecodeIndexRecord(old_bytes);
+    if (record.length == 0 || DateOfDayNumber(record.day).month != month) continue;
+
+    // The block as LoadEntry reads it: at most a transfer buffer, and only
+    // what the file holds.
+    std::string_view block;
+    if (record.offset < text.size()) {
+      size_t available = text.size() - record.offset;
+      block = text.substr(record.offset,
+                          std::min({available, size_t{record.length}, kTransferBufferSize}));
+    }
+    std::string new_block = rewrite(record, block);
+    record.offset = static_cast<uint32_t>(plan.new_text.size());
+    record.length = static_cast<uint16_t>(new_block.size());
+    plan.new_text += new_block;
+
+    EncodedIndexRecord new_bytes = WithFields(old_bytes, record);
+    if (!std::equal(new_bytes.begin(), new_bytes.end(), old_bytes)) {
+      RedoRecordChange change;
+      change.number = static_cast<uint16_t>(number);
+      std::copy(old_bytes, old_bytes + kIndexRecordSize, change.before.begin());
+      change.after = new_bytes;
+      plan.changes.push_back(change);
+    }
+  }
+  return plan;
+}
+
+Status WriteSyncedFile(FileSystem& files, const std::string& name, std::string_view content) {
+  Result<FileHandle> opened = files.Open(name, OpenMode::kCreateTruncate);
+  if (!opened.ok()) return opened.status();
+  ScopedFile file(files, *opened);
+  if (!content.empty()) {
+    Status written = files.WriteAt(file.handle(), 0,
+                                   reinterpret_cast<const uint8_t*>(content.data()), content.size());
+    if (!written.ok()) return written;
+  }
+  if (Status synced = files.Sync(file.handle()); !synced.ok()) return synced;
+  return file.Close();
+}
+
+// Writes the changed records; neighbouring ones go out in one write.
+Status WriteChangedRecords(FileSystem& files, const std::string& index_name,
+                           const std::vector<RedoRecordChange>& changes) {
+  if (changes.empty()) return Status::Ok();
+  Result<FileHandle> opened = files.Open(index_name, OpenMode::kReadWrite);
+  if (!opened.ok()) return opened.status();
+  ScopedFile index(files, *opened);
+  std::vector<uint8_t> run;
+  for (size_t first = 0; first < changes.size();) {
+    size_t last = first;
+    run.assign(changes[first].after.begin(), changes[first].after.end());
+    while (last + 1 < changes.size() && changes[last + 1].number == changes[last].number + 1) {
+      ++last;
+      run.insert(run.end(), changes[last].after.begin(), changes[last].after.end());
+    }
+    Status written = files.WriteAt(
+        index.handle(), uint64_t{changes[first].number} * kIndexRecordSize, run.data(), run.size());
+    if (!written.ok()) return written;
+    first = last + 1;
+  }
+  if (Status synced = files.Sync(index.handle()); !synced.ok()) return synced;
+  return index.Close();
+}
+
+// Steps 1 to 5 of the header's description.
+Status CommitMonth(FileSystem& files, const std::string& program_dir,
+                   const std::string& index_file_name, const std::string& text_file_name,
+                   uint32_t old_text_size, const MonthPlan& plan) {
+  const std::string temporary = program_dir + kTemporaryFileName;
+  const std::string redo = program_dir + kRedoRecordFileName;
+
+  if (Status status = WriteSyncedFile(files, temporary, plan.new_text); !status.ok()) {
+    return status;
+  }
+
+  RedoRecord record;
+  record.text_file_name = text_file_name;
+  record.index_file_name = index_file_name;
+  record.text_size_before = old_text_size;
+  record.text_size_after = static_cast<uint32_t>(plan.new_text.size());
+  record.changes = plan.changes;
+  if (Status status = WriteSyncedFile(files, redo, EncodeRedoRecord(record)); !status.ok()) {
+    return status;
+  }
+  const std::string directory = DirectoryOf(redo);
+  if (Status status = files.SyncDirectory(directory); !status.ok()) return status;
+
+  if (Status status = files.Rename(temporary, program_dir + text_file_name); !status.ok()) {
+    return status;
+  }
+  if (Status status = files.SyncDirectory(directory); !status.ok()) return status;
+
+  Status status = WriteChangedRecords(files, program_dir + index_file_name, plan.changes);
+  if (!status.ok()) return status;
+
+  if (Status removed = files.Remove(redo); !removed.ok()) return removed;
+  return files.SyncDirectory(directory);
+}
+
+std::string TextFileNameOf(int month, const std::string& year_text) {
+  char month_text[4];
+  std::snprintf(month_text, sizeof month_text, "%02d", month);
+  return std::string(month_text) + "_" + year_text + ".TXT";
+}
+
+Status RewriteYear(const StoreContext& context, const std::string& index_file_name,
+                   const BlockRewrite& rewrite) {
+  FileSystem& files = *context.files;
+  const std::string& program_dir = context.program_dir;
+  const std::string index_name = program_dir + index_file_name;
+  const std::string year_text = YearTextOfIndexName(index_file_name);
+
+  // Read once, whole, when the first month needs it; kept up to date with
+  // every month committed.
+  std::optional<std::vector<uint8_t>> index;
+  for (int month = 1; month <= 12; ++month) {
+    const std::string text_file_name = TextFileNameOf(month, year_text);
+    const std::string text_name = program_dir + text_file_name;
+    Result<bool> text_exists = FileExistsChecked(files, text_name);
+    if (!text_exists.ok()) return text_exists.status();
+    if (!*text_exists) continue;
+
+    if (!index) {
+      Result<std::string> bytes = ReadWholeFile(files, index_name);
+      if (!bytes.ok()) return bytes.status();
+      index.emplace(bytes->begin(), bytes->end());
+      index->resize(std::min(index->size(), kIndexFileSize));
+    }
+    Result<std::string> text = ReadWholeFile(files, text_name);
+    if (!text.ok()) return text.status();
+    if (text->size() > kNoOffset) return Status::Error("read", text_name, EFBIG);
+
+    MonthPlan plan = PlanMonth(*index, month, *text, rewrite);
+    if (plan.new_text.size() > kNoOffset) return Status::Error("write", text_name, EFBIG);
+    if (plan.changes.empty() && plan.new_text == *text) continue;
+
+    Status committed = CommitMonth(files, program_dir, index_file_name, text_file_name,
+                                   static_cast<uint32_t>(text->size()), plan);
+    if (!committed.ok()) return committed;
+    for (const RedoRecordChange& change : plan.changes) {
+      std::copy(change.after.begin(), change.after.end(),
+                index->begin() + change.number * kIndexRecordSize);
+    }
+  }
+  return Status::Ok();
+}
+
+}  // namespace
+
+Status RewriteStoreMonths(const StoreContext& context, const BlockRewrite& rewrite) {
+  FileSystem& files = *context.files;
+  // A redo record left by an earlier pass must be settled before this pass
+  // writes its own in the same place.
+  if (Status recovered = RecoverStore(files, context.program_dir); !recovered.ok()) {
+    return recovered;
+  }
+  Result<std::vector<std::string>> index_files =
+      FindIndexFiles(files, context.program_dir, "VLM_*.IDX");
+  if (!index_files.ok()) return index_files.status();
+  for (const std::string& index_file_name : *index_files) {
+    Status status = RewriteYear(context, index_file_name, rewrite);
+    if (!status.ok()) {
+      // Best effort; what it cannot settle now, the next start will.
+      RecoverStore(files, context.program_dir, RecoveryPreference::kUndoWhilePossible);
+      return status;
+    }
+  }
+  return Status::Ok();
+}
+
+}  // namespace velmo::store

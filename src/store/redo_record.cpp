@@ -1,0 +1,127 @@
+#include "store/redo_record.h"
+
+#include <algorithm>
+
+#include "store/text_crc.h"
+
+namespace velmo::store {
+
+namespace {
+
+constexpr std::string_view kMagic = "VLMREDO1";
+
+void PutByte(std::string& out, uint8_t value) { out.push_back(static_cast<char>(value)); }
+
+void Put16(std::string& out, uint16_t value) {
+  PutByte(out, static_cast<uint8_t>(value));
+  PutByte(out, static_cast<uint8_t>(value >> 8));
+}
+
+void Put32(std::string& out, uint32_t value) {
+  for (int i = 0; i < 4; ++i) PutByte(out, static_cast<uint8_t>(value >> (8 * i)));
+}
+
+// Reads fields front to back; any read past the end marks the whole record
+// as broken instead of reading outside the bytes.
+class FieldReader {
+ public:
+  explicit FieldReader(std::string_view bytes) : bytes_(bytes) {}
+
+  bool broken() const { return broken_; }
+  size_t position() const { return position_; }
+
+  uint32_t Unsigned(int size) {
+    if (!Have(static_cast<size_t>(size))) return 0;
+    uint32_t value = 0;
+    for (int i = 0; i < size; ++i) {
+      value |= static_cast<uint32_t>(static_cast<uint8_t>(bytes_[position_ + i])) << (8 * i);
+    }
+    position_ += static_cast<size_t>(size);
+    return value;
+  }
+  std::string_view Bytes(size_t size) {
+    if (!Have(size)) return {};
+    std::string_view piece = bytes_.substr(position_, size);
+    position_ += size;
+    return piece;
+  }
+
+ private:
+  bool Have(size_t size) {
+    if (broken_ || bytes_.size() - position_ < size) {
+      broken_ = true;
+      return false;
+    }
+    return true;
+  }
+
+  std::string_view bytes_;
+  size_t position_ = 0;
+  bool broken_ = false;
+};
+
+void PutName(std::string& out, const std::string& name) {
+  size_t length = std::min<size_t>(name.size(), 255);
+  PutByte(out, static_cast<uint8_t>(length));
+  out.append(name, 0, length);
+}
+
+}  // namespace
+
+std::string EncodeRedoRecord(const RedoRecord& record) {
+  std::string out(kMagic);
+  PutName(out, record.text_file_name);
+  PutName(out, record.index_file_name);
+  Put32(out, record.text_size_before);
+  Put32(out, record.text_size_after);
+  Put16(out, static_cast<uint16_t>(record.changes.size()));
+  for (const RedoRecordChange& change : record.changes) {
+    Put16(out, change.number);
+    out.append(change.before.begin(), change.before.end());
+    out.append(change.after.begin(), change.after.end());
+  }
+  Put32(out, TextCrc(out));
+  return out;
+}
+
+std::optional<RedoRecord> DecodeRedoRecord(std::string_view bytes) {
+  if (bytes.size() < kMagic.size() + 4 || bytes.substr(0, kMagic.size()) != kMagic) {
+    return std::nullopt;
+  }
+  std::string_view body = bytes.substr(0, bytes.size() - 4);
+  FieldReader crc_reader(bytes.substr(body.size()));
+  if (crc_reader.Unsigned(4) != TextCrc(body)) return std::nullopt;
+
+  FieldReader reader(body);
+  reader.Bytes(kMagic.size());
+  RedoRecord record;
+  record.text_file_name = std::string(reader.Bytes(reader.Unsigned(1)));
+  record.index_file_name = std::string(reader.Bytes(reader.Unsigned(1)));
+  record.text_size_before = reader.Unsigned(4);
+  record.text_size_after = reader.Unsigned(4);
+  uint32_t count = reader.Unsigned(2);
+  for (uint32_t i = 0; i < count && !reader.broken(); ++i) {
+    RedoRecordChange change;
+    change.number = static_cast<uint16_t>(reader.Unsigned(2));
+    std::string_view before = reader.Bytes(kIndexRecordSize);
+    std::string_view after = reader.Bytes(kIndexRecordSize);
+    if (reader.broken()) break;
+    std::copy(before.begin(), before.end(), change.before.begin());
+    std::copy(after.begin(), after.end(), change.after.begin());
+    record.changes.push_back(change);
+  }
+  if (reader.broken() || reader.position() != body.size()) return std::nullopt;
+  // The names are joined to the program directory: a name that could lead
+  // out of it is not one this program wrote.
+  for (const std::string* name : {&record.text_file_name, &record.index_file_name}) {
+    if (name->empty() || name->find('/') != std::string::npos || *name == "." || *name == "..") {
+      return std::nullopt;
+    }
+  }
+  for (const RedoRecordChange& change : record.changes) {
+    if (change.number >= kRecordsPerYear) return std::nullopt;
+  }
+  return record;
+}
+
+}  // namespace velmo::store

@@ -1,0 +1,20 @@
+#include "store/reorganise.h"
+
+#include <string>
+
+#include "store/month_rewrite.h"
+
+namespace velmo::store {
+
+Status Reorganise(const StoreContext& context) {
+  const bool compress = context.use_compression;
+  return RewriteStoreMonths(context, [compress](IndexRecord& record, std::string_view block) {
+    // Unpacking leaves the text as stored, enciphered or not.
+    std::string text = DecodeStoredBlock(reinterpret_cast<const uint8_t*>(block.data()),
+                                         block.size(), false, record.compressed != 0, {});
+    record.compressed = compress ? 1 : 0;
+    return EncodeStoredBlock(text, false, compress, {});
+  });
+}
+
+}  // namespace velmo::store

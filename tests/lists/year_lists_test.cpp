@@ -1,0 +1,77 @@
+#include "lists/year_lists.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "store/pass_test_support.h"
+
+namespace velmo::lists {
+namespace {
+
+using store::Date;
+using store::testing::ContextIn;
+using store::testing::ExpectedEntries;
+using store::testing::ProgramDirectory;
+using store::testing::Save;
+
+TEST(ListStoredYears, SortedYearTextsOfIndexFilesOnly) {
+  ProgramDirectory directory;
+  store::StoreContext context = ContextIn(directory.path());
+  store::Result<std::vector<std::string>> years = ListStoredYears(context);
+  ASSERT_TRUE(years.ok());
+  EXPECT_TRUE(years->empty());
+
+  for (const char* name : {"VLM_2001.IDX", "VLM_1995.IDX", "vlm_1996.idx", "VLM_1994.IDX",
+                           "VLM_1994.IDX.NEW", "03_1994.TXT"}) {
+    store::testing::WriteFileBytes(directory.path() + name, "");
+  }
+  std::filesystem::create_directory(directory.path() + "VLM_1999.IDX");
+  years = ListStoredYears(context);
+  ASSERT_TRUE(years.ok());
+  EXPECT_EQ(*years, (std::vector<std::string>{"1994", "1995", "1996", "2001"}));
+}
+
+TEST(ListYearEntries, ListsDaysWithTextOnly) {
+  ProgramDirectory directory;
+  store::StoreContext context = ContextIn(directory.path());
+  ExpectedEntries expected;
+  Save(context, expected, Date{15, 4, 1994}, "b", 0);
+  Save(context, expected, Date{5, 3, 1994}, "a", 0);
+  Save(context, expected, Date{6, 3, 1994}, "", 7);  // a mood but no text
+  Save(context, expected, Date{1, 1, 1995}, "", 7);
+
+  store::Result<DayLineCollection> lines = ListYearEntries(context, "VLM_1994.IDX");
+  ASSERT_TRUE(lines.ok());
+  EXPECT_EQ(lines->lines(),
+            (std::vector<std::string>{"05.03.1994 (Samstag)", "15.04.1994 (Freitag)"}));
+  for (const char* empty_year : {"VLM_1995.IDX", "VLM_1980.IDX"}) {
+    lines = ListYearEntries(context, empty_year);
+    ASSERT_TRUE(lines.ok());
+    EXPECT_TRUE(lines->empty()) << empty_year;
+  }
+}
+
+TEST(ListAllEntries, AllYearsInDateOrder) {
+  ProgramDirectory directory;
+  store::StoreContext context = ContextIn(directory.path());
+  ExpectedEntries expected;
+  Save(context, expected, Date{2, 1, 1995}, "c", 0);
+  Save(context, expected, Date{31, 12, 1994}, "b", 0);
+  Save(context, expected, Date{5, 3, 1994}, "a", 0);
+  Save(context, expected, Date{9, 9, 2003}, "d", 0);
+  std::filesystem::create_directory(directory.path() + "VLM_1999.IDX");
+  // A short index is read as far as it goes: 2003 keeps January only.
+  std::filesystem::resize_file(store::IndexFileName(directory.path(), 2003), 32 * 31);
+  Save(context, expected, Date{7, 1, 2003}, "e", 0);
+  std::filesystem::resize_file(store::IndexFileName(directory.path(), 2003), 32 * 31);
+
+  store::Result<DayLineCollection> lines = ListAllEntries(context);
+  ASSERT_TRUE(lines.ok()) << lines.status().Describe();
+  EXPECT_EQ(lines->lines(),
+            (std::vector<std::string>{"05.03.1994 (Samstag)", "31.12.1994 (Samstag)",
+                                      "02.01.1995 (Montag)", "07.01.2003 (Dienstag)"}));
+}
+
+}  // namespace
+}  // namespace velmo::lists
