@@ -17,7 +17,10 @@ void ShowContextHelp(tk::Program& program, const std::string& program_dir, uint1
                    tk::message_box::Error | tk::message_box::OKButton);
     return;
   }
-  program.executeDialog(std::make_unique<tk::HelpWindow>(std::move(file), context));
+  // Run on the application, not the desktop: help asked for from an open
+  // menu shows in front of the menu's boxes.
+  auto window = std::make_unique<tk::HelpWindow>(std::move(file), context);
+  if (window->valid(tk::cm::Valid)) program.execView(window.get());
 }
 
 }  // namespace velmo
