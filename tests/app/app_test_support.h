@@ -69,7 +69,11 @@ class RecordingTerminal : public tk::Terminal {
     memory_.writeCells(x, y, cells, count);
   }
   void setCursor(int x, int y, tk::CursorShape shape) override { memory_.setCursor(x, y, shape); }
-  void flush() override { memory_.flush(); }
+  void flush() override {
+    memory_.flush();
+    // Boxes that show only while a command runs are seen at their flush.
+    if (record_flushes) screens.push_back(TakeScreen(memory_));
+  }
   tk::TerminalInput waitInput(int timeout_ms) override {
     screens.push_back(TakeScreen(memory_));
     if (on_wait) on_wait();
@@ -79,6 +83,7 @@ class RecordingTerminal : public tk::Terminal {
   std::vector<Screen> screens;
   // Runs at every wait as well, for state that the screen does not show.
   std::function<void()> on_wait;
+  bool record_flushes = false;
 
  private:
   tk::MemoryTerminal& memory_;

@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <errno.h>
+
+#include "app/app_palette.h"
 #include "app/clock_view.h"
 #include "app/notice_box.h"
 #include "app_test_support.h"
+#include "store/fault_injecting_file_system.h"
+#include "store/journal_store.h"
 #include "store/temp_directory.h"
 #include "toolkit/desktop.h"
 #include "toolkit/help_file.h"
@@ -15,6 +20,7 @@
 namespace velmo {
 namespace {
 
+using store::testing::ReadFileBytes;
 using store::testing::TempDirectory;
 using store::testing::WriteFileBytes;
 using testing::Cp;
@@ -166,6 +172,82 @@ TEST_F(JournalAppTest, NoticeBoxCutsALineWiderThanTheBox) {
   app->run();  // deletes the closed box
   EXPECT_EQ(memory.text(22, 9, 35).find("Info"), std::string::npos);
   EXPECT_TRUE(window->focused());
+}
+
+TEST_F(JournalAppTest, SaveCommandsShowTheirNoticeWhileTheyRun) {
+  terminal.record_flushes = true;
+  app->putEvent(tk::Event::Message(tk::ev::Command, cmSaveDay));
+  app->putEvent(tk::Event::Message(tk::ev::Command, cmSaveAll));
+  memory.pushKey(tk::key::AltX);
+  app->run();
+  for (const char* line : {"Die Eintragung wird gespeichert.", "lle Eintragungen werden gespeichert"}) {
+    const Screen* notice = FirstShowing(terminal.screens, line);
+    ASSERT_NE(notice, nullptr) << line;
+    EXPECT_TRUE(notice->contains("│ Bitte warten Sie einen Moment ! │")) << notice->text();
+  }
+  EXPECT_FALSE(terminal.screens.back().contains("Bitte warten"));
+}
+
+TEST_F(JournalAppTest, ReorganiseCompactsTheStoreUnderItsNotice) {
+  store::StoreContext context = journal.Context();
+  store::EntryRecord entry;
+  entry.date = {3, 12, 2026};
+  entry.text = "Erster Versuch";
+  ASSERT_TRUE(store::SaveEntry(context, entry).ok());
+  entry.text = "Zweiter";
+  ASSERT_TRUE(store::SaveEntry(context, entry).ok());
+  ASSERT_EQ(ReadFileBytes(dir / "12_2026.TXT"), "Erster VersuchZweiter");
+
+  terminal.record_flushes = true;
+  app->putEvent(tk::Event::Message(tk::ev::Command, cmReorganise));
+  memory.pushKey(tk::key::AltX);
+  app->run();
+  EXPECT_EQ(ReadFileBytes(dir / "12_2026.TXT"), "Zweiter");
+  EXPECT_NE(FirstShowing(terminal.screens, "Die Datenbank wird reorganisiert."), nullptr);
+  EXPECT_EQ(FirstShowing(terminal.screens, "Error"), nullptr);
+}
+
+TEST_F(JournalAppTest, ReorganiseFailureShowsTheFileAndKeepsRunning) {
+  store::StoreContext context = journal.Context();
+  store::EntryRecord entry;
+  entry.date = {3, 12, 2026};
+  entry.text = "Eintrag";
+  ASSERT_TRUE(store::SaveEntry(context, entry).ok());
+  store::FaultInjectingFileSystem failing(store::DefaultFileSystem());
+  failing.FailOperation(1, EIO, true);
+  journal.files = &failing;
+  app->putEvent(tk::Event::Message(tk::ev::Command, cmReorganise));
+  memory.pushKey(tk::key::Enter);  // closes the error box
+  memory.pushKey(tk::key::AltX);
+  EXPECT_EQ(app->run(), tk::cm::Quit);
+  journal.files = &store::DefaultFileSystem();
+  const Screen* error = FirstShowing(terminal.screens, "Error");
+  ASSERT_NE(error, nullptr);
+  EXPECT_TRUE(error->contains("Input/output error")) << error->text();
+  EXPECT_EQ(ReadFileBytes(dir / "12_2026.TXT"), "Eintrag");
+}
+
+TEST(AppPalette, HelpWindowColoursInEveryScreenMode) {
+  struct Case {
+    tk::ScreenMode mode;
+    std::vector<uint8_t> help;
+    uint8_t clock;
+  };
+  const Case cases[] = {
+      {tk::ScreenMode::Colour, {0x37, 0x3F, 0x3A, 0x13, 0x13, 0x30, 0x3E, 0x1E}, 0x70},
+      {tk::ScreenMode::BlackWhite, {0x07, 0x0F, 0x07, 0x70, 0x70, 0x07, 0x0F, 0x70}, 0x70},
+      {tk::ScreenMode::Monochrome, {0x07, 0x0F, 0x07, 0x70, 0x70, 0x07, 0x0F, 0x70}, 0x07},
+  };
+  for (const Case& c : cases) {
+    const tk::Palette& palette = AppPalette(c.mode);
+    ASSERT_EQ(palette.size(), 135) << int(c.mode);
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(palette[128 + i], c.help[i]) << int(c.mode) << " " << i;
+    // The clock's colour 2: the menu bar's normal text.
+    EXPECT_EQ(palette[2], c.clock) << int(c.mode);
+    // The rest is the toolkit's.
+    EXPECT_EQ(palette[1], tk::StandardApplicationPalette(c.mode)[1]);
+    EXPECT_EQ(palette[40], tk::StandardApplicationPalette(c.mode)[40]);
+  }
 }
 
 // A window that notes the commands and program messages that reach it.
