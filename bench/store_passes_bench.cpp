@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -247,7 +248,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
       if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
-      seconds_[run.run_name.str()] = run.GetAdjustedRealTime();
+      times_[run.run_name.str()] = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
     }
   }
   void Finalize() override {
@@ -264,20 +265,25 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
  private:
   void Ratio(const char* what, const std::string& pass, const std::string& plain) {
-    auto find = [&](const std::string& prefix) -> double {
-      for (const auto& [name, seconds] : seconds_) {
+    auto find = [&](const std::string& prefix) -> std::pair<double, double> {
+      for (const auto& [name, times] : times_) {
         if (name.rfind(prefix, 0) == 0 &&
             (name.size() == prefix.size() || name.find("real_time") != std::string::npos)) {
-          return seconds;
+          return times;
         }
       }
-      return 0;
+      return {0, 0};
     };
-    double a = find(pass), b = find(plain);
-    if (a > 0 && b > 0) std::printf("ratio  %-58s %8.2f\n", what, a / b);
+    auto [pass_real, pass_cpu] = find(pass);
+    auto [plain_real, plain_cpu] = find(plain);
+    if (pass_real > 0 && plain_real > 0 && plain_cpu > 0) {
+      std::printf("ratio  %-58s %8.2f real %8.2f cpu\n", what, pass_real / plain_real,
+                  pass_cpu / plain_cpu);
+    }
   }
 
-  std::map<std::string, double> seconds_;
+  // Median real and CPU time of each benchmark, in its unit.
+  std::map<std::string, std::pair<double, double>> times_;
 };
 
 }  // namespace

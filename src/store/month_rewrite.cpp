@@ -200,6 +200,12 @@ Status RewriteStoreMonths(const StoreContext& context, const BlockRewrite& rewri
       FindIndexFiles(files, context.program_dir, "VLM_*.IDX");
   if (!index_files.ok()) return index_files.status();
   for (const std::string& index_file_name : *index_files) {
+    // Only the index that loading and saving use drives a rewrite. Another
+    // name that merely matches the pattern (vlm_1994.idx, VLM_1994_alt.IDX:
+    // a copy, on a file system that tells case apart) would have the month
+    // files of its year rewritten by records nobody loads, and the real
+    // index would then point into bytes that are gone.
+    if (index_file_name != "VLM_" + YearTextOfIndexName(index_file_name) + ".IDX") continue;
     Status status = RewriteYear(context, index_file_name, rewrite);
     if (!status.ok()) {
       // Best effort; what it cannot settle now, the next start will.

@@ -55,7 +55,9 @@ namespace velmo::store {
 using BlockRewrite = std::function<std::string(IndexRecord& record, std::string_view block)>;
 
 // Rewrites every month of every year: for each file VLM_*.IDX (in name
-// order; directories so named are skipped) and each month 1..12 whose text
+// order; directories so named are skipped, and so are names other than
+// exactly "VLM_" + four characters + ".IDX", which the store never loads
+// from) and each month 1..12 whose text
 // file MM_YYYY.TXT exists, the blocks of the records of that month (by their
 // day field) with a length above 0 are rewritten in record order into a new
 // text file. Records with length 0 keep their offset; records of other

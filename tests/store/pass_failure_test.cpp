@@ -19,6 +19,41 @@ using testing::ContextIn;
 using testing::ExpectedEntries;
 using testing::ProgramDirectory;
 
+// Forwards every operation but skips the disk flush of Sync and
+// SyncDirectory: the operations still count and can still fail, and this
+// test looks at what the process leaves behind, not at what a power loss
+// would; without the flushes its hundreds of runs take a fraction of the time.
+class FileSystemWithoutFlushes : public FileSystem {
+ public:
+  explicit FileSystemWithoutFlushes(FileSystem& base) : base_(base) {}
+  Result<FileHandle> Open(const std::string& name, OpenMode mode) override {
+    return base_.Open(name, mode);
+  }
+  Result<size_t> ReadAt(FileHandle file, uint64_t offset, uint8_t* data, size_t length) override {
+    return base_.ReadAt(file, offset, data, length);
+  }
+  Status WriteAt(FileHandle file, uint64_t offset, const uint8_t* data, size_t length) override {
+    return base_.WriteAt(file, offset, data, length);
+  }
+  Result<uint64_t> Size(FileHandle file) override { return base_.Size(file); }
+  Status Truncate(FileHandle file, uint64_t size) override { return base_.Truncate(file, size); }
+  Status Sync(FileHandle) override { return Status::Ok(); }
+  Status Close(FileHandle file) override { return base_.Close(file); }
+  Status Rename(const std::string& from, const std::string& to) override {
+    return base_.Rename(from, to);
+  }
+  Status Remove(const std::string& name) override { return base_.Remove(name); }
+  Result<EntryKind> Stat(const std::string& name) override { return base_.Stat(name); }
+  Result<std::vector<std::string>> ListDirectory(const std::string& directory) override {
+    return base_.ListDirectory(directory);
+  }
+  Status SyncDirectory(const std::string&) override { return Status::Ok(); }
+  std::string NameOf(FileHandle file) const override { return base_.NameOf(file); }
+
+ private:
+  FileSystem& base_;
+};
+
 struct PassCase {
   const char* name;
   const char* password_before;
@@ -53,7 +88,8 @@ TEST(PassFailure, EveryFailingOperationLeavesARecoverableStore) {
                             (persistent ? " fails from then on" : " fails once");
         SCOPED_TRACE(trace);
         testing::CopyFiles(original.path(), work.path());
-        FaultInjectingFileSystem faulty(DefaultFileSystem());
+        FileSystemWithoutFlushes unflushed(DefaultFileSystem());
+        FaultInjectingFileSystem faulty(unflushed);
         faulty.SetTornWrites(true);
         faulty.FailOperation(failing, ENOSPC, persistent);
         StoreContext context = ContextIn(work.path());
@@ -68,7 +104,7 @@ TEST(PassFailure, EveryFailingOperationLeavesARecoverableStore) {
           ASSERT_FALSE(status.ok()) << "a failure was reported as success";
           EXPECT_EQ(status.error(), ENOSPC);
         }
-        Status recovered = RecoverStore(DefaultFileSystem(), work.path());
+        Status recovered = RecoverStore(unflushed, work.path());
         ASSERT_TRUE(recovered.ok()) << recovered.Describe();
         testing::ExpectStoreIntact(work.path(), expected, trace);
         if (::testing::Test::HasFailure()) {

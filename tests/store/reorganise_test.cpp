@@ -150,6 +150,25 @@ TEST(Reorganise, LeavesWhatIsNotAYearOfTheStoreAlone) {
   EXPECT_TRUE(std::filesystem::is_directory(directory.path() + "VLM_1999.IDX"));
 }
 
+// Copies of an index under names that only match the search ignoring case
+// or by the wildcard hold stale records; they must not drive the rewrite of
+// the real index's month files.
+TEST(Reorganise, StaleIndexCopiesUnderOtherNamesDoNotDriveTheRewrite) {
+  ProgramDirectory directory;
+  StoreContext context = ContextIn(directory.path());
+  ExpectedEntries expected;
+  Save(context, expected, Date{1, 2, 1994}, "alte Fassung", 0);
+  const std::string index = ReadFileBytes(IndexFileName(directory.path(), 1994));
+  testing::WriteFileBytes(directory.path() + "vlm_1994.idx", index);
+  testing::WriteFileBytes(directory.path() + "VLM_1994_alt.IDX", index);
+  Save(context, expected, Date{1, 2, 1994}, "neue Fassung", 0);
+  Save(context, expected, Date{2, 2, 1994}, "noch ein Tag", 0);
+
+  ASSERT_TRUE(Reorganise(context).ok());
+  EXPECT_EQ(ReadFileBytes(TextFileName(directory.path(), 2, 1994)), "neue Fassungnoch ein Tag");
+  testing::ExpectStoreIntact(directory.path(), expected, "after reorganising");
+}
+
 TEST(Reorganise, SecondRunGivesIdenticalFilesAndWritesNothing) {
   ProgramDirectory directory;
   ExpectedEntries expected = testing::BuildMixedStore(directory.path(), "Kennwort");
