@@ -1,7 +1,6 @@
 // velmo: the journal. It takes no arguments; every file lives in the
 // directory of the program itself.
 #include <cstdlib>
-#include <iostream>
 
 #include "app/run_journal.h"
 #include "store/program_files.h"
@@ -11,9 +10,6 @@ int main() {
   velmo::JournalRun run;
   run.program_dir = velmo::store::ProgramDir();
   run.open_terminal = [](std::string* error) { return tk::OpenSystemTerminal(error); };
-  run.console_in = &std::cin;
-  run.console_out = &std::cout;
-  run.error_out = &std::cerr;
   const char* path = std::getenv("PATH");
   run.search_path = path ? path : "";
   return velmo::RunJournal(run);

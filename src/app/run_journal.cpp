@@ -1,7 +1,6 @@
 #include "app/run_journal.h"
 
-#include <istream>
-#include <ostream>
+#include <iostream>
 
 #include "app/clock_view.h"
 #include "app/journal_app.h"
@@ -24,12 +23,22 @@ constexpr int kClockColumn = 73;
 
 // The password file exists but could not be read: the user decides on the
 // console whether to go on with what could be read. False for the answer N.
+std::istream& ConsoleIn(const JournalRun& run) {
+  return run.console_in ? *run.console_in : std::cin;
+}
+std::ostream& ConsoleOut(const JournalRun& run) {
+  return run.console_out ? *run.console_out : std::cout;
+}
+std::ostream& ErrorOut(const JournalRun& run) {
+  return run.error_out ? *run.error_out : std::cerr;
+}
+
 bool ContinueAfterPasswordReadFailure(const JournalRun& run) {
-  std::ostream& out = *run.console_out;
+  std::ostream& out = ConsoleOut(run);
   out << "\nACHTUNG !  Fehler beim Lesen des Passwortes...\n"
       << "Trotzdem weitermachen ? " << std::flush;
   std::string answer;
-  if (!std::getline(*run.console_in, answer)) answer.clear();
+  if (!std::getline(ConsoleIn(run), answer)) answer.clear();
   if (!answer.empty() && answer[0] == 'N') {
     out << "\n" << std::flush;
     return false;
@@ -40,7 +49,7 @@ bool ContinueAfterPasswordReadFailure(const JournalRun& run) {
 // Only the settings file may end the program: the screen is already given
 // back when this is called.
 int SettingsFileFailed(const JournalRun& run, const store::Status& status) {
-  *run.error_out << "velmo: " << status.Message() << "\n" << std::flush;
+  ErrorOut(run) << "velmo: " << status.Message() << "\n" << std::flush;
   return kExitFatal;
 }
 
@@ -92,7 +101,7 @@ int RunJournal(const JournalRun& run) {
   std::string terminal_error;
   std::unique_ptr<tk::Terminal> terminal = run.open_terminal(&terminal_error);
   if (!terminal) {
-    *run.error_out << "velmo: " << terminal_error << "\n" << std::flush;
+    ErrorOut(run) << "velmo: " << terminal_error << "\n" << std::flush;
     return kExitFatal;
   }
 
@@ -130,7 +139,7 @@ int RunJournal(const JournalRun& run) {
     if (!written.ok()) {
       // The entries are enciphered with this password: the user must know
       // that the file does not hold it.
-      *run.error_out << "velmo: " << written.Message() << "\n" << std::flush;
+      ErrorOut(run) << "velmo: " << written.Message() << "\n" << std::flush;
       return kExitFatal;
     }
   }

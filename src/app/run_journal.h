@@ -25,7 +25,8 @@ struct JournalRun {
   store::FileSystem* files = &store::DefaultFileSystem();
   // Takes over the screen; null (with the reason) when it cannot.
   std::function<std::unique_ptr<tk::Terminal>(std::string* error)> open_terminal;
-  // The console before the screen is taken and after it is given back.
+  // The console before the screen is taken and after it is given back;
+  // null: the process's standard streams.
   std::istream* console_in = nullptr;
   std::ostream* console_out = nullptr;
   std::ostream* error_out = nullptr;
