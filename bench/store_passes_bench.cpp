@@ -112,6 +112,14 @@ struct Store {
       }
     }
     store::WritePasswordFile(store::DefaultFileSystem(), plain, "");
+    uintmax_t bytes = 0;
+    int count = 0;
+    for (const auto& entry : fs::directory_iterator(plain)) {
+      bytes += fs::file_size(entry.path());
+      ++count;
+    }
+    std::fprintf(stderr, "store: %d files, %.1f MB, %zu entries in the searched year\n", count,
+                 static_cast<double>(bytes) / 1e6, search_texts.size());
     Restore(plain, enciphered);
     store::StoreContext context = Context(enciphered);
     store::ChangePassword(context, "Kennwort");

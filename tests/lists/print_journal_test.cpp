@@ -109,6 +109,17 @@ TEST_F(PrintJournalTest, PageRuleWithSixtySixLines) {
                 sixty_lines);
 }
 
+// No digits in the page length: 0 lines, a break at every line break and
+// before every entry but the first on a page.
+TEST_F(PrintJournalTest, PageLengthZeroBreaksEverywhere) {
+  Save({1, 3, 1994}, "a\r\nb", 0);
+  Save({2, 3, 1994}, "c", 0);
+  Save({3, 3, 1994}, "d", 0);
+  EXPECT_EQ(Print("1.3.1994", "3.3.1994", "", "Zeilen"),
+            Header("", " 1. 3.1994", "  0") + "a\r\fb\r\n\r\n" + Header("", " 2. 3.1994", "  0") +
+                "c\r\f" + Header("", " 3. 3.1994", "  0") + "d");
+}
+
 TEST_F(PrintJournalTest, InvalidDatesWriteNothing) {
   Save({5, 3, 1994}, "Text", 0);
   struct Case {
