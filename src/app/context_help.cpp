@@ -1,0 +1,26 @@
+#include "app/context_help.h"
+
+#include <memory>
+
+#include "toolkit/help_file.h"
+#include "toolkit/help_window.h"
+#include "toolkit/message_box.h"
+#include "toolkit/program.h"
+#include "toolkit/terminal/codepage.h"
+
+namespace velmo {
+
+void ShowContextHelp(tk::Program& program, const std::string& program_dir, uint16_t context) {
+  tk::HelpFile file = tk::HelpFile::FromPath(program_dir + kHelpFileName);
+  if (!file.ok()) {
+    tk::MessageBox(tk::Cp850FromUtf8("Fehler beim Öffnen der Hilfe-Datei"),
+                   tk::message_box::Error | tk::message_box::OKButton);
+    return;
+  }
+  // Run on the application, not the desktop: help asked for from an open
+  // menu shows in front of the menu's boxes.
+  auto window = std::make_unique<tk::HelpWindow>(std::move(file), context);
+  if (window->valid(tk::cm::Valid)) program.execView(window.get());
+}
+
+}  // namespace velmo

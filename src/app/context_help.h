@@ -1,0 +1,21 @@
+// Context help: the help file beside the program, opened anew for each
+// request, shown in the toolkit's modal help window.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace tk {
+class Program;
+}
+
+namespace velmo {
+
+inline constexpr char kHelpFileName[] = "VELMO2.HLP";
+
+// Shows the topic of `context` from program_dir + VELMO2.HLP and returns
+// when the help window is closed; a missing or unreadable file gives
+// "Fehler beim Öffnen der Hilfe-Datei".
+void ShowContextHelp(tk::Program& program, const std::string& program_dir, uint16_t context);
+
+}  // namespace velmo

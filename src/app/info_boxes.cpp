@@ -1,0 +1,72 @@
+#include "app/info_boxes.h"
+
+#include <malloc.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "toolkit/message_box.h"
+#include "toolkit/terminal/codepage.h"
+
+namespace velmo {
+namespace {
+
+constexpr uint64_t kPlentyOfMemory = 2097152;
+constexpr char kCentre = '\x03';
+
+uint64_t AvailableSystemMemory() {
+  std::ifstream meminfo("/proc/meminfo");
+  std::string name;
+  uint64_t kilobytes = 0;
+  std::string unit;
+  while (meminfo >> name >> kilobytes) {
+    std::getline(meminfo, unit);
+    if (name == "MemAvailable:") return kilobytes * 1024;
+  }
+  return 0;
+}
+
+}  // namespace
+
+uint64_t FreeMemory() {
+  struct mallinfo2 heap = mallinfo2();
+  return AvailableSystemMemory() + heap.fordblks;
+}
+
+std::string AboutText() {
+  const char* lines[] = {"VELMO -- Elektronisches Tagebuch",
+                         "",
+                         "Ein persönliches Tagebuch für das Textterminal",
+                         "Jeder Tag hat Platz für seine Geschichte",
+                         "",
+                         "Version 2.1"};
+  std::string text;
+  for (const char* line : lines) {
+    if (!text.empty()) text += '\r';
+    text += kCentre;
+    text += tk::Cp850FromUtf8(line);
+  }
+  return text;
+}
+
+void AboutBox() {
+  tk::MessageBoxRect(tk::Rect(15, 6, 66, 19), AboutText(),
+                     tk::message_box::Information | tk::message_box::OKButton);
+}
+
+std::string MemoryInfoText(uint64_t free, int open_windows, uint64_t free_again) {
+  std::string text = "Es sind noch " + std::to_string(free) + " Bytes frei und ";
+  text += open_windows >= 1 ? std::to_string(open_windows) : std::string("keine");
+  text += tk::Cp850FromUtf8(" Fenster geöffnet.");
+  if (free_again > kPlentyOfMemory) text += " Unter OS/2 ist halt immer genug Platz da...";
+  return text;
+}
+
+void MemoryInfo(int open_windows, FreeMemorySource free_memory) {
+  uint64_t free = free_memory();
+  uint64_t free_again = free_memory();
+  tk::MessageBox(MemoryInfoText(free, open_windows, free_again),
+                 tk::message_box::Information | tk::message_box::OKButton);
+}
+
+}  // namespace velmo

@@ -1,0 +1,27 @@
+// The About box and the memory information.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace velmo {
+
+// The system's available memory (MemAvailable of /proc/meminfo) plus the
+// heap's free bytes.
+uint64_t FreeMemory();
+
+// The About box: six centred lines in an information box of 51 by 13.
+void AboutBox();
+// The text of the About box (CP850).
+std::string AboutText();
+
+// "Es sind noch <free> Bytes frei und <count or keine> Fenster geöffnet.",
+// followed by a remark when more than 2 MiB are free (`free_again`, which is
+// asked for separately). CP850.
+std::string MemoryInfoText(uint64_t free, int open_windows, uint64_t free_again);
+
+using FreeMemorySource = uint64_t (*)();
+// Shows the memory information in an information box.
+void MemoryInfo(int open_windows, FreeMemorySource free_memory = FreeMemory);
+
+}  // namespace velmo

@@ -1,0 +1,184 @@
+#include "app/journal_app.h"
+
+#include <string>
+
+#include "app/app_palette.h"
+#include "app/clock_view.h"
+#include "app/context_help.h"
+#include "app/info_boxes.h"
+#include "app/journal_menus.h"
+#include "app/notice_box.h"
+#include "app/settings_dialog.h"
+#include "store/reorganise.h"
+#include "toolkit/menu_bar.h"
+#include "toolkit/message_box.h"
+#include "toolkit/status_line.h"
+#include "toolkit/terminal/codepage.h"
+#include "windows/journal_commands.h"
+
+namespace velmo {
+namespace {
+
+std::string Cp(const char* utf8) { return tk::Cp850FromUtf8(utf8); }
+
+constexpr char kPleaseWait[] = "Bitte warten Sie einen Moment !";
+
+}  // namespace
+
+void ShowStoreError(const store::Status& status) {
+  tk::MessageBox(tk::Cp850FromUtf8(status.Message()),
+                 tk::message_box::Error | tk::message_box::OKButton);
+}
+
+JournalApp::JournalApp(tk::Terminal& terminal, store::JournalState& journal)
+    : tk::Program(terminal), journal_(journal), days_(*this, journal) {
+  setUp();
+}
+
+void JournalApp::insertClock(ClockView* clock) {
+  clock_ = clock;
+  insert(clock);
+}
+
+tk::MenuBar* JournalApp::initMenuBar(const tk::Rect& bounds) {
+  return new tk::MenuBar(bounds, JournalMenus());
+}
+
+tk::StatusLine* JournalApp::initStatusLine(const tk::Rect& bounds) {
+  return new tk::StatusLine(bounds, JournalStatusLine());
+}
+
+const tk::Palette& JournalApp::palette() const { return AppPalette(screenMode()); }
+
+void JournalApp::getEvent(tk::Event& event) {
+  tk::Program::getEvent(event);
+  if (event.isCommand(tk::cm::Help) && !help_showing_) {
+    // The context is taken now: while a menu is open it is the highlighted
+    // item's.
+    uint16_t context = currentHelpContext();
+    help_showing_ = true;
+    ShowContextHelp(*this, journal_.program_dir, context);
+    help_showing_ = false;
+    clearEvent(event);
+  }
+}
+
+void JournalApp::idle() {
+  if (clock_) clock_->drawView();
+  tk::Program::idle();
+}
+
+bool JournalApp::valid(tk::Command command) {
+  if (command == tk::cm::Quit && unattended_quit_) {
+    // Nobody may be there to answer a question: every entry window saves
+    // its changes as it does with automatic saving on. The setting itself
+    // is left as the user chose it.
+    unattended_quit_ = false;
+    uint32_t flags = journal_.settings.Flags;
+    journal_.settings.Flags |= store::Settings::kAutoSave;
+    bool agreed = tk::Program::valid(command);
+    journal_.settings.Flags = flags;
+    return agreed;
+  }
+  return tk::Program::valid(command);
+}
+
+void JournalApp::handleEvent(tk::Event& event) {
+  if (event.isCommand()) {
+    if (event.message.command == cmInterruptQuit) {
+      unattended_quit_ = true;
+      clearEvent(event);
+      endModal(tk::cm::Quit);
+    } else if (runCommand(event.message.command)) {
+      clearEvent(event);
+    }
+  } else if (event.isProgramMessage()) {
+    if (event.message.command == cmEntryWindowClosed) {
+      days_.WindowClosed(static_cast<EntryWindow*>(event.message.info));
+      clearEvent(event);
+    } else if (event.message.command == cmOpenDayByText) {
+      const auto* text = static_cast<const std::string*>(event.message.info);
+      days_.OpenDayByText(text ? *text : std::string());
+      clearEvent(event);
+    }
+  }
+  tk::Program::handleEvent(event);
+}
+
+bool JournalApp::runCommand(tk::Command command) {
+  switch (command) {
+    case cmSaveDay:
+      saveWithNotice("Die Eintragung wird gespeichert.", cmDoSaveDay);
+      return true;
+    case cmSaveAll:
+      saveWithNotice("Alle Eintragungen werden gespeichert.", cmDoSaveAll);
+      return true;
+    case cmLoadDay:
+      days_.LoadDay();
+      return true;
+    case cmSettings:
+      EditSettings(*this, journal_.settings);
+      return true;
+    case cmReorganise:
+      reorganise();
+      return true;
+    case cmAbout:
+      AboutBox();
+      return true;
+    case cmMemoryInfo:
+      MemoryInfo(days_.OpenCount());
+      return true;
+    case cmToday:
+      days_.Today();
+      return true;
+    case cmYesterday:
+      days_.Yesterday();
+      return true;
+    case cmRemoteControl:
+      days_.RemoteControl();
+      return true;
+    case cmPrevDay:
+    case cmNextDay:
+    case cmPrevMonth:
+    case cmNextMonth:
+      // The focused entry window steps when the message reaches it.
+      queueProgramMessage(command);
+      return true;
+    case cmReadManual:
+    case cmYearList:
+    case cmTotalList:
+    case cmFindTerm:
+    case cmPrint:
+    case cmChangePassword:
+    case cmCalculator:
+      // Dispatched here; their windows and dialogs are not part of the
+      // program yet.
+      return true;
+    default:
+      return false;
+  }
+}
+
+void JournalApp::saveWithNotice(const char* first_line, tk::Command message) {
+  // The box is seen only briefly: the save itself happens when the queued
+  // message reaches the entry windows.
+  ShownNotice notice(*this, Cp(first_line), "", Cp(kPleaseWait));
+  queueProgramMessage(message);
+}
+
+void JournalApp::reorganise() {
+  store::Status status;
+  {
+    ShownNotice notice(*this, Cp("Die Datenbank wird reorganisiert."), "", Cp(kPleaseWait));
+    // A failing save has shown its own error box; nothing is rewritten then.
+    if (!days_.SaveAll().ok()) return;
+    status = store::Reorganise(journal_.Context());
+  }
+  if (!status.ok()) ShowStoreError(status);
+}
+
+void JournalApp::queueProgramMessage(tk::Command message) {
+  putEvent(tk::Event::Message(tk::ev::ProgramMessage, message));
+}
+
+}  // namespace velmo

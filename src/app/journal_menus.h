@@ -1,0 +1,14 @@
+// The menu bar's seven menus and the status line of the journal.
+#pragma once
+
+#include <vector>
+
+#include "toolkit/menu.h"
+#include "toolkit/status_line.h"
+
+namespace velmo {
+
+std::vector<tk::MenuItem> JournalMenus();
+std::vector<tk::StatusDefinition> JournalStatusLine();
+
+}  // namespace velmo

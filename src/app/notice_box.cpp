@@ -1,0 +1,46 @@
+#include "app/notice_box.h"
+
+#include "toolkit/static_text.h"
+#include "toolkit/terminal/codepage.h"
+
+namespace velmo {
+namespace {
+
+constexpr char kCentre = '\x03';
+
+// Never selected, so never active: the frame stays single-lined even though
+// the group it is inserted into is active.
+class NoticeWindow : public tk::Window {
+ public:
+  explicit NoticeWindow(const tk::Rect& bounds)
+      : tk::Window(bounds, "Info", tk::kNoWindowNumber, tk::WindowScheme::Blue) {}
+
+  void setState(uint16_t flags, bool enable) override {
+    if (enable) flags &= static_cast<uint16_t>(~tk::state::Active);
+    if (flags != 0) tk::Window::setState(flags, enable);
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<tk::Window> NoticeBox(const std::string& first, const std::string& second,
+                                      const std::string& third) {
+  auto box = std::make_unique<NoticeWindow>(tk::Rect(22, 8, 57, 15));
+  box->setOptions(tk::option::Centred);
+  const std::string* lines[3] = {&first, &second, &third};
+  for (int row = 0; row < 3; ++row) {
+    int half = static_cast<int>(lines[row]->size()) / 2;
+    tk::Rect bounds(17 - half, 2 + row, 18 + half, 3 + row);
+    std::string text = lines[row]->empty() ? std::string() : kCentre + *lines[row];
+    box->insert(new tk::StaticText(bounds, std::move(text)));
+  }
+  return box;
+}
+
+ShownNotice::ShownNotice(tk::Group& group, const std::string& first, const std::string& second,
+                         const std::string& third)
+    : box_(group.insert(NoticeBox(first, second, third))) {}
+
+ShownNotice::~ShownNotice() { box_->close(); }
+
+}  // namespace velmo

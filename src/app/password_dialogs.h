@@ -1,0 +1,31 @@
+// The password gate's pieces: the input line that shows stars, the prompt
+// dialog, and the comparison that lets the user in.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "app/next_field_input_line.h"
+#include "toolkit/dialog.h"
+
+namespace velmo {
+
+// Draws one "*" per character; editing, the cursor and the data record see
+// the real characters.
+class PasswordInputLine : public NextFieldInputLine {
+ public:
+  using NextFieldInputLine::NextFieldInputLine;
+
+  void draw() override;
+};
+
+// "Passwort-Eingabe": one password field of up to 80 characters and an OK
+// button. Its data record is the typed text.
+std::unique_ptr<tk::Dialog> PasswordPromptDialog();
+
+// The gate's test: equal once both are upper-cased by the national rule
+// (a-z, ä, ö, ü); every other byte must match exactly.
+bool PasswordMatches(std::string_view typed, std::string_view stored);
+
+}  // namespace velmo

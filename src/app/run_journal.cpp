@@ -1,0 +1,149 @@
+#include "app/run_journal.h"
+
+#include <iostream>
+
+#include "app/clock_view.h"
+#include "app/journal_app.h"
+#include "app/password_dialogs.h"
+#include "store/journal_state.h"
+#include "store/password_file.h"
+#include "store/program_files.h"
+#include "store/reorganise.h"
+#include "store/settings.h"
+#include "store/store_recovery.h"
+#include "toolkit/message_box.h"
+#include "toolkit/terminal/codepage.h"
+#include "windows/journal_commands.h"
+
+namespace velmo {
+namespace {
+
+constexpr char kManualName[] = "VELMO.DOC";
+constexpr int kClockColumn = 73;
+
+// The password file exists but could not be read: the user decides on the
+// console whether to go on with what could be read. False for the answer N.
+std::istream& ConsoleIn(const JournalRun& run) {
+  return run.console_in ? *run.console_in : std::cin;
+}
+std::ostream& ConsoleOut(const JournalRun& run) {
+  return run.console_out ? *run.console_out : std::cout;
+}
+std::ostream& ErrorOut(const JournalRun& run) {
+  return run.error_out ? *run.error_out : std::cerr;
+}
+
+bool ContinueAfterPasswordReadFailure(const JournalRun& run) {
+  std::ostream& out = ConsoleOut(run);
+  out << "\nACHTUNG !  Fehler beim Lesen des Passwortes...\n"
+      << "Trotzdem weitermachen ? " << std::flush;
+  std::string answer;
+  if (!std::getline(ConsoleIn(run), answer)) answer.clear();
+  if (!answer.empty() && answer[0] == 'N') {
+    out << "\n" << std::flush;
+    return false;
+  }
+  return true;
+}
+
+// Only the settings file may end the program: the screen is already given
+// back when this is called.
+int SettingsFileFailed(const JournalRun& run, const store::Status& status) {
+  ErrorOut(run) << "velmo: " << status.Message() << "\n" << std::flush;
+  return kExitFatal;
+}
+
+// Shows the prompt and compares; true when the user may go on.
+bool PasswordGate(JournalApp& app, const std::string& password) {
+  tk::DataRecord typed{std::string()};
+  app.executeDialog(PasswordPromptDialog(), &typed);
+  if (PasswordMatches(typed.text(0), password)) return true;
+  tk::MessageBox(tk::Cp850FromUtf8("Das Passwort ist falsch. VELMO wird abgebrochen !"),
+                 tk::message_box::Error | tk::message_box::OKButton);
+  return false;
+}
+
+}  // namespace
+
+int RunJournal(const JournalRun& run) {
+  store::FileSystem& files = *run.files;
+  store::JournalState journal;
+  journal.program_dir = run.program_dir;
+  journal.files = run.files;
+  journal.password_changed = false;
+
+  // A month rewrite or password-file replacement that a crash interrupted
+  // is settled before anything reads the store.
+  store::Status recovered = store::RecoverStore(files, journal.program_dir);
+
+  if (store::FileExists(files, journal.program_dir + store::kPasswordFileName)) {
+    store::Result<std::string> password = store::ReadPasswordFile(files, journal.program_dir);
+    if (password.ok()) {
+      journal.password = *password;
+    } else if (!ContinueAfterPasswordReadFailure(run)) {
+      return kExitRefused;
+    }
+  } else {
+    // Writing it reports nothing: without the file the journal simply has
+    // no password, which the next start finds again.
+    (void)store::WritePasswordFile(files, journal.program_dir, journal.password);
+  }
+
+  journal.today = run.today();
+  journal.settings = store::Settings();
+  if (store::FileExists(files, journal.program_dir + store::kSettingsFileName)) {
+    store::Status loaded = store::LoadSettings(files, journal.program_dir, journal.settings);
+    if (!loaded.ok()) return SettingsFileFailed(run, loaded);
+  }
+  journal.manual_path =
+      store::FindProgramFile(files, kManualName, journal.program_dir, run.search_path);
+
+  std::string terminal_error;
+  std::unique_ptr<tk::Terminal> terminal = run.open_terminal(&terminal_error);
+  if (!terminal) {
+    ErrorOut(run) << "velmo: " << terminal_error << "\n" << std::flush;
+    return kExitFatal;
+  }
+
+  {
+    auto app = std::make_unique<JournalApp>(*terminal, journal);
+    if (!store::FileExists(files, journal.manual_path)) tk::View::disableCommand(cmReadManual);
+    app->insertClock(new ClockView(kClockColumn, 0));
+    app->redraw();
+    if (!recovered.ok()) ShowStoreError(recovered);
+
+    if (!journal.password.empty() && !PasswordGate(*app, journal.password)) {
+      // Nothing more is written: the settings file stays as loading left it
+      // and the password file is not touched.
+      app.reset();
+      terminal.reset();
+      return kExitRefused;
+    }
+
+    if (app->dayWindows().OpenDay(journal.today)) app->dayWindows().EnableSaveCommands(true);
+    app->run();
+
+    // The quit has validated every entry window, so every entry is saved.
+    if (journal.settings.auto_reorg()) {
+      store::Status reorganised = store::Reorganise(journal.Context());
+      if (!reorganised.ok()) ShowStoreError(reorganised);
+    }
+  }
+  terminal.reset();
+
+  store::Status stored = store::StoreSettings(files, journal.program_dir, journal.settings);
+  if (!stored.ok()) return SettingsFileFailed(run, stored);
+
+  if (journal.password_changed) {
+    store::Status written = store::WritePasswordFile(files, journal.program_dir, journal.password);
+    if (!written.ok()) {
+      // The entries are enciphered with this password: the user must know
+      // that the file does not hold it.
+      ErrorOut(run) << "velmo: " << written.Message() << "\n" << std::flush;
+      return kExitFatal;
+    }
+  }
+  return kExitNormal;
+}
+
+}  // namespace velmo

@@ -1,0 +1,16 @@
+// velmo: the journal. It takes no arguments; every file lives in the
+// directory of the program itself.
+#include <cstdlib>
+
+#include "app/run_journal.h"
+#include "store/program_files.h"
+#include "toolkit/terminal/curses_terminal.h"
+
+int main() {
+  velmo::JournalRun run;
+  run.program_dir = velmo::store::ProgramDir();
+  run.open_terminal = [](std::string* error) { return tk::OpenSystemTerminal(error); };
+  const char* path = std::getenv("PATH");
+  run.search_path = path ? path : "";
+  return velmo::RunJournal(run);
+}

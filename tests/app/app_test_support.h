@@ -1,0 +1,96 @@
+// Shared pieces of the application tests: CP850 from readable text, a
+// terminal that forwards to a memory terminal and keeps a copy of the screen
+// whenever the program waits for input, and a journal application on it.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/clock_view.h"
+#include "app/journal_app.h"
+#include "store/journal_state.h"
+#include "toolkit/terminal/codepage.h"
+#include "toolkit/terminal/memory_terminal.h"
+
+namespace velmo::testing {
+
+inline std::string Cp(const char* utf8) { return tk::Cp850FromUtf8(utf8); }
+
+struct Screen {
+  std::vector<std::string> rows;  // UTF-8
+  std::vector<std::vector<uint8_t>> attributes;
+
+  bool contains(const std::string& text) const {
+    for (const std::string& row : rows) {
+      if (row.find(text) != std::string::npos) return true;
+    }
+    return false;
+  }
+  std::string text() const {
+    std::string all;
+    for (const std::string& row : rows) all += row + "\n";
+    return all;
+  }
+};
+
+inline Screen TakeScreen(const tk::MemoryTerminal& terminal) {
+  Screen screen;
+  for (int y = 0; y < terminal.rows(); ++y) {
+    screen.rows.push_back(terminal.rowText(y));
+    screen.attributes.push_back(terminal.rowAttributes(y));
+  }
+  return screen;
+}
+
+// The first screen that shows `text`, or null.
+inline const Screen* FirstShowing(const std::vector<Screen>& screens, const std::string& text) {
+  for (const Screen& screen : screens) {
+    if (screen.contains(text)) return &screen;
+  }
+  return nullptr;
+}
+
+// Forwards to a memory terminal; every wait for input first keeps a copy of
+// the screen, so a test can look at dialogs and menus that are gone later.
+class RecordingTerminal : public tk::Terminal {
+ public:
+  explicit RecordingTerminal(tk::MemoryTerminal& memory, std::function<void()> on_close = {})
+      : memory_(memory), on_close_(std::move(on_close)) {}
+  ~RecordingTerminal() override {
+    if (on_close_) on_close_();
+  }
+
+  int columns() const override { return memory_.columns(); }
+  int rows() const override { return memory_.rows(); }
+  int colourCount() const override { return memory_.colourCount(); }
+  void writeCells(int x, int y, const tk::Cell* cells, int count) override {
+    memory_.writeCells(x, y, cells, count);
+  }
+  void setCursor(int x, int y, tk::CursorShape shape) override { memory_.setCursor(x, y, shape); }
+  void flush() override {
+    memory_.flush();
+    // Boxes that show only while a command runs are seen at their flush.
+    if (record_flushes) screens.push_back(TakeScreen(memory_));
+  }
+  tk::TerminalInput waitInput(int timeout_ms) override {
+    screens.push_back(TakeScreen(memory_));
+    if (on_wait) on_wait();
+    return memory_.waitInput(timeout_ms);
+  }
+
+  std::vector<Screen> screens;
+  // Runs at every wait as well, for state that the screen does not show.
+  std::function<void()> on_wait;
+  bool record_flushes = false;
+
+ private:
+  tk::MemoryTerminal& memory_;
+  std::function<void()> on_close_;
+};
+
+// A fixed time for the clock.
+inline ClockTime FiveMinutesPastNine() { return ClockTime{9, 5}; }
+
+}  // namespace velmo::testing

@@ -1,0 +1,89 @@
+#include "app/info_boxes.h"
+
+#include <gtest/gtest.h>
+
+#include "app_test_support.h"
+
+namespace velmo {
+namespace {
+
+using testing::Cp;
+using testing::FirstShowing;
+using testing::RecordingTerminal;
+using testing::Screen;
+
+TEST(MemoryInfoText, CountOrKeineAndTheRemarkAboveTwoMebibytes) {
+  struct Case {
+    uint64_t free;
+    int windows;
+    uint64_t free_again;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {1000, 0, 1000, "Es sind noch 1000 Bytes frei und keine Fenster geöffnet."},
+      {1000, 3, 1000, "Es sind noch 1000 Bytes frei und 3 Fenster geöffnet."},
+      {2097152, 1, 2097152, "Es sind noch 2097152 Bytes frei und 1 Fenster geöffnet."},
+      {2097153, 9, 2097153,
+       "Es sind noch 2097153 Bytes frei und 9 Fenster geöffnet. Unter OS/2 ist halt immer genug "
+       "Platz da..."},
+      // The remark follows the second reading, not the first.
+      {5000000, 0, 1000, "Es sind noch 5000000 Bytes frei und keine Fenster geöffnet."},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(MemoryInfoText(c.free, c.windows, c.free_again), Cp(c.expected))
+        << c.free << " " << c.windows << " " << c.free_again;
+  }
+}
+
+TEST(FreeMemory, CountsTheSystemsAvailableMemory) {
+  // MemAvailable alone is far above a few kilobytes on any machine that
+  // runs the tests.
+  EXPECT_GT(FreeMemory(), 1024u * 1024u);
+}
+
+class InfoBoxTest : public ::testing::Test {
+ protected:
+  InfoBoxTest() {
+    app = std::make_unique<JournalApp>(terminal, journal);
+    app->redraw();
+  }
+  tk::MemoryTerminal memory{80, 25};
+  RecordingTerminal terminal{memory};
+  store::JournalState journal;
+  std::unique_ptr<JournalApp> app;
+};
+
+uint64_t PlentyFree() { return 3000000; }
+
+TEST_F(InfoBoxTest, MemoryInfoShowsAnInformationBox) {
+  memory.pushKey(tk::key::Enter);
+  MemoryInfo(0, &PlentyFree);
+  const Screen* box = FirstShowing(terminal.screens, "Information");
+  ASSERT_NE(box, nullptr);
+  EXPECT_NE(box->text().find("Es sind noch 3000000 Bytes"), std::string::npos) << box->text();
+  EXPECT_NE(box->text().find("keine Fenster"), std::string::npos) << box->text();
+  EXPECT_NE(box->text().find("OK"), std::string::npos) << box->text();
+}
+
+TEST_F(InfoBoxTest, AboutBoxCentresItsSixLinesInItsOwnBounds) {
+  memory.pushKey(tk::key::Enter);
+  AboutBox();
+  const Screen* box = FirstShowing(terminal.screens, "Version 2.1");
+  ASSERT_NE(box, nullptr);
+  // Columns 15..65 of the desktop's rows 6..18: screen rows 7..19; the text
+  // starts at row 9 and is centred in columns 18..63.
+  EXPECT_NE(box->rows[7].find("Information"), std::string::npos) << box->text();
+  const std::vector<std::string> lines = {"VELMO -- Elektronisches Tagebuch", "",
+                                          "Ein persönliches Tagebuch für das Textterminal",
+                                          "Jeder Tag hat Platz für seine Geschichte", "",
+                                          "Version 2.1"};
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const std::string& shown = box->rows[9 + i];
+    if (lines[i].empty()) continue;
+    EXPECT_NE(shown.find(lines[i]), std::string::npos) << box->text();
+  }
+  EXPECT_EQ(AboutText().substr(0, 1), "\x03");
+}
+
+}  // namespace
+}  // namespace velmo

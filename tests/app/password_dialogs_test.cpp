@@ -1,0 +1,89 @@
+#include "app/password_dialogs.h"
+
+#include <gtest/gtest.h>
+
+#include "app_test_support.h"
+
+namespace velmo {
+namespace {
+
+using testing::Cp;
+using testing::FirstShowing;
+using testing::RecordingTerminal;
+using testing::Screen;
+
+TEST(PasswordMatches, IgnoresTheCaseOfPlainLettersAndUmlautsOnly) {
+  struct Case {
+    const char* typed;
+    const char* stored;
+    bool matches;
+  };
+  const Case cases[] = {
+      {"geheim", "geheim", true},
+      {"GEHEIM", "geheim", true},
+      {"gEhEiM", "GeHeIm", true},
+      {"ÄÖÜ", "äöü", true},
+      {"äöü", "ÄÖÜ", true},
+      {"ß", "ß", true},
+      {"CAFÉ", "café", false},  // é and É are different letters to the gate
+      {"ÅSE", "åse", false},
+      {"geheim ", "geheim", false},
+      {"", "", true},
+      {"", "x", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(PasswordMatches(Cp(c.typed), Cp(c.stored)), c.matches)
+        << "typed " << c.typed << ", stored " << c.stored;
+  }
+}
+
+class PasswordPromptTest : public ::testing::Test {
+ protected:
+  PasswordPromptTest() {
+    app = std::make_unique<JournalApp>(terminal, journal);
+    app->redraw();
+  }
+  tk::MemoryTerminal memory{80, 25};
+  RecordingTerminal terminal{memory};
+  store::JournalState journal;
+  std::unique_ptr<JournalApp> app;
+};
+
+TEST_F(PasswordPromptTest, ShowsStarsAndHandsOnTheRealText) {
+  memory.typeText("Tür");
+  memory.pushKey(tk::key::Enter);  // to "Ok"
+  memory.pushKey(tk::key::Enter);  // presses it
+  tk::DataRecord typed{std::string()};
+  EXPECT_EQ(app->executeDialog(PasswordPromptDialog(), &typed), tk::cm::OK);
+  EXPECT_EQ(typed.text(0), Cp("Tür"));
+
+  const Screen* prompt = FirstShowing(terminal.screens, "Passwort-Eingabe");
+  ASSERT_NE(prompt, nullptr);
+  // The dialog (75 by 10) centred on the desktop: columns 2..76, screen
+  // rows 7..16.
+  EXPECT_NE(prompt->rows[9].find("Zum Zugriff auf das Tagebuch ist die  Eingabe des richtigen "
+                                  "Passwortes"),
+            std::string::npos)
+      << prompt->text();
+  EXPECT_NE(prompt->rows[10].find("erforderlich."), std::string::npos) << prompt->text();
+  // The screen after the last character was typed shows three stars.
+  const Screen* typed_screen = nullptr;
+  for (const Screen& screen : terminal.screens) {
+    if (screen.rows[12].find("Passwort=  ***  ") != std::string::npos) typed_screen = &screen;
+  }
+  ASSERT_NE(typed_screen, nullptr) << terminal.screens.back().text();
+  for (const Screen& screen : terminal.screens) {
+    EXPECT_EQ(screen.text().find("Tür"), std::string::npos) << screen.text();
+  }
+}
+
+TEST_F(PasswordPromptTest, EscLeavesTheTextEmpty) {
+  memory.typeText("abc");
+  memory.pushKey(tk::key::Esc);
+  tk::DataRecord typed{std::string()};
+  EXPECT_EQ(app->executeDialog(PasswordPromptDialog(), &typed), tk::cm::Cancel);
+  EXPECT_EQ(typed.text(0), "");
+}
+
+}  // namespace
+}  // namespace velmo

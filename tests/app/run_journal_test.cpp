@@ -1,0 +1,341 @@
+#include "app/run_journal.h"
+
+#include <errno.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+
+#include "app_test_support.h"
+#include "store/fault_injecting_file_system.h"
+#include "store/journal_store.h"
+#include "store/password_file.h"
+#include "store/temp_directory.h"
+
+namespace velmo {
+namespace {
+
+using store::testing::PathExists;
+using store::testing::ReadFileBytes;
+using store::testing::TempDirectory;
+using store::testing::WriteFileBytes;
+using testing::Cp;
+using testing::FirstShowing;
+using testing::RecordingTerminal;
+
+constexpr char kDefaultSettingsFile[] =
+    "[VELMO]\r\nUseCompression=NO\r\nAutoReorg=NO\r\nAutoSave=NO\r\nDruckzeilen=66\r\n";
+
+// Fails every open of one file name with EIO.
+class FailingOpenFileSystem : public store::FaultInjectingFileSystem {
+ public:
+  explicit FailingOpenFileSystem(std::string suffix)
+      : store::FaultInjectingFileSystem(store::DefaultFileSystem()), suffix_(std::move(suffix)) {}
+  store::Result<store::FileHandle> Open(const std::string& name, store::OpenMode mode) override {
+    if (name.size() >= suffix_.size() &&
+        name.compare(name.size() - suffix_.size(), suffix_.size(), suffix_) == 0) {
+      return store::Status::Error("open", name, EIO);
+    }
+    return store::FaultInjectingFileSystem::Open(name, mode);
+  }
+
+ private:
+  std::string suffix_;
+};
+
+class RunJournalTest : public ::testing::Test {
+ protected:
+  RunJournalTest() {
+    run.program_dir = dir.path();
+    run.files = &logged;
+    run.open_terminal = [this](std::string*) -> std::unique_ptr<tk::Terminal> {
+      ++terminals_opened;
+      auto terminal = std::make_unique<RecordingTerminal>(memory, [this] {
+        // What stderr held when the screen was given back.
+        errors_when_closed = errors.str();
+        terminal_closed = true;
+      });
+      recording = terminal.get();
+      return terminal;
+    };
+    run.console_in = &console_in;
+    run.console_out = &console_out;
+    run.error_out = &errors;
+    run.today = [] { return store::Date{16, 12, 2026}; };
+    run.search_path = "";
+  }
+
+  int Run() { return RunJournal(run); }
+
+  void SetPassword(const std::string& utf8) {
+    ASSERT_TRUE(store::WritePasswordFile(store::DefaultFileSystem(), dir.path(), Cp(utf8.c_str()))
+                    .ok());
+  }
+  void TypePassword(const char* utf8) {
+    memory.typeText(utf8);
+    memory.pushKey(tk::key::Enter);  // to "Ok"
+    memory.pushKey(tk::key::Enter);  // presses it
+  }
+
+  TempDirectory dir;
+  store::FaultInjectingFileSystem logged{store::DefaultFileSystem()};
+  tk::MemoryTerminal memory{80, 25};
+  RecordingTerminal* recording = nullptr;
+  std::vector<testing::Screen> screens_copy;
+  std::istringstream console_in;
+  std::ostringstream console_out;
+  std::ostringstream errors;
+  std::string errors_when_closed;
+  bool terminal_closed = false;
+  int terminals_opened = 0;
+  JournalRun run;
+};
+
+// The screens are kept by the terminal, which the run destroys: copy them
+// as it closes.
+class RunJournalScreensTest : public RunJournalTest {
+ protected:
+  RunJournalScreensTest() {
+    run.open_terminal = [this](std::string*) -> std::unique_ptr<tk::Terminal> {
+      ++terminals_opened;
+      auto terminal = std::make_unique<RecordingTerminal>(memory, [this] {
+        screens_copy = recording->screens;
+        errors_when_closed = errors.str();
+        terminal_closed = true;
+      });
+      recording = terminal.get();
+      return terminal;
+    };
+  }
+};
+
+TEST_F(RunJournalTest, FirstStartCreatesThePasswordFileAndTheSettingsFileAtTheEnd) {
+  memory.pushKey(tk::key::AltX);
+  EXPECT_EQ(Run(), kExitNormal);
+  std::string line = ReadFileBytes(dir / "VELMO.BIN");
+  ASSERT_EQ(line.size(), 226u);
+  EXPECT_EQ(line.substr(224), "\r\n");
+  store::Result<std::string> password =
+      store::ReadPasswordFile(store::DefaultFileSystem(), dir.path());
+  ASSERT_TRUE(password.ok());
+  EXPECT_EQ(*password, "");
+  EXPECT_EQ(ReadFileBytes(dir / "VELMO.INI"), kDefaultSettingsFile);
+  EXPECT_TRUE(terminal_closed);
+  EXPECT_EQ(errors.str(), "");
+}
+
+TEST_F(RunJournalTest, NormalEndWritesTheSettingsEvenWhenNothingChanged) {
+  struct Case {
+    const char* before;
+    const char* after;
+  };
+  const Case cases[] = {
+      {kDefaultSettingsFile, kDefaultSettingsFile},
+      // Loaded, kept and written back normalised.
+      {"[VELMO]\r\nAutoSave=YES\r\nDruckzeilen=1234\r\n",
+       "[VELMO]\r\nUseCompression=NO\r\nAutoReorg=NO\r\nAutoSave=YES\r\nDruckzeilen=123\r\n"},
+      {"[VELMO]\r\nUseCompression=yes\r\n",
+       "[VELMO]\r\nUseCompression=NO\r\nAutoReorg=NO\r\nAutoSave=NO\r\nDruckzeilen=66\r\n"},
+      {"", kDefaultSettingsFile},
+  };
+  for (const Case& c : cases) {
+    WriteFileBytes(dir / "VELMO.INI", c.before);
+    memory.pushKey(tk::key::AltX);
+    EXPECT_EQ(Run(), kExitNormal) << c.before;
+    EXPECT_EQ(ReadFileBytes(dir / "VELMO.INI"), c.after) << c.before;
+  }
+}
+
+TEST_F(RunJournalScreensTest, GateAcceptsOnlyCaseDifferencesOfPlainLettersAndUmlauts) {
+  struct Case {
+    const char* stored;
+    const char* typed;
+    int exit_code;
+  };
+  const Case cases[] = {
+      {"Geheimnis", "geheimnis", kExitNormal},
+      {"Geheimnis", "GEHEIMNIS", kExitNormal},
+      {"Tür zu", "TÜR ZU", kExitNormal},
+      {"öl", "ÖL", kExitNormal},
+      {"Café", "CAFÉ", kExitRefused},
+      {"Geheimnis", "Geheimnis!", kExitRefused},
+      {"Geheimnis", "", kExitRefused},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("stored ") + c.stored + ", typed " + c.typed);
+    SetPassword(c.stored);
+    std::string password_file = ReadFileBytes(dir / "VELMO.BIN");
+    WriteFileBytes(dir / "VELMO.INI", kDefaultSettingsFile);
+    TypePassword(c.typed);
+    memory.pushKey(tk::key::Enter);  // closes the refusal
+    memory.pushKey(tk::key::AltX);
+    EXPECT_EQ(Run(), c.exit_code);
+    // The prompt came after menu bar and status line were drawn.
+    const testing::Screen* prompt = FirstShowing(screens_copy, "Passwort-Eingabe");
+    ASSERT_NE(prompt, nullptr);
+    EXPECT_NE(prompt->rows[0].find("Tagebuch"), std::string::npos);
+    EXPECT_NE(prompt->rows[24].find("Alt-X Ende"), std::string::npos);
+    // The box is narrower than the message, which wraps before "abgebrochen".
+    const testing::Screen* refusal = FirstShowing(screens_copy, "Das Passwort ist falsch. VELMO wird");
+    bool refused = refusal != nullptr && refusal->contains("abgebrochen !");
+    EXPECT_EQ(refused, c.exit_code == kExitRefused);
+    // The password file is never rewritten by a run without a change.
+    EXPECT_EQ(ReadFileBytes(dir / "VELMO.BIN"), password_file);
+    while (!memory.scriptEmpty()) memory.waitInput(0);
+  }
+}
+
+TEST_F(RunJournalTest, WrongPasswordLeavesTheSettingsFileAsStartUpWroteIt) {
+  SetPassword("geheim");
+  std::string password_file = ReadFileBytes(dir / "VELMO.BIN");
+  // Loading rewrites the file normalised: the ^Z end goes, nothing is added.
+  WriteFileBytes(dir / "VELMO.INI", "[VELMO]\r\nAutoSave=YES\r\n\x1A");
+  TypePassword("falsch");
+  EXPECT_EQ(Run(), kExitRefused);
+  EXPECT_EQ(ReadFileBytes(dir / "VELMO.INI"), "[VELMO]\r\nAutoSave=YES\r\n");
+  EXPECT_EQ(ReadFileBytes(dir / "VELMO.BIN"), password_file);
+  EXPECT_TRUE(terminal_closed);
+}
+
+TEST_F(RunJournalTest, PromptLeftWithEscIsAWrongPassword) {
+  SetPassword("geheim");
+  memory.typeText("geheim");
+  memory.pushKey(tk::key::Esc);
+  EXPECT_EQ(Run(), kExitRefused);
+  EXPECT_FALSE(PathExists(dir / "VELMO.INI"));
+}
+
+TEST_F(RunJournalTest, PasswordReadFailureAsksOnTheConsoleFirst) {
+  struct Case {
+    const char* answer;
+    int exit_code;
+  };
+  const Case cases[] = {{"N\n", kExitRefused}, {"j\n", kExitNormal}, {"n\n", kExitNormal},
+                        {"", kExitNormal}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    SetPassword("geheim");
+    FailingOpenFileSystem failing("VELMO.BIN");
+    run.files = &failing;
+    console_in.clear();
+    console_in.str(c.answer);
+    console_out.str("");
+    terminals_opened = 0;
+    memory.pushKey(tk::key::AltX);
+    EXPECT_EQ(Run(), c.exit_code);
+    std::string expected =
+        "\nACHTUNG !  Fehler beim Lesen des Passwortes...\nTrotzdem weitermachen ? ";
+    if (c.exit_code == kExitRefused) expected += "\n";
+    EXPECT_EQ(console_out.str(), expected);
+    // Refused before the screen was taken; otherwise started without a
+    // password, so without a prompt.
+    EXPECT_EQ(terminals_opened, c.exit_code == kExitRefused ? 0 : 1);
+    while (!memory.scriptEmpty()) memory.waitInput(0);
+  }
+}
+
+TEST_F(RunJournalTest, SettingsFileFailureAtTheEndIsFatalAfterTheScreenIsBack) {
+  FailingOpenFileSystem failing("VELMO.INI");
+  run.files = &failing;
+  memory.pushKey(tk::key::AltX);
+  EXPECT_EQ(Run(), kExitFatal);
+  EXPECT_TRUE(terminal_closed);
+  EXPECT_EQ(errors_when_closed, "");
+  EXPECT_NE(errors.str().find(dir.path() + "VELMO.INI: "), std::string::npos) << errors.str();
+  EXPECT_NE(errors.str().find("Input/output error"), std::string::npos) << errors.str();
+}
+
+TEST_F(RunJournalTest, UnreadableSettingsFileAtStartIsFatalBeforeTheScreen) {
+  WriteFileBytes(dir / "VELMO.INI", kDefaultSettingsFile);
+  FailingOpenFileSystem failing("VELMO.INI");
+  run.files = &failing;
+  EXPECT_EQ(Run(), kExitFatal);
+  EXPECT_EQ(terminals_opened, 0);
+  EXPECT_NE(errors.str().find("VELMO.INI: "), std::string::npos) << errors.str();
+}
+
+TEST_F(RunJournalTest, ManualCommandFollowsTheManualFile) {
+  for (bool present : {false, true}) {
+    SCOPED_TRACE(present ? "manual present" : "manual missing");
+    if (present) WriteFileBytes(dir / "VELMO.DOC", "Handbuch\r\n");
+    bool enabled_while_running = !present;
+    memory.pushIdle();
+    memory.pushKey(tk::key::AltX);
+    auto open = run.open_terminal;
+    run.open_terminal = [&](std::string* error) {
+      auto terminal = open(error);
+      recording->on_wait = [&] {
+        if (tk::Program::current()) {
+          enabled_while_running = tk::Program::current()->commandEnabled(103);
+        }
+      };
+      return terminal;
+    };
+    EXPECT_EQ(Run(), kExitNormal);
+    EXPECT_EQ(enabled_while_running, present);
+    run.open_terminal = open;
+  }
+}
+
+TEST_F(RunJournalTest, LeftoverTemporaryFileIsSettledAtStart) {
+  WriteFileBytes(dir / "VELMO.TMP", "half a month");
+  memory.pushKey(tk::key::AltX);
+  EXPECT_EQ(Run(), kExitNormal);
+  EXPECT_FALSE(PathExists(dir / "VELMO.TMP"));
+  // Recovery comes before the password file is read or written.
+  const std::vector<std::string>& log = logged.log();
+  auto first_password = std::find_if(log.begin(), log.end(), [](const std::string& line) {
+    return line.find("VELMO.BIN") != std::string::npos;
+  });
+  auto temporary = std::find_if(log.begin(), log.end(), [](const std::string& line) {
+    return line.find("VELMO.TMP") != std::string::npos;
+  });
+  EXPECT_LT(temporary - log.begin(), first_password - log.begin());
+}
+
+TEST_F(RunJournalTest, AutoReorgCompactsTheStoreBeforeTheSettingsAreWritten) {
+  // A day saved twice leaves its first block behind as dead space.
+  store::StoreContext context;
+  context.program_dir = dir.path();
+  context.today = store::DayNumberOf(16, 12, 2026);
+  store::EntryRecord entry;
+  entry.date = {3, 12, 2026};
+  entry.text = "Erster Versuch";
+  ASSERT_TRUE(store::SaveEntry(context, entry).ok());
+  entry.text = "Zweiter";
+  ASSERT_TRUE(store::SaveEntry(context, entry).ok());
+  ASSERT_EQ(ReadFileBytes(dir / "12_2026.TXT").size(), 21u);
+
+  WriteFileBytes(dir / "VELMO.INI", "[VELMO]\r\nAutoReorg=YES\r\n");
+  memory.pushKey(tk::key::AltX);
+  EXPECT_EQ(Run(), kExitNormal);
+  EXPECT_EQ(ReadFileBytes(dir / "12_2026.TXT"), "Zweiter");
+  EXPECT_EQ(ReadFileBytes(dir / "VELMO.INI"),
+            "[VELMO]\r\nUseCompression=NO\r\nAutoReorg=YES\r\nAutoSave=NO\r\nDruckzeilen=66\r\n");
+  store::EntryRecord loaded;
+  loaded.date = entry.date;
+  ASSERT_TRUE(store::LoadEntry(context, loaded).ok());
+  EXPECT_EQ(loaded.text, "Zweiter");
+
+  const std::vector<std::string>& log = logged.log();
+  size_t last_rewrite = 0;
+  size_t last_settings = 0;
+  for (size_t i = 0; i < log.size(); ++i) {
+    if (log[i].rfind("rename", 0) == 0 && log[i].find("VELMO.TMP") != std::string::npos) {
+      last_rewrite = i;
+    }
+    if (log[i].find("VELMO.INI") != std::string::npos) last_settings = i;
+  }
+  EXPECT_GT(last_rewrite, 0u);
+  EXPECT_LT(last_rewrite, last_settings);
+}
+
+TEST_F(RunJournalTest, InterruptEndsInOrderAndKeepsTheSettings) {
+  WriteFileBytes(dir / "VELMO.INI", kDefaultSettingsFile);
+  memory.pushInterrupt();
+  EXPECT_EQ(Run(), kExitNormal);
+  EXPECT_EQ(ReadFileBytes(dir / "VELMO.INI"), kDefaultSettingsFile);
+}
+
+}  // namespace
+}  // namespace velmo

@@ -1,0 +1,111 @@
+#include "app/settings_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include "app_test_support.h"
+#include "toolkit/button.h"
+
+namespace velmo {
+namespace {
+
+using testing::Cp;
+using testing::FirstShowing;
+using testing::RecordingTerminal;
+using testing::Screen;
+
+class SettingsDialogTest : public ::testing::Test {
+ protected:
+  SettingsDialogTest() {
+    app = std::make_unique<JournalApp>(terminal, journal);
+    app->redraw();
+  }
+
+  // Runs the dialog on the settings with the keys pushed before.
+  void Edit() { EditSettings(*app, settings); }
+
+  tk::MemoryTerminal memory{80, 25};
+  RecordingTerminal terminal{memory};
+  store::JournalState journal;
+  std::unique_ptr<JournalApp> app;
+  store::Settings settings;
+};
+
+TEST_F(SettingsDialogTest, ShowsTheCurrentSettings) {
+  settings.Flags = store::Settings::kAutoSave | store::Settings::kUseCompression;
+  settings.LinesPerPage = "72";
+  Edit();
+  const Screen* shown = FirstShowing(terminal.screens, "Tagebuch-Einstellungen");
+  ASSERT_NE(shown, nullptr);
+  // Centred on the desktop: columns 22..56, screen rows 7..17.
+  const std::vector<std::string> rows = {
+      " [X] Kompression verwenden   ",
+      " [ ] Reorganisation bei Ende ",
+      " [X] Automatisch speichern   ",
+  };
+  for (size_t i = 0; i < rows.size(); ++i) {
+    EXPECT_NE(shown->rows[9 + i].find(rows[i]), std::string::npos) << shown->text();
+  }
+  EXPECT_NE(shown->rows[13].find("Zeilen pro Druckseite:  72 "), std::string::npos) << shown->text();
+}
+
+TEST_F(SettingsDialogTest, OkWritesBothValuesBack) {
+  settings.Flags = store::Settings::kAutoSave;
+  memory.pushKey(' ');           // the focus starts on the first check box
+  memory.pushKey(tk::key::Tab);  // to the lines, whole text selected
+  memory.typeText("80");
+  memory.pushKey(tk::key::Enter);  // moves on to "Ok" instead of ending
+  memory.pushKey(tk::key::Enter);  // presses it
+  Edit();
+  EXPECT_EQ(settings.Flags, store::Settings::kAutoSave | store::Settings::kUseCompression);
+  EXPECT_EQ(settings.LinesPerPage, "80");
+}
+
+TEST_F(SettingsDialogTest, EnterAndArrowsInTheLinesFieldMoveBetweenControls) {
+  // Down from the field reaches "Ok" as Enter does; Shift-Tab comes back
+  // and the new text replaces the selected old one.
+  memory.pushKey(tk::key::Tab);
+  memory.typeText("1");
+  memory.pushKey(tk::key::Down);      // to "Ok"
+  memory.pushKey(tk::key::ShiftTab);  // back to the field
+  memory.typeText("12");
+  memory.pushKey(tk::key::Up);     // to the check boxes
+  memory.pushKey(' ');             // toggles the first flag there
+  memory.pushKey(tk::key::Tab);    // field
+  memory.pushKey(tk::key::End);
+  memory.pushKey(tk::key::Enter);  // "Ok"
+  memory.pushKey(tk::key::Enter);
+  Edit();
+  EXPECT_EQ(settings.LinesPerPage, "12");
+  EXPECT_EQ(settings.Flags, store::Settings::kUseCompression);
+}
+
+TEST_F(SettingsDialogTest, CancelAndEscChangeNothing) {
+  for (tk::KeyCode end : {tk::KeyCode('c'), tk::key::Esc}) {
+    settings = store::Settings();
+    memory.pushKey(' ');
+    memory.pushKey(tk::key::Tab);
+    memory.typeText("9");
+    if (end == 'c') {
+      memory.pushKey(tk::key::Tab);  // "Ok"
+      memory.pushKey(tk::key::Tab);  // "Cancel"
+      memory.pushKey(tk::key::Enter);
+    } else {
+      memory.pushKey(end);
+    }
+    Edit();
+    EXPECT_EQ(settings.Flags, 0u) << "ended with " << end;
+    EXPECT_EQ(settings.LinesPerPage, "66") << "ended with " << end;
+  }
+}
+
+TEST_F(SettingsDialogTest, AnEmptiedLinesFieldStaysEmpty) {
+  memory.pushKey(tk::key::Tab);
+  memory.pushKey(tk::key::Del);  // the selected text goes
+  memory.pushKey(tk::key::Enter);
+  memory.pushKey(tk::key::Enter);
+  Edit();
+  EXPECT_EQ(settings.LinesPerPage, "");
+}
+
+}  // namespace
+}  // namespace velmo

@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# The password gate in a real terminal: a wrong password ends the program
+# with exit code 1 and leaves VELMO.INI and VELMO.BIN as they were; the
+# right one, in another case, lets the user in.
+source "$(dirname "$0")/lib.bash"
+
+build=${VELMO_BUILD_DIR:?}
+[ -x "$build/velmo" ] || { echo "missing $build/velmo" >&2; exit 1; }
+
+tmux_start 80 25
+journal="$TMUX_WORK_DIR/journal"
+mkdir "$journal"
+cp "$build/velmo" "$journal/"
+for file in VELMO.DOC VELMO2.HLP; do
+  [ -f "$build/$file" ] && cp "$build/$file" "$journal/"
+done
+
+# The password file for "Geheim": the characters' codes in reverse order in
+# front of the identity table (positions 32..255 hold themselves).
+python3 - "$journal/VELMO.BIN" <<'PY'
+import sys
+table = bytes(range(32, 256))
+password = b"Geheim"
+line = bytes(reversed(password)) + table
+open(sys.argv[1], "wb").write(line + b"\r\n")
+PY
+printf '[VELMO]\r\nAutoSave=YES\r\n' > "$journal/VELMO.INI"
+before_bin=$(od -c "$journal/VELMO.BIN")
+
+tmux_run "'$journal/velmo'"
+tmux_wait_for_text "Passwort-Eingabe"
+tmux_expect_text "Tagebuch"
+tmux_send_text "falsch"
+tmux_wait_for_text "******"
+tmux_send_keys Enter Enter
+tmux_wait_for_text "Das Passwort ist falsch."
+tmux_send_keys Enter
+tmux_expect_exit 1
+tmux_assert_terminal_restored
+[ "$(od -c "$journal/VELMO.BIN")" = "$before_bin" ] || tmux_fail "VELMO.BIN changed"
+[ "$(cat "$journal/VELMO.INI")" = "$(printf '[VELMO]\r\nAutoSave=YES\r\n')" ] \
+  || tmux_fail "VELMO.INI: $(od -c "$journal/VELMO.INI")"
+
+tmux_type_line "clear"
+tmux_run "'$journal/velmo'"
+tmux_wait_for_text "Passwort-Eingabe"
+tmux_send_text "GEHEIM"
+tmux_send_keys Enter Enter
+tmux_wait_gone "Passwort-Eingabe"
+tmux_expect_text "Datum ändern"
+tmux_send_keys M-x
+tmux_expect_exit 0
+tmux_assert_terminal_restored
+grep -q "AutoSave=YES" "$journal/VELMO.INI" || tmux_fail "VELMO.INI lost AutoSave"
