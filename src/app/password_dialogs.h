@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/next_field_input_line.h"
+#include "windows/next_field_input_line.h"
 #include "toolkit/dialog.h"
 
 namespace velmo {

@@ -1,6 +1,6 @@
 #include "app/settings_dialog.h"
 
-#include "app/next_field_input_line.h"
+#include "windows/next_field_input_line.h"
 #include "toolkit/button.h"
 #include "toolkit/check_boxes.h"
 #include "toolkit/program.h"

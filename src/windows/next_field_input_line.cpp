@@ -1,4 +1,4 @@
-#include "app/next_field_input_line.h"
+#include "windows/next_field_input_line.h"
 
 namespace velmo {
 
