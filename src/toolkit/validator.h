@@ -1,0 +1,36 @@
+// A check on what may be typed into an input line. isValidInput runs on
+// every change (it may complete the text, unless told not to fill in);
+// isValid runs when the dialog asks whether the input is acceptable, and
+// error() tells the user why it is not.
+#pragma once
+
+#include <string>
+
+namespace tk {
+
+class Validator {
+ public:
+  virtual ~Validator() = default;
+  // Whether `text` may stand as typed so far; may add literal characters
+  // to it unless `no_auto_fill`.
+  virtual bool isValidInput(std::string& text, bool no_auto_fill) {
+    (void)text;
+    (void)no_auto_fill;
+    return true;
+  }
+  // Whether `text` is complete and acceptable.
+  virtual bool isValid(const std::string& text) {
+    (void)text;
+    return true;
+  }
+  // Tells the user what is wrong (usually in a message box).
+  virtual void error() {}
+  // isValid, and error() when it fails.
+  bool validate(const std::string& text) {
+    if (isValid(text)) return true;
+    error();
+    return false;
+  }
+};
+
+}  // namespace tk

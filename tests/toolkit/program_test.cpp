@@ -1,0 +1,53 @@
+#include <gtest/gtest.h>
+
+#include "toolkit_fixture.h"
+
+namespace tk {
+namespace {
+
+using testing::Attributes;
+using testing::Cp;
+using testing::TestProgram;
+
+TEST(Program, DrawsMenuBarDesktopAndStatusLine) {
+  MemoryTerminal terminal(80, 25);
+  TestProgram program(terminal);
+  program.setUp();
+  program.redraw();
+  EXPECT_EQ(terminal.text(0, 0, 20), "  ≡  Tag  Ende      ");
+  EXPECT_EQ(terminal.text(0, 1, 3), "░░░");
+  EXPECT_EQ(terminal.cell(0, 1).attribute, 0x71);
+  EXPECT_EQ(terminal.text(0, 24, 26), " Alt-X Ende  F2 Speichern ");
+  // Hot letters of the status keys are red on grey, the rest black.
+  EXPECT_EQ(Attributes(terminal, 0, 24, 7),
+            (std::vector<uint8_t>{0x70, 0x74, 0x74, 0x74, 0x74, 0x74, 0x70}));
+}
+
+TEST(Program, EndOfScriptQuits) {
+  MemoryTerminal terminal(80, 25);
+  TestProgram program(terminal);
+  EXPECT_EQ(program.run(), cm::Quit);
+}
+
+TEST(Program, WindowDrawsFrameTitleNumberAndShadow) {
+  MemoryTerminal terminal(80, 25);
+  TestProgram program(terminal);
+  program.setUp();
+  program.redraw();
+  program.insertWindow(new Window(Rect(2, 1, 32, 6), Cp("Fenster"), 1));
+  // Row 2 of the screen is the window's top row (the desktop starts at row 1).
+  EXPECT_EQ(terminal.text(2, 2, 30), "╔═[■]═════ Fenster ════1═[↑]═╗");
+  EXPECT_EQ(terminal.text(2, 3, 30), "║                            ║");
+  EXPECT_EQ(terminal.cell(2, 2).attribute, 0x1F);
+  EXPECT_EQ(terminal.cell(5, 2).attribute, 0x1A);
+  // The shadow darkens two columns right of the window and the row below it.
+  EXPECT_EQ(terminal.cell(32, 3).attribute, 0x08);
+  EXPECT_EQ(terminal.cell(33, 3).attribute, 0x08);
+  EXPECT_EQ(terminal.cell(32, 2).attribute, 0x71);
+  EXPECT_EQ(terminal.cell(4, 7).attribute, 0x08);
+  EXPECT_EQ(terminal.cell(3, 7).attribute, 0x71);
+  EXPECT_EQ(terminal.text(4, 7, 1), "░");
+}
+
+}  // namespace
+}  // namespace tk

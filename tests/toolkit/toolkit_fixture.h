@@ -1,0 +1,63 @@
+// A program on an 80x25 in-memory terminal, with helpers to read the screen.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "toolkit/desktop.h"
+#include "toolkit/menu_bar.h"
+#include "toolkit/program.h"
+#include "toolkit/status_line.h"
+#include "toolkit/terminal/codepage.h"
+#include "toolkit/terminal/memory_terminal.h"
+#include "toolkit/window.h"
+
+namespace tk::testing {
+
+// CP850 from the readable UTF-8 of a test.
+inline std::string Cp(const char* utf8) { return Cp850FromUtf8(utf8); }
+
+// A program with a small menu and status line; commands 100 and 101 are
+// disableable, 1000 is not.
+class TestProgram : public Program {
+ public:
+  explicit TestProgram(Terminal& terminal) : Program(terminal) {}
+  std::vector<Command> seen;
+
+  void handleEvent(Event& event) override {
+    if (event.isCommand() && event.message.command >= 100 && event.message.command != 1001) {
+      seen.push_back(event.message.command);
+      clearEvent(event);
+      return;
+    }
+    Program::handleEvent(event);
+  }
+
+ protected:
+  MenuBar* initMenuBar(const Rect& bounds) override {
+    MenuItem system = SubMenu(std::string(1, '\xF0'), 3, {MenuCommand(Cp("~I~nfo"), 1000, 0, "", 30)});
+    system.glyphs = GlyphSet::Cp437;
+    return new MenuBar(bounds,
+                       {system,
+                        SubMenu(Cp("~T~ag"), 3,
+                                {MenuCommand(Cp("~H~eute"), 1004, key::AltFunctionKey(2), "ALT-F2", 12),
+                                 MenuSeparator(),
+                                 MenuCommand(Cp("Tag ~s~peichern"), 100, key::F2, "F2", 40),
+                                 SubMenu(Cp("~M~ehr"), 41, {MenuCommand(Cp("~E~ins"), 1002)})}),
+                        SubMenu(Cp("~E~nde"), 3, {MenuCommand(Cp("~E~nde"), cm::Quit, key::AltX, "ALT-X", 24)})});
+  }
+  StatusLine* initStatusLine(const Rect& bounds) override {
+    std::vector<StatusItem> items = {StatusKey(Cp("~Alt-X~ Ende"), key::AltX, cm::Quit),
+                                     StatusKey(Cp("~F2~ Speichern"), key::F2, 100)};
+    for (const StatusItem& hidden : StandardHiddenStatusKeys()) items.push_back(hidden);
+    return new StatusLine(bounds, {StatusDefinition{0, 0xFFFF, items}});
+  }
+};
+
+// Attributes of columns [x, x + width) of a row.
+inline std::vector<uint8_t> Attributes(const MemoryTerminal& terminal, int x, int y, int width) {
+  std::vector<uint8_t> all = terminal.rowAttributes(y);
+  return std::vector<uint8_t>(all.begin() + x, all.begin() + x + width);
+}
+
+}  // namespace tk::testing
