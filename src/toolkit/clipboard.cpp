@@ -1,0 +1,10 @@
+#include "toolkit/clipboard.h"
+
+namespace tk {
+
+Clipboard& ProgramClipboard() {
+  static Clipboard clipboard;
+  return clipboard;
+}
+
+}  // namespace tk
