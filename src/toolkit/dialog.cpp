@@ -26,6 +26,10 @@ void Dialog::handleEvent(Event& event) {
         if (getState(state::Modal)) {
           endModal(event.message.command);
           clearEvent(event);
+        } else if (event.message.command == cm::Cancel) {
+          // A dialog that stays open beside the windows closes on cancel.
+          clearEvent(event);
+          close();
         }
         break;
       default:

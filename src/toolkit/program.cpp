@@ -10,11 +10,11 @@ namespace tk {
 namespace {
 
 constexpr int kWaitMilliseconds = 50;
-constexpr uint64_t kDoubleClickMilliseconds = 400;
+// Measured from press to press, as desktop systems do by default.
+constexpr uint64_t kDoubleClickMilliseconds = 500;
 // After the input ended, a top-level quit that the windows refuse this many
 // times is forced, so a scripted run always ends.
 constexpr int kEndsBeforeForcedQuit = 3;
-constexpr KeyCode kCtrlZ = 0x2C1A;
 
 }  // namespace
 
@@ -22,6 +22,7 @@ Program* Program::current_ = nullptr;
 
 Program::Program(Terminal& terminal)
     : Group(Rect(0, 0, terminal.columns(), terminal.rows())),
+      previous_(current_),
       terminal_(terminal),
       screen_mode_(ScreenModeFor(terminal.colourCount())) {
   current_ = this;
@@ -33,7 +34,7 @@ Program::~Program() {
   collectGarbage();
   for (const Doomed& doomed : doomed_) delete doomed.view;
   doomed_.clear();
-  if (current_ == this) current_ = nullptr;
+  if (current_ == this) current_ = previous_;
 }
 
 void Program::setUp() {
@@ -113,11 +114,6 @@ void Program::readTerminal(Event& event) {
       }
       return;
     case InputKind::Key:
-      if (input.key.code == kCtrlZ) {
-        terminal_.suspend();
-        redraw();
-        return;
-      }
       event.what = ev::KeyDown;
       event.key = {input.key.code, input.key.modifiers};
       return;

@@ -119,6 +119,9 @@ class Program : public Group {
   void collectGarbage();
 
   static Program* current_;
+  // The program that was current before this one (tests build programs
+  // inside one another's lifetime).
+  Program* previous_;
   Terminal& terminal_;
   ScreenMode screen_mode_;
   CommandSet commands_;

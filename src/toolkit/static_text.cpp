@@ -93,6 +93,7 @@ const Palette& Label::palette() const {
 }
 
 void Label::draw() {
+  lit_ = link_ && link_->focused();
   uint8_t attribute = mapColour(lit_ ? 2 : 1);
   DrawBuffer row(size_.x);
   row.fill(0, U' ', attribute, size_.x);

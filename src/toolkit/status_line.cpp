@@ -58,6 +58,8 @@ const StatusItem* StatusLine::itemAt(int x) const {
 void StatusLine::draw() { drawWith(nullptr); }
 
 void StatusLine::drawWith(const StatusItem* pressed) {
+  Program* root = program();
+  if (root) root->lockDraw();
   shown_ = currentDefinition();
   DrawBuffer row(size_.x);
   row.fill(0, U' ', mapColour(menu_colour::Normal), size_.x);
@@ -79,6 +81,7 @@ void StatusLine::drawWith(const StatusItem* pressed) {
     }
   }
   writeCells(0, 0, row.data(), size_.x);
+  if (root) root->unlockDraw();
 }
 
 void StatusLine::handleEvent(Event& event) {

@@ -15,6 +15,19 @@ CommandSet& Commands() {
   return commands;
 }
 
+CommandSet CurrentCommands() {
+  if (Program* root = Program::current()) return root->commands();
+  return Commands();
+}
+
+void SetCommands(const CommandSet& commands) {
+  if (Program* root = Program::current()) {
+    root->setCommands(commands);
+  } else {
+    Commands() = commands;
+  }
+}
+
 bool InShadowOf(const View* view, Point p) {
   Rect r = view->bounds();
   bool right = p.x >= r.b.x && p.x < r.b.x + 2 && p.y >= r.a.y + 1 && p.y < r.b.y + 1;
@@ -373,45 +386,30 @@ void View::getData(DataRecord& record) const {
 
 // --- commands ---------------------------------------------------------------------------------
 
-bool View::commandEnabled(Command command) {
-  if (Program* root = Program::current()) return root->commandEnabled(command);
-  return Commands().has(command);
-}
+bool View::commandEnabled(Command command) { return CurrentCommands().has(command); }
 
 void View::enableCommand(Command command) {
-  CommandSet set = Program::current() ? Program::current()->commands() : Commands();
+  CommandSet set = CurrentCommands();
   set.enable(command);
-  enableCommands(set);
+  SetCommands(set);
 }
 
 void View::disableCommand(Command command) {
-  CommandSet set = Program::current() ? Program::current()->commands() : Commands();
+  CommandSet set = CurrentCommands();
   set.disable(command);
-  if (Program* root = Program::current()) {
-    root->setCommands(set);
-  } else {
-    Commands() = set;
-  }
+  SetCommands(set);
 }
 
 void View::enableCommands(const CommandSet& commands) {
-  CommandSet set = Program::current() ? Program::current()->commands() : Commands();
+  CommandSet set = CurrentCommands();
   set.enable(commands);
-  if (Program* root = Program::current()) {
-    root->setCommands(set);
-  } else {
-    Commands() = set;
-  }
+  SetCommands(set);
 }
 
 void View::disableCommands(const CommandSet& commands) {
-  CommandSet set = Program::current() ? Program::current()->commands() : Commands();
+  CommandSet set = CurrentCommands();
   set.disable(commands);
-  if (Program* root = Program::current()) {
-    root->setCommands(set);
-  } else {
-    Commands() = set;
-  }
+  SetCommands(set);
 }
 
 View* Message(View* receiver, EventClass what, Command command, void* info, intptr_t value) {

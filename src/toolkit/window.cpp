@@ -29,7 +29,8 @@ void Frame::draw() {
   int width = size_.x;
   int height = size_.y;
   if (width <= 0 || height <= 0) return;
-  bool active = getState(state::Active) && !getState(state::Dragging);
+  // A window that cannot be selected (a notice) always looks inactive.
+  bool active = w && w->getState(state::Selected) && !getState(state::Dragging);
   uint8_t flags = w ? w->flags() : 0;
   uint8_t border = mapColour(active ? window_colour::FrameActive : window_colour::FrameInactive);
   uint8_t icons = mapColour(window_colour::FrameIcons);
@@ -52,11 +53,14 @@ void Frame::draw() {
     }
     // From the right: the zoom icon in columns width-5..width-3, then the
     // number two columns further left.
+    // The number keeps its place whether the window is active or not.
     int right = width - 3;
-    if (active && (flags & window_flag::Zoom)) {
-      top.put(right - 2, U'[', border);
-      top.put(right - 1, w->zoomed() ? U'↕' : U'↑', icons);
-      top.put(right, U']', border);
+    if (flags & window_flag::Zoom) {
+      if (active) {
+        top.put(right - 2, U'[', border);
+        top.put(right - 1, w->zoomed() ? U'↕' : U'↑', icons);
+        top.put(right, U']', border);
+      }
       right -= 4;
     }
     if (w->number() != kNoWindowNumber && w->number() < 10) {
@@ -104,14 +108,14 @@ void Frame::handleEvent(Event& event) {
       }
       if (makeLocal(event.mouse.where).y == 0 && makeLocal(event.mouse.where).x >= 2 &&
           makeLocal(event.mouse.where).x <= 4) {
-        putEvent(Event::Message(ev::Command, cm::Close, w));
+        putEvent(Event::Message(ev::Command, cm::Close));
       }
       clearEvent(event);
       return;
     }
     if ((flags & window_flag::Zoom) &&
         (event.mouse.doubleClick || (local.x >= size_.x - 5 && local.x <= size_.x - 3))) {
-      putEvent(Event::Message(ev::Command, cm::Zoom, w));
+      putEvent(Event::Message(ev::Command, cm::Zoom));
       clearEvent(event);
       return;
     }
@@ -188,8 +192,6 @@ ScrollBar* Window::standardScrollBar(bool vertical) {
 void Window::handleEvent(Event& event) {
   Group::handleEvent(event);
   if (event.isCommand()) {
-    void* target = event.message.info;
-    if (target != nullptr && target != this) return;
     switch (event.message.command) {
       case cm::Close:
         if (flags_ & window_flag::Close) {

@@ -51,3 +51,40 @@ TEST(Program, WindowDrawsFrameTitleNumberAndShadow) {
 
 }  // namespace
 }  // namespace tk
+
+namespace tk {
+namespace {
+
+using testing::TestProgram;
+
+TEST(StatusLine, KeysAndClicksBecomeCommandsHiddenKeysWorkByKey) {
+  MemoryTerminal terminal(80, 25);
+  TestProgram program(terminal);
+  terminal.pushKey(key::F2);
+  terminal.pushClick(15, 24);                       // on "F2 Speichern"
+  terminal.pushMouse(MouseAction::Press, 15, 24);   // pressed, then moved off
+  terminal.pushMouse(MouseAction::Move, 40, 24);
+  terminal.pushMouse(MouseAction::Release, 40, 24);
+  terminal.pushKey(key::F10);                       // hidden key: opens the menu
+  terminal.pushKey(key::Right);
+  terminal.pushKey(key::Enter);                     // "Heute"
+  program.run();
+  EXPECT_EQ(program.seen, (std::vector<Command>{100, 100, 1004}));
+}
+
+TEST(Program, ViewWithoutPaletteUsesTheApplicationEntries) {
+  // A clock-like view on the menu bar row: its colour 2 is the menu text.
+  struct Plain : View {
+    using View::View;
+  };
+  for (int colours : {16, 0}) {
+    MemoryTerminal terminal(80, 25, colours);
+    TestProgram program(terminal);
+    program.setUp();
+    View* clock = program.insert(new Plain(Rect(73, 0, 79, 1)));
+    EXPECT_EQ(clock->mapColour(2), colours == 16 ? 0x70 : 0x07);
+  }
+}
+
+}  // namespace
+}  // namespace tk
