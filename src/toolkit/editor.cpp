@@ -44,13 +44,8 @@ void Editor::update() {
   } else {
     normalCursor();
   }
+  // Drawing places the cursor, and the end of the drawing shows it.
   drawView();
-  placeCursor();
-}
-
-void Editor::placeCursor() {
-  setCursor(model_.cursorColumn() - model_.leftColumn(),
-            static_cast<int>(model_.cursorLine() - model_.topLine()));
 }
 
 void Editor::updateScrollBars() {
@@ -129,7 +124,12 @@ void Editor::trackMouse(Event& event) {
 
 void Editor::handleEvent(Event& event) {
   View::handleEvent(event);
-  if (event.what == ev::MouseDown) {
+  if (event.what == ev::MouseDown && event.mouse.doubleClick) {
+    model_.pointAt(makeLocal(event.mouse.where).x, makeLocal(event.mouse.where).y, false);
+    model_.selectWord();
+    update();
+    clearEvent(event);
+  } else if (event.what == ev::MouseDown) {
     trackMouse(event);
     clearEvent(event);
   } else if (event.what == ev::MouseWheel && event.mouse.wheel != Wheel::None) {
@@ -152,7 +152,6 @@ void Editor::handleEvent(Event& event) {
     size_t line = vertical_ ? static_cast<size_t>(vertical_->value()) : model_.topLine();
     model_.scrollTo(column, line);
     drawView();
-    placeCursor();
   }
 }
 

@@ -2,6 +2,10 @@
 // holds the text, the line table, the cursor, the selection and the keys)
 // and connects it with the keyboard, the mouse and the scroll bars.
 //
+// The mouse: a click places the cursor (with Shift it extends the
+// selection), dragging selects, a double click selects a word, the wheel
+// scrolls.
+//
 // Colours: index 1 of its palette is the text, index 2 the selection; by
 // default they map to the owning window's normal and selected text (6, 7).
 // An owner in dialog colours may choose other entries of its palette with
@@ -52,7 +56,6 @@ class Editor : public View {
 
  private:
   void updateScrollBars();
-  void placeCursor();
   void trackMouse(Event& event);
 
   EditorText model_;

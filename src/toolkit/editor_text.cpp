@@ -170,6 +170,18 @@ void EditorText::selectAll() {
   keepCursorVisible();
 }
 
+void EditorText::selectWord() {
+  size_t start = cursor_;
+  size_t end = cursor_;
+  while (start > 0 && IsWordCharacter(buffer_.at(start - 1))) --start;
+  while (end < buffer_.size() && IsWordCharacter(buffer_.at(end))) ++end;
+  anchor_ = start;
+  cursor_ = end;
+  goal_column_ = -1;
+  endEditRun();
+  keepCursorVisible();
+}
+
 void EditorText::move(Move how, bool extend) {
   size_t target = cursor_;
   size_t size = buffer_.size();

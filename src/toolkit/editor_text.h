@@ -88,6 +88,9 @@ class EditorText {
   // Moves the cursor; with `extend` the selection grows from where it was.
   void setCursor(size_t pos, bool extend);
   void selectAll();
+  // Selects the word at the cursor (a double click), or nothing when the
+  // cursor is not on or right behind a word.
+  void selectWord();
   void move(Move how, bool extend);
 
   // --- the visible window ---------------------------------------------------

@@ -68,6 +68,8 @@ class HelpCompiler {
   explicit HelpCompiler(std::string_view file_name) : file_name_(file_name) {}
 
   HelpCompilation run(std::string_view source) {
+    // Some editors begin a UTF-8 file with a byte order mark.
+    if (source.substr(0, 3) == "\xEF\xBB\xBF") source.remove_prefix(3);
     size_t number = 0;
     while (!source.empty()) {
       size_t end = source.find('\n');

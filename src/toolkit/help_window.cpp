@@ -155,13 +155,13 @@ HelpWindow::HelpWindow(HelpFile file, uint32_t context)
       file_(std::move(file)) {
   options_ |= option::Centred;
   setFlags(window_flag::Move | window_flag::Close);
+  // Help lines are at most 76 columns wide and fit beside the margins, so
+  // only a vertical scroll bar is needed.
   ScrollBar* vertical = standardScrollBar(true);
-  ScrollBar* horizontal = standardScrollBar(false);
   vertical->setKeyboardHandling(true);
-  horizontal->setKeyboardHandling(true);
   Rect inside = extent();
   inside.grow(-1, -1);
-  viewer_ = new HelpViewer(inside, horizontal, vertical, file_, context);
+  viewer_ = new HelpViewer(inside, nullptr, vertical, file_, context);
   insert(viewer_);
 }
 

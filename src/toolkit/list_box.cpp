@@ -83,6 +83,11 @@ Point ListBox::focusedTextOrigin() const {
   return {origin.x + 1, origin.y};
 }
 
+void ListBox::setCursorInFocusedItem(int columns) {
+  Point origin = focusedTextOrigin();
+  setCursor(origin.x + columns, origin.y);
+}
+
 int ListBox::itemAt(Point local) const {
   if (!extent().contains(local)) return -1;
   int column = std::min(local.x / columnWidth(), columns_ - 1);

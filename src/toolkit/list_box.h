@@ -44,6 +44,9 @@ class ListBox : public View {
   // Where the focused item's text begins, in the view's own coordinates:
   // one column right of its column's left edge. Draw puts the cursor here.
   Point focusedTextOrigin() const;
+  // Puts the cursor `columns` to the right of that place (a type-ahead list
+  // shows how much of the item has been matched).
+  void setCursorInFocusedItem(int columns);
   // The item at a place of the view, or -1.
   int itemAt(Point local) const;
 

@@ -150,6 +150,16 @@ TEST(EditorTest, MouseClickPlacesTheCursorAndDragSelects) {
   // Beyond the end of a line the cursor stays at its end.
   Click(f.program, f.terminal, {15, 2});
   EXPECT_EQ(f.editor->model().cursor(), 4u);
+  // Shift extends the selection; a double click selects a word.
+  f.terminal.pushMouse(MouseAction::Release, 2, 3);
+  Event shifted;
+  shifted.what = ev::MouseDown;
+  shifted.mouse.where = {2, 3};
+  shifted.mouse.modifiers = modifier::Shift;
+  f.program.handleEvent(shifted);
+  EXPECT_EQ(f.editor->model().selectedText(), "\r\nz");
+  Click(f.program, f.terminal, {3, 3}, true);
+  EXPECT_EQ(f.editor->model().selectedText(), "zwei");
 }
 
 TEST(EditorTest, FullBufferRefusesTypingAndTextRoundTrips) {

@@ -57,6 +57,11 @@ TEST(HelpFileTest, CompiledSourceReadsBack) {
   EXPECT_EQ(file.topic(1)->lines, std::vector<std::string>{"Speichern"});
   EXPECT_EQ(file.topic(2), nullptr);
 
+  // A byte order mark and CR LF line ends change nothing.
+  HelpCompilation marked = CompileHelpSource("\xEF\xBB\xBF# Kommentar\r\n.topic A 1\r\nText\r\n", "h.txt");
+  ASSERT_TRUE(marked.ok()) << marked.errors.front();
+  EXPECT_EQ(marked.topics.at(0).lines, std::vector<std::string>{"Text"});
+
   std::istringstream stream(compiled.image);
   EXPECT_EQ(HelpFile::FromStream(stream).topic(0)->lines, start.lines);
 }

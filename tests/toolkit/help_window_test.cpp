@@ -116,6 +116,29 @@ TEST(HelpWindowTest, MissingTopicOrBadFileShowsTheNoHelpText) {
             " Zu diesem Thema ist keine Hilfe verfügbar.");
 }
 
+TEST(HelpWindowTest, ScrollsByKeysAndToTheSelectedReference) {
+  std::string source = ".topic Lang 1\nLanger Text\n";
+  for (int i = 2; i <= 40; ++i) source += "Zeile " + std::to_string(i) + "\n";
+  source += "Ganz unten: {Anfang:Lang}\n";
+  HelpCompilation compiled = CompileHelpSource(source, "lang.txt");
+  ASSERT_TRUE(compiled.ok());
+  HelpFixture f(1, HelpFile::FromBytes(compiled.image));
+  HelpViewer* viewer = f.window->viewer();
+  EXPECT_EQ(viewer->limit().y, 41);
+  f.press(key::PgDn);  // the window's scroll bar takes the page keys
+  EXPECT_EQ(viewer->delta().y, 15);
+  EXPECT_EQ(f.row(0, 8), "Zeile 16");
+  f.press(key::Home);
+  f.press(key::CtrlPgUp);
+  EXPECT_EQ(viewer->delta().y, 0);
+  // The only reference is in the last line: selecting it scrolls there.
+  f.press(key::Tab);
+  EXPECT_EQ(viewer->delta().y, 41 - 16);
+  EXPECT_EQ(f.row(15, 25), "Ganz unten: Anfang       ");
+  f.press(key::Enter);
+  EXPECT_EQ(viewer->delta().y, 0);
+}
+
 TEST(HelpWindowTest, RunsModallyUntilEsc) {
   MemoryTerminal terminal(80, 25);
   TestProgram program(terminal);

@@ -95,6 +95,12 @@ TEST(ListBoxTest, DrawsTheFocusedItemWithTheCursorAtItsText) {
   EXPECT_EQ(f.list->cursor(), (Point{1, 5}));
   EXPECT_EQ(f.list->focusedTextOrigin(), (Point{1, 5}));
   EXPECT_EQ(f.list->itemText(9), "Item 10");
+  // A type-ahead list shows its cursor behind the matched characters.
+  f.list->showCursor();
+  f.list->setCursorInFocusedItem(3);
+  EXPECT_EQ(f.terminal.cursorX(), 1 + 1 + 3);
+  EXPECT_EQ(f.terminal.cursorY(), ListFixture::Row(5));
+  EXPECT_NE(f.terminal.cursorShape(), CursorShape::Hidden);
   EXPECT_EQ(f.list->itemText(20), "");
 }
 

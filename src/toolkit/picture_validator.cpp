@@ -1,0 +1,20 @@
+#include "toolkit/picture_validator.h"
+
+#include "toolkit/message_box.h"
+
+namespace tk {
+
+PictureValidator::PictureValidator(std::string_view picture, bool auto_fill)
+    : picture_(picture), auto_fill_(auto_fill) {}
+
+bool PictureValidator::isValidInput(std::string& text, bool no_auto_fill) {
+  return picture_.isValidInput(text, no_auto_fill || !auto_fill_);
+}
+
+bool PictureValidator::isValid(const std::string& text) { return picture_.isValid(text); }
+
+void PictureValidator::error() {
+  MessageBox(picture_.mismatchMessage(), message_box::Error | message_box::OKButton);
+}
+
+}  // namespace tk
