@@ -170,8 +170,8 @@ void EntryWindow::handleEvent(tk::Event& event) {
       default:
         break;
     }
-  } else if (event.isCommand(tk::cm::Close) &&
-             (event.message.info == nullptr || event.message.info == this)) {
+  } else if (event.isCommand(tk::cm::Close)) {
+    // Whoever sent it, the toolkit closes the focused window on it.
     if (!SettleChanges()) {
       clearEvent(event);
       return;
