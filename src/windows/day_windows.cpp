@@ -70,10 +70,20 @@ EntryWindow* DayWindows::OpenWindow(const store::Date& date) {
   return window;
 }
 
+EntryWindow* DayWindows::LiveSlot(int number) const {
+  EntryWindow* window = slots_[number];
+  if (!window || !program_.desktop()) return nullptr;
+  for (tk::View* view : program_.desktop()->subviews()) {
+    if (view == window) return window;
+  }
+  return nullptr;
+}
+
 EntryWindow* DayWindows::FindOpenDay(store::DayNumber day) const {
   EntryWindow* found = nullptr;
   for (int number = 1; number <= kSlots; ++number) {
-    if (slots_[number] && slots_[number]->dayNumber() == day) found = slots_[number];
+    EntryWindow* window = LiveSlot(number);
+    if (window && window->dayNumber() == day) found = window;
   }
   return found;
 }
@@ -106,13 +116,14 @@ int DayWindows::OpenCount() const {
 
 EntryWindow* DayWindows::Slot(int number) const {
   if (number < 1 || number > kSlots) return nullptr;
-  return slots_[number];
+  return LiveSlot(number);
 }
 
 store::Status DayWindows::SaveAll() {
   for (int number = 1; number <= kSlots; ++number) {
-    if (!slots_[number]) continue;
-    store::Status status = slots_[number]->SaveEntry();
+    EntryWindow* window = LiveSlot(number);
+    if (!window) continue;
+    store::Status status = window->SaveEntry();
     if (!status.ok()) return status;
   }
   return store::Status::Ok();

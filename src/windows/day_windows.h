@@ -44,7 +44,8 @@ class DayWindows {
   // cmSaveDay and cmSaveAll are enabled and disabled together.
   void EnableSaveCommands(bool enable);
   int OpenCount() const;
-  EntryWindow* Slot(int number) const;  // 1..9, nullptr when empty
+  // 1..9; nullptr when empty or when its window has closed.
+  EntryWindow* Slot(int number) const;
 
   // Every open window saves its entry, in slot order (before the lists, the
   // search, the password change and the reorganisation). A failing save
@@ -74,6 +75,10 @@ class DayWindows {
  private:
   // OpenDay's work; the window opened or nullptr.
   EntryWindow* OpenWindow(const store::Date& date);
+  // The slot's window while it is on the desktop. A closed window keeps its
+  // slot until cmEntryWindowClosed arrives, but it may already be deleted
+  // by then, so nothing is asked of it in between.
+  EntryWindow* LiveSlot(int number) const;
 
   tk::Program& program_;
   store::JournalState& journal_;

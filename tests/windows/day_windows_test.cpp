@@ -266,3 +266,31 @@ TEST_F(WindowsTest, DateDialogKeepsATextThatDoesNotFitThePicture) {
 
 }  // namespace
 }  // namespace velmo::testing
+
+namespace velmo::testing {
+namespace {
+
+TEST_F(WindowsTest, AClosedWindowIsLeftAloneUntilItsClosingMessageArrives) {
+  EntryWindow* first = Open({7, 3, 1994});
+  EntryWindow* second = Open({8, 3, 1994});
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  tk::Event close = tk::Event::Message(tk::ev::Command, tk::cm::Close);
+  program.handleEvent(close);  // closes the focused (second) window
+  // The next turn of the loop deletes the window and hands out its message.
+  tk::Event closed;
+  program.getEvent(closed);
+  ASSERT_TRUE(closed.isProgramMessage());
+  ASSERT_EQ(closed.message.command, cmEntryWindowClosed);
+  EXPECT_EQ(closed.message.info, second);
+  EXPECT_EQ(program.windows.FindOpenDay(store::DayNumberOf({8, 3, 1994})), nullptr);
+  EXPECT_EQ(program.windows.Slot(2), nullptr);
+  EXPECT_TRUE(program.windows.SaveAll().ok());
+  EXPECT_EQ(program.windows.OpenCount(), 2);  // the slot is freed by the message only
+  program.handleEvent(closed);
+  EXPECT_EQ(program.windows.OpenCount(), 1);
+  EXPECT_EQ(program.windows.Slot(1), first);
+}
+
+}  // namespace
+}  // namespace velmo::testing
