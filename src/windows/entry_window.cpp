@@ -44,6 +44,10 @@ EntryWindow::EntryWindow(int number, const store::Date& date, store::JournalStat
   auto* editor_bar = new tk::ScrollBar(kEditorBarBounds);
   insert(editor_bar);
   editor_ = new tk::Editor(kEditorBounds, nullptr, editor_bar, kMaxEntryText);
+  // In the dialog colours the editor's usual entries (static text and label)
+  // are alike, which would hide a selection; the list's focused colour shows
+  // it in every screen mode.
+  editor_->setColourIndexes(tk::dialog_colour::StaticText, tk::dialog_colour::ListFocused);
   insert(editor_);
   mood_bar_ = new MoodBar(kMoodBarBounds);
   insert(mood_bar_);

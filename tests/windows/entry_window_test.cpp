@@ -153,6 +153,21 @@ TEST_F(WindowsTest, KeypadPlusAndMinusMoveTheMoodWithinItsRangeAndNeverType) {
   EXPECT_EQ(terminal.cell(thumb.x, thumb.y).glyph, U'■');
 }
 
+TEST_F(WindowsTest, SelectedTextStandsOutFromTheRest) {
+  EntryWindow* window = Open({7, 3, 1994});
+  ASSERT_NE(window, nullptr);
+  Type("abc");
+  Key(tk::key::Home);
+  terminal.pushKey(tk::key::Right, tk::modifier::Shift);
+  Run();
+  tk::Point first = window->makeGlobal({1, 4});
+  uint8_t selected = terminal.cell(first.x, first.y).attribute;
+  uint8_t plain = terminal.cell(first.x + 1, first.y).attribute;
+  EXPECT_NE(selected, plain);
+  // The text itself is drawn in the dialog's static text colour.
+  EXPECT_EQ(plain, window->mapColour(tk::dialog_colour::StaticText));
+}
+
 TEST_F(WindowsTest, EscChangesNothingAndZoomDoesNothing) {
   EntryWindow* window = Open({7, 3, 1994});
   ASSERT_NE(window, nullptr);
