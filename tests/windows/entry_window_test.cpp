@@ -192,6 +192,8 @@ TEST_F(WindowsTest, SaveDaySavesOnlyTheFocusedWindowAndSaveAllEveryWindow) {
   EXPECT_EQ(Stored({7, 3, 1994}).last_edit, Date{});
   EXPECT_TRUE(first->Modified());
   EXPECT_FALSE(second->Modified());
+  // The header keeps the date it was loaded with until the day is loaded again.
+  EXPECT_EQ(WindowText(second, 1, 2, 30), "Letzte Bearbeitung: --.--.----");
 
   // A window that is no entry window in front: every entry window still saves.
   program.desktop()->insert(new tk::Window(tk::Rect(10, 5, 40, 12), "Liste", tk::kNoWindowNumber));
