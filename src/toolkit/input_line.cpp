@@ -63,11 +63,12 @@ void InputLine::draw() {
   DrawBuffer row(width);
   row.fill(0, U' ', normal, width);
   int visible = width - 2;
-  int length = static_cast<int>(text_.size());
+  std::string shown = shownText();
+  int length = static_cast<int>(shown.size());
   for (int i = 0; i < visible && first_visible_ + i < length; ++i) {
     int index = first_visible_ + i;
     bool in_selection = focused() && index >= selection_start_ && index < selection_end_;
-    row.put(1 + i, GlyphOf(static_cast<uint8_t>(text_[index])), in_selection ? selected : normal);
+    row.put(1 + i, GlyphOf(static_cast<uint8_t>(shown[index])), in_selection ? selected : normal);
   }
   if (first_visible_ > 0) row.put(0, U'◄', arrows);
   if (length - first_visible_ > visible) row.put(width - 1, U'►', arrows);

@@ -39,6 +39,13 @@ class InputLine : public View {
   void loadData(const DataRecord& record, size_t& position) override;
   void storeData(DataRecord& record, size_t& position) const override;
 
+ protected:
+  // What the field shows for its text: the text itself; a password field
+  // shows one mark per character instead.
+  virtual std::string shownText() const { return text_; }
+  // The index of the first character in view.
+  int firstVisible() const { return first_visible_; }
+
  private:
   bool handleKey(const Event& event);
   void deleteSelection();

@@ -102,6 +102,7 @@ void Program::getEvent(Event& event) {
 }
 
 void Program::readTerminal(Event& event) {
+  if (written_) flushScreen();
   TerminalInput input = terminal_.waitInput(kWaitMilliseconds);
   switch (input.kind) {
     case InputKind::None:
@@ -295,6 +296,7 @@ void Program::flushScreen() {
   }
   terminal_.setCursor(where.x, where.y, shape);
   terminal_.flush();
+  written_ = false;
 }
 
 void Program::deleteLater(View* view) {

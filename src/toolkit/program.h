@@ -90,6 +90,17 @@ class Program : public Group {
   void unlockDraw();
   // Places the terminal cursor at the focused view's cursor and flushes.
   void flushScreen();
+  // Flushes now, or when the drawing in progress is done.
+  void requestFlush() {
+    if (draw_lock_ == 0) {
+      flushScreen();
+    } else {
+      written_ = true;
+    }
+  }
+  // Notes that cells were written; the next wait for input flushes them if
+  // nothing else did (a view drawn directly, like a clock from idle()).
+  void markWritten() { written_ = true; }
 
   // --- used by the toolkit's own views -------------------------------------------------
   // Deletes a removed view once the event that removed it is done.
@@ -137,6 +148,7 @@ class Program : public Group {
   };
   std::vector<Doomed> doomed_;
   int draw_lock_ = 0;
+  bool written_ = false;
   bool menu_help_active_ = false;
   uint16_t menu_help_context_ = 0;
   bool input_ended_ = false;

@@ -316,5 +316,63 @@ TEST(MessageBox, LayoutTitleTextAndButtons) {
   EXPECT_EQ(program.attributes[14][44], 0x2E);  // hot key N
 }
 
+TEST_F(DialogTest, BroadcastButtonWithoutFocusAndCp437Title) {
+  // A calculator key: never takes the focus, broadcasts its command to the
+  // dialog, and shows a CP437 glyph (0xE3 is pi there, not CP850's O-grave).
+  struct Calculator : Dialog {
+    Calculator() : Dialog(Rect(0, 0, 30, 10), "Rechner") {}
+    int pressed = 0;
+    void handleEvent(Event& event) override {
+      if (event.isBroadcast(10001)) {
+        ++pressed;
+        clearEvent(event);
+        return;
+      }
+      Dialog::handleEvent(event);
+    }
+  };
+  auto* calculator = new Calculator;
+  auto* input = new InputLine(Rect(2, 1, 20, 2), 10);
+  calculator->insert(input);
+  auto* pi = new Button(Rect(2, 3, 7, 5), std::string(1, '\xE3'), 10001,
+                        button_flag::Broadcast | button_flag::NoFocus);
+  pi->setGlyphs(GlyphSet::Cp437);
+  calculator->insert(pi);
+  program.insertWindow(calculator);
+  // Dialog at 0,0 of the desktop: the button face is on screen row 4.
+  EXPECT_EQ(terminal.text(2, 4, 5), " π  ▄");
+  terminal.pushClick(3, 4);
+  terminal.pushIdle();
+  program.run();
+  EXPECT_EQ(calculator->pressed, 1);
+  EXPECT_TRUE(input->focused());
+  EXPECT_FALSE(pi->options() & option::Selectable);
+}
+
+TEST(MessageBox, InGivenBoundsOfTheDesktop) {
+  // Keeps the box's columns 15..65 of the screen rows 7..19 at the first idle.
+  struct BoxShot : TestProgram {
+    BoxShot(MemoryTerminal& terminal) : TestProgram(terminal), memory(terminal) {}
+    MemoryTerminal& memory;
+    std::vector<std::string> box;
+    void idle() override {
+      if (box.empty()) {
+        for (int y = 7; y < 20; ++y) box.push_back(memory.text(15, y, 51));
+      }
+    }
+  };
+  MemoryTerminal terminal(80, 25);
+  BoxShot program(terminal);
+  program.setUp();
+  terminal.pushIdle();
+  terminal.pushKey(key::Enter);
+  EXPECT_EQ(MessageBoxRect(Rect(15, 6, 66, 19), "\x03VELMO", 0x0402), cm::OK);
+  ASSERT_EQ(program.box.size(), 13u);
+  EXPECT_EQ(program.box[0], "╔═[■]══════════════ Information ══════════════════╗");
+  EXPECT_EQ(program.box[2], "║                      VELMO                      ║");
+  EXPECT_EQ(program.box[10], "║                      OK    ▄                    ║");
+  EXPECT_EQ(program.box[12], "╚═════════════════════════════════════════════════╝");
+}
+
 }  // namespace
 }  // namespace tk

@@ -149,5 +149,18 @@ TEST_F(InputLineTest, DataTransferCutsToMaximumLength) {
   EXPECT_EQ(out.text(0), std::string(20, 'x'));
 }
 
+TEST_F(InputLineTest, DerivedFieldCanShowMarksInsteadOfTheText) {
+  struct Password : InputLine {
+    using InputLine::InputLine;
+    std::string shownText() const override { return std::string(text().size(), '*'); }
+  };
+  auto* password = new Password(Rect(2, 4, 14, 5), 31);
+  dialog->insert(password);
+  password->select();
+  type("geheim");
+  EXPECT_EQ(password->text(), "geheim");
+  EXPECT_EQ(terminal.text(12, 10, 12), " ******     ");
+}
+
 }  // namespace
 }  // namespace tk

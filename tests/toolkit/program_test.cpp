@@ -88,3 +88,38 @@ TEST(Program, ViewWithoutPaletteUsesTheApplicationEntries) {
 
 }  // namespace
 }  // namespace tk
+
+namespace tk {
+namespace {
+
+TEST(Program, DirectDrawingFromIdleReachesTheTerminalBeforeTheNextWait) {
+  // A clock-like view drawn by the idle hook itself, not through drawView.
+  struct Clock : View {
+    using View::View;
+    int draws = 0;
+    void draw() override {
+      ++draws;
+      writeText(0, 0, std::to_string(draws), 2);
+    }
+  };
+  struct ClockProgram : testing::TestProgram {
+    using TestProgram::TestProgram;
+    Clock* clock = nullptr;
+    void idle() override {
+      if (clock) clock->draw();
+      TestProgram::idle();
+    }
+  };
+  MemoryTerminal terminal(80, 25);
+  ClockProgram program(terminal);
+  program.setUp();
+  program.clock = static_cast<Clock*>(program.insert(new Clock(Rect(73, 0, 79, 1))));
+  int flushes = terminal.flushes();
+  terminal.pushIdle(3);
+  program.run();
+  EXPECT_EQ(terminal.text(73, 0, 1), "5");  // inserted, run, three idles
+  EXPECT_GE(terminal.flushes(), flushes + 3);
+}
+
+}  // namespace
+}  // namespace tk

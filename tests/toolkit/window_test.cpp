@@ -227,5 +227,18 @@ TEST_F(WindowTest, CloseButtonAndEscInAModelessDialogClose) {
   EXPECT_EQ(p.desktop()->subviews().size(), 1u);  // the background alone
 }
 
+TEST_F(WindowTest, MovingKeepsTheSizeOfAWindowBelowTheMinimum) {
+  auto* small = new Window(Rect(50, 2, 60, 5), "", kNoWindowNumber);
+  program.insertWindow(small);
+  terminal.pushKey(key::CtrlFunctionKey(5));
+  terminal.pushKey(key::Left);
+  terminal.pushKey(key::Enter);
+  program.run();
+  EXPECT_EQ(small->bounds(), Rect(49, 2, 59, 5));
+  // Growing it is held to the minimum size.
+  small->growTo(11, 3);
+  EXPECT_EQ(small->size(), (Point{16, 6}));
+}
+
 }  // namespace
 }  // namespace tk
