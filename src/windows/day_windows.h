@@ -6,7 +6,10 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "store/calendar.h"
 #include "store/journal_state.h"
@@ -41,7 +44,8 @@ class DayWindows {
   // cmSaveDay and cmSaveAll are enabled and disabled together.
   void EnableSaveCommands(bool enable);
   int OpenCount() const;
-  EntryWindow* Slot(int number) const;  // 1..9, nullptr when empty
+  // 1..9; nullptr when empty or when its window has closed.
+  EntryWindow* Slot(int number) const;
 
   // Every open window saves its entry, in slot order (before the lists, the
   // search, the password change and the reorganisation). A failing save
@@ -58,11 +62,29 @@ class DayWindows {
   void LoadDay();
   void RemoteControl();
 
+  // The remote control while it is on the desktop, else nullptr.
+  RemoteControlDialog* remote_control() const;
+
+  // OpenDay refuses a window when FreeMemory() less this reserve is below
+  // kWindowBytes (one window with its text buffer).
+  static constexpr uint64_t kMemoryReserve = 32767;
+  static constexpr uint64_t kWindowBytes = 8359;
+  // Replaces the free-memory probe (tests make memory short).
+  void SetFreeMemoryProbe(std::function<uint64_t()> probe) { free_memory_ = std::move(probe); }
+
  private:
+  // OpenDay's work; the window opened or nullptr.
+  EntryWindow* OpenWindow(const store::Date& date);
+  // The slot's window while it is on the desktop. A closed window keeps its
+  // slot until cmEntryWindowClosed arrives, but it may already be deleted
+  // by then, so nothing is asked of it in between.
+  EntryWindow* LiveSlot(int number) const;
+
   tk::Program& program_;
   store::JournalState& journal_;
   std::array<EntryWindow*, kSlots + 1> slots_{};  // slot 0 unused
   RemoteControlDialog* remote_control_ = nullptr;
+  std::function<uint64_t()> free_memory_;
 };
 
 }  // namespace velmo

@@ -1,0 +1,188 @@
+// A program on an 80x25 in-memory terminal with one DayWindows and a journal
+// in a fresh temporary directory. The program turns the journal's commands
+// into the work and program messages the application would; tests script
+// keys and clicks and read the screen, and every screen that was up while
+// the program waited for input is kept, so that boxes that come and go can
+// be checked afterwards.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "store/calendar.h"
+#include "store/journal_state.h"
+#include "store/journal_store.h"
+#include "store/temp_directory.h"
+#include "toolkit/desktop.h"
+#include "toolkit/editor.h"
+#include "toolkit/program.h"
+#include "toolkit/terminal/codepage.h"
+#include "toolkit/terminal/memory_terminal.h"
+#include "windows/day_windows.h"
+#include "windows/entry_window.h"
+#include "windows/journal_commands.h"
+
+namespace velmo::testing {
+
+inline std::ostream& PrintDate(std::ostream& out, const store::Date& date) {
+  return out << date.day << "." << date.month << "." << date.year;
+}
+
+// Remembers the screen each time the program asks for input.
+class ScreenLog : public tk::MemoryTerminal {
+ public:
+  tk::TerminalInput waitInput(int timeout_ms) override {
+    screens.push_back(screenText());
+    return tk::MemoryTerminal::waitInput(timeout_ms);
+  }
+  // How many of the kept screens showed `utf8`. A box closed by one scripted
+  // key is on one screen; a box nobody answers is on more (it also waits for
+  // the end of the script), so tests script one key for every box they expect.
+  int Seen(const std::string& utf8) const {
+    int count = 0;
+    for (const std::string& screen : screens) {
+      if (screen.find(utf8) != std::string::npos) ++count;
+    }
+    return count;
+  }
+  std::vector<std::string> screens;
+};
+
+class JournalProgram : public tk::Program {
+ public:
+  JournalProgram(tk::Terminal& terminal, store::JournalState& journal)
+      : tk::Program(terminal), windows(*this, journal) {}
+
+  DayWindows windows;
+
+  void handleEvent(tk::Event& event) override {
+    if (event.isCommand()) {
+      switch (event.message.command) {
+        case cmSaveDay: Queue(cmDoSaveDay); break;
+        case cmSaveAll: Queue(cmDoSaveAll); break;
+        case cmPrevDay:
+        case cmNextDay:
+        case cmPrevMonth:
+        case cmNextMonth: Queue(event.message.command); break;
+        case cmToday: windows.Today(); break;
+        case cmYesterday: windows.Yesterday(); break;
+        case cmLoadDay: windows.LoadDay(); break;
+        case cmRemoteControl: windows.RemoteControl(); break;
+        default: tk::Program::handleEvent(event); return;
+      }
+      clearEvent(event);
+      return;
+    }
+    if (event.isProgramMessage() && event.message.command == cmEntryWindowClosed) {
+      windows.WindowClosed(static_cast<EntryWindow*>(event.message.info));
+      clearEvent(event);
+      return;
+    }
+    if (event.isProgramMessage() && event.message.command == cmOpenDayByText) {
+      windows.OpenDayByText(*static_cast<std::string*>(event.message.info));
+      clearEvent(event);
+      return;
+    }
+    tk::Program::handleEvent(event);
+  }
+
+ private:
+  void Queue(tk::Command message) {
+    putEvent(tk::Event::Message(tk::ev::ProgramMessage, message));
+  }
+};
+
+class WindowsTest : public ::testing::Test {
+ protected:
+  static constexpr store::Date kToday{10, 3, 1994};
+
+  WindowsTest() {
+    journal.program_dir = dir.path();
+    journal.today = kToday;
+    program.setUp();
+    program.redraw();
+  }
+
+  // Handles everything scripted and queued so far; modal boxes that the
+  // script leaves open end with cancel.
+  void Run() {
+    terminal.pushIdle();
+    for (;;) {
+      tk::Event event;
+      program.getEvent(event);
+      if (event.isCommand(tk::cm::Quit) && program.inputEnded()) break;
+      if (event.what == tk::ev::Nothing) {
+        if (terminal.scriptEmpty()) break;
+        continue;
+      }
+      program.handleEvent(event);
+    }
+  }
+  void Command(tk::Command command, void* info = nullptr) {
+    program.putEvent(tk::Event::Message(tk::ev::Command, command, info));
+    Run();
+  }
+  void Message(tk::Command message) {
+    program.putEvent(tk::Event::Message(tk::ev::ProgramMessage, message));
+    Run();
+  }
+  void Key(tk::KeyCode code) {
+    terminal.pushKey(code);
+    Run();
+  }
+  void Type(const char* utf8) {
+    terminal.typeText(utf8);
+    Run();
+  }
+
+  EntryWindow* Open(store::Date date) {
+    if (!program.windows.OpenDay(date)) return nullptr;
+    return dynamic_cast<EntryWindow*>(program.desktop()->current());
+  }
+  EntryWindow* Focused() const { return dynamic_cast<EntryWindow*>(program.desktop()->current()); }
+  // As the close icon does: the click brings the window forward first.
+  void Close(EntryWindow* window) {
+    program.windows.BringForward(window);
+    Command(tk::cm::Close, window);
+  }
+
+  store::EntryRecord Stored(store::Date date) {
+    store::EntryRecord entry;
+    entry.date = date;
+    store::Status status = store::LoadEntry(journal.Context(), entry);
+    EXPECT_TRUE(status.ok()) << status.Describe();
+    return entry;
+  }
+  void Store(store::Date date, const std::string& text, int8_t mood) {
+    store::EntryRecord entry;
+    entry.date = date;
+    entry.text = text;
+    entry.mood = mood;
+    store::Status status = store::SaveEntry(journal.Context(), entry);
+    ASSERT_TRUE(status.ok()) << status.Describe();
+  }
+  int EntryWindowsOnDesktop() const {
+    int count = 0;
+    for (tk::View* view : program.desktop()->subviews()) {
+      if (dynamic_cast<EntryWindow*>(view)) ++count;
+    }
+    return count;
+  }
+  // Screen text of a window's row (window coordinates), UTF-8.
+  std::string WindowRow(const EntryWindow* window, int row) const {
+    return WindowText(window, 0, row, EntryWindow::kWidth);
+  }
+  std::string WindowText(const EntryWindow* window, int x, int row, int width) const {
+    tk::Point origin = window->makeGlobal({x, row});
+    return terminal.text(origin.x, origin.y, width);
+  }
+
+  store::testing::TempDirectory dir;
+  store::JournalState journal;
+  ScreenLog terminal;
+  JournalProgram program{terminal, journal};
+};
+
+}  // namespace velmo::testing
