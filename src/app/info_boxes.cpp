@@ -1,10 +1,5 @@
 #include "app/info_boxes.h"
 
-#include <malloc.h>
-
-#include <fstream>
-#include <sstream>
-
 #include "toolkit/message_box.h"
 #include "toolkit/terminal/codepage.h"
 
@@ -14,24 +9,8 @@ namespace {
 constexpr uint64_t kPlentyOfMemory = 2097152;
 constexpr char kCentre = '\x03';
 
-uint64_t AvailableSystemMemory() {
-  std::ifstream meminfo("/proc/meminfo");
-  std::string name;
-  uint64_t kilobytes = 0;
-  std::string unit;
-  while (meminfo >> name >> kilobytes) {
-    std::getline(meminfo, unit);
-    if (name == "MemAvailable:") return kilobytes * 1024;
-  }
-  return 0;
-}
-
 }  // namespace
 
-uint64_t FreeMemory() {
-  struct mallinfo2 heap = mallinfo2();
-  return AvailableSystemMemory() + heap.fordblks;
-}
 
 std::string AboutText() {
   const char* lines[] = {"VELMO -- Elektronisches Tagebuch",

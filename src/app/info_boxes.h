@@ -4,11 +4,9 @@
 #include <cstdint>
 #include <string>
 
-namespace velmo {
+#include "windows/free_memory.h"
 
-// The system's available memory (MemAvailable of /proc/meminfo) plus the
-// heap's free bytes.
-uint64_t FreeMemory();
+namespace velmo {
 
 // The About box: six centred lines in an information box of 51 by 13.
 void AboutBox();
@@ -20,7 +18,6 @@ std::string AboutText();
 // asked for separately). CP850.
 std::string MemoryInfoText(uint64_t free, int open_windows, uint64_t free_again);
 
-using FreeMemorySource = uint64_t (*)();
 // Shows the memory information in an information box.
 void MemoryInfo(int open_windows, FreeMemorySource free_memory = FreeMemory);
 

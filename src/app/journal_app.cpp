@@ -10,11 +10,13 @@
 #include "app/notice_box.h"
 #include "app/settings_dialog.h"
 #include "store/reorganise.h"
+#include "store/store_recovery.h"
 #include "toolkit/menu_bar.h"
 #include "toolkit/message_box.h"
 #include "toolkit/status_line.h"
 #include "toolkit/terminal/codepage.h"
 #include "windows/journal_commands.h"
+#include "windows/store_error_box.h"
 
 namespace velmo {
 namespace {
@@ -24,11 +26,6 @@ std::string Cp(const char* utf8) { return tk::Cp850FromUtf8(utf8); }
 constexpr char kPleaseWait[] = "Bitte warten Sie einen Moment !";
 
 }  // namespace
-
-void ShowStoreError(const store::Status& status) {
-  tk::MessageBox(tk::Cp850FromUtf8(status.Message()),
-                 tk::message_box::Error | tk::message_box::OKButton);
-}
 
 JournalApp::JournalApp(tk::Terminal& terminal, store::JournalState& journal)
     : tk::Program(terminal), journal_(journal), days_(*this, journal) {
@@ -174,7 +171,13 @@ void JournalApp::reorganise() {
     if (!days_.SaveAll().ok()) return;
     status = store::Reorganise(journal_.Context());
   }
-  if (!status.ok()) ShowStoreError(status);
+  if (!status.ok()) {
+    // The pass stopped inside a month it could not settle: the recovery
+    // that start-up runs puts that month right now, so the store reads
+    // right while the program goes on.
+    store::RecoverStore(*journal_.files, journal_.program_dir);
+    ShowStoreError(Cp("Die Reorganisation ist fehlgeschlagen."), status);
+  }
 }
 
 void JournalApp::queueProgramMessage(tk::Command message) {

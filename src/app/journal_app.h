@@ -54,7 +54,4 @@ class JournalApp : public tk::Program {
   bool unattended_quit_ = false;
 };
 
-// Shows a store error (the file and the system's reason) in an error box.
-void ShowStoreError(const store::Status& status);
-
 }  // namespace velmo

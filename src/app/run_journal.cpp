@@ -14,6 +14,7 @@
 #include "toolkit/message_box.h"
 #include "toolkit/terminal/codepage.h"
 #include "windows/journal_commands.h"
+#include "windows/store_error_box.h"
 
 namespace velmo {
 namespace {
@@ -110,7 +111,10 @@ int RunJournal(const JournalRun& run) {
     if (!store::FileExists(files, journal.manual_path)) tk::View::disableCommand(cmReadManual);
     app->insertClock(new ClockView(kClockColumn, 0));
     app->redraw();
-    if (!recovered.ok()) ShowStoreError(recovered);
+    if (!recovered.ok()) {
+      ShowStoreError(tk::Cp850FromUtf8("Das Tagebuch konnte nicht wiederhergestellt werden."),
+                     recovered);
+    }
 
     if (!journal.password.empty() && !PasswordGate(*app, journal.password)) {
       // Nothing more is written: the settings file stays as loading left it
@@ -126,7 +130,9 @@ int RunJournal(const JournalRun& run) {
     // The quit has validated every entry window, so every entry is saved.
     if (journal.settings.auto_reorg()) {
       store::Status reorganised = store::Reorganise(journal.Context());
-      if (!reorganised.ok()) ShowStoreError(reorganised);
+      if (!reorganised.ok()) {
+        ShowStoreError(tk::Cp850FromUtf8("Die Reorganisation ist fehlgeschlagen."), reorganised);
+      }
     }
   }
   terminal.reset();

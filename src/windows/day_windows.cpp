@@ -1,9 +1,5 @@
 #include "windows/day_windows.h"
 
-#include <malloc.h>
-
-#include <cstdio>
-
 #include "toolkit/data_record.h"
 #include "toolkit/desktop.h"
 #include "toolkit/message_box.h"
@@ -11,30 +7,12 @@
 #include "toolkit/terminal/codepage.h"
 #include "windows/date_dialog.h"
 #include "windows/entry_window.h"
+#include "windows/free_memory.h"
 #include "windows/journal_commands.h"
 #include "windows/remote_control_dialog.h"
 
 namespace velmo {
 namespace {
-
-// The free memory as the runtime would report it: what the system still
-// has available (MemAvailable) plus the heap's free blocks.
-uint64_t SystemFreeMemory() {
-  uint64_t kilobytes = 0;
-  if (std::FILE* file = std::fopen("/proc/meminfo", "r")) {
-    char line[256];
-    while (std::fgets(line, sizeof line, file)) {
-      unsigned long long value = 0;
-      if (std::sscanf(line, "MemAvailable: %llu kB", &value) == 1) {
-        kilobytes = value;
-        break;
-      }
-    }
-    std::fclose(file);
-  }
-  struct mallinfo2 heap = mallinfo2();
-  return kilobytes * 1024 + heap.fordblks;
-}
 
 void ErrorBox(const char* utf8) {
   tk::MessageBox(tk::Cp850FromUtf8(utf8), tk::message_box::Error | tk::message_box::OKButton);
@@ -43,7 +21,7 @@ void ErrorBox(const char* utf8) {
 }  // namespace
 
 DayWindows::DayWindows(tk::Program& program, store::JournalState& journal)
-    : program_(program), journal_(journal), free_memory_(&SystemFreeMemory) {}
+    : program_(program), journal_(journal), free_memory_(&FreeMemory) {}
 
 bool DayWindows::OpenDay(const store::Date& date) { return OpenWindow(date) != nullptr; }
 
