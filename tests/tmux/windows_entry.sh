@@ -8,8 +8,8 @@ source "$(dirname "$0")/lib.bash"
 
 program="$VELMO_BUILD_DIR/velmo"
 if [ ! -x "$program" ]; then
-  echo "skipped: this build has no velmo program"
-  exit 0
+  echo "no velmo program in $VELMO_BUILD_DIR"
+  exit 1
 fi
 
 tmux_start
