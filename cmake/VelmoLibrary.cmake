@@ -21,3 +21,14 @@ function(velmo_library name)
     endif()
   endif()
 endfunction()
+
+# velmo_link_all(TARGET): links every library of the program that exists,
+# for the test binary, the benchmarks and the programs the scenarios drive.
+function(velmo_link_all target)
+  foreach(lib velmo_app velmo_windows velmo_lists velmo_tools
+              velmo_toolkit velmo_terminal velmo_store)
+    if(TARGET ${lib})
+      target_link_libraries(${target} PRIVATE ${lib})
+    endif()
+  endforeach()
+endfunction()
