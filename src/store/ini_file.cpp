@@ -9,6 +9,16 @@ namespace velmo::store {
 
 namespace {
 
+// "[" + name + "]", the form a section header has in the file.
+std::string SectionHeader(std::string_view name) {
+  std::string header;
+  header.reserve(name.size() + 2);
+  header += '[';
+  header += name;
+  header += ']';
+  return header;
+}
+
 std::string Cut(std::string text) {
   if (text.size() > kMaxTextLine) text.resize(kMaxTextLine);
   return text;
@@ -47,7 +57,10 @@ Result<IniFile> IniFile::Open(FileSystem& files, const std::string& file_name,
 }
 
 std::string IniFile::KeyPrefix(std::string_view key) const {
-  return "[" + section_ + "]" + std::string(key) + "=";
+  std::string prefix = SectionHeader(section_);
+  prefix += key;
+  prefix += '=';
+  return prefix;
 }
 
 std::string IniFile::ReadString(std::string_view key) const {
@@ -69,7 +82,7 @@ void IniFile::WriteString(std::string_view key, std::string_view value) {
 }
 
 bool IniFile::SelectSection(std::string_view name) {
-  const std::string prefix = "[" + std::string(name) + "]";
+  const std::string prefix = SectionHeader(name);
   for (const Line& line : lines_) {
     if (StartsWith(line.text, prefix)) {
       section_ = Cut(std::string(name));

@@ -13,6 +13,7 @@ Palette Assemble(std::initializer_list<uint8_t> head, std::initializer_list<uint
                  std::initializer_list<uint8_t> dialog, uint8_t reserved,
                  std::initializer_list<uint8_t> help) {
   std::vector<uint8_t> entries;
+  entries.reserve(135);
   entries.insert(entries.end(), head);
   entries.insert(entries.end(), blue);
   entries.insert(entries.end(), cyan);
