@@ -96,7 +96,7 @@ TEST(PasswordFile, ShortDamagedAndUnreadableFiles) {
       {"empty file", "", ""},
       {"short line", std::string(200, 'a') + "\r\n", ""},
       {"exactly the table", std::string(224, 'a') + "\r\n", ""},
-      {"a code below 32 stands for itself", std::string(1, '\x05') + std::string(224, 'a'), "\x05"},
+      {"a code below 32 stands for itself", std::string(224, 'a').insert(0, 1, '\x05'), "\x05"},
   };
   for (const Case& c : cases) {
     WriteFileBytes(dir / "VELMO.BIN", c.file);
