@@ -11,7 +11,9 @@
 // so it reads and writes whole words and checks its bounds seldom, and a
 // careful loop that finishes the last few bytes one step at a time. The
 // careful loops are the plain algorithm; the fast loops must make exactly the
-// same decisions (the tests hold both to a plain reference coder).
+// same decisions (the tests hold both to a plain reference coder). The
+// packer's fast part has two loops itself: whole groups of 16 items far from
+// the ends, and single items for runs and the stretch before the last bytes.
 
 namespace velmo::store {
 namespace {
