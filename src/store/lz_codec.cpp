@@ -4,13 +4,16 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <utility>
 
 // Both coders split their work in two: a fast loop that runs while every
 // item it may touch lies well inside the text, the container and the output,
 // so it reads and writes whole words and checks its bounds seldom, and a
 // careful loop that finishes the last few bytes one step at a time. The
 // careful loops are the plain algorithm; the fast loops must make exactly the
-// same decisions (the tests hold both to a plain reference coder).
+// same decisions (the tests hold both to a plain reference coder). The
+// packer's fast part has two loops itself: whole groups of 16 items far from
+// the ends, and single items for runs and the stretch before the last bytes.
 
 namespace velmo::store {
 namespace {
@@ -134,8 +137,56 @@ void HashPositions(const uint8_t* text, uint32_t count, uint16_t* hashes) {
   }
 }
 
-// The bulk of the text: every word read lies inside the text, and each group
-// starts only when all its 16 items fit in the container.
+// Length of the match between the text at `at` and at `candidate`, whose
+// first words differ by `difference`: at most 18 bytes.
+inline uint32_t MatchLength(const uint8_t* at, const uint8_t* candidate, uint64_t difference) {
+  if (difference != 0) return EqualLeadingBytes(difference);
+  if ((difference = Load64(at + 8) ^ Load64(candidate + 8)) != 0) return 8 + EqualLeadingBytes(difference);
+  difference = Load64(at + 16) ^ Load64(candidate + 16);
+  const uint32_t length = difference != 0 ? 16 + EqualLeadingBytes(difference) : kMaxMatch;
+  return length > kMaxMatch ? kMaxMatch : length;
+}
+
+// Sixteen equal bytes at `at`: the first nine agree with their neighbours and
+// the second eight with the first eight.
+inline bool StartsRun(const uint8_t* at, uint64_t word) { return word == Load64(at + 1) && word == Load64(at + 8); }
+
+// A reference or a literal at text position p (the caller has ruled out a
+// run): the one step of the fast loops that is not bookkeeping.
+struct PackCursor {
+  uint32_t p;
+  uint8_t* out;
+  uint32_t bits;
+
+  [[gnu::always_inline]] inline void ReferenceOrLiteral(uint32_t* __restrict table, const uint16_t* __restrict hashes,
+                                                        const uint8_t* at, uint64_t word) {
+    // The slot keeps the second and third byte of its position above the
+    // position: with the same hash those decide whether all three bytes
+    // agree (for fixed second and third bytes the hash differs for every
+    // first byte), so the branch waits for no text load. Subtracting the
+    // slot from this position's key gives the distance when the bytes agree
+    // and at least 65536 - 16383 when they do not, so one comparison decides.
+    uint32_t* const slot = table + hashes[p];
+    const uint32_t key = ((static_cast<uint32_t>(word >> 8) & 0xFFFFu) << 16) | (p + kPositionBias);
+    const uint32_t distance = key - *slot;
+    *slot = key;
+    if (distance <= kMaxOffset) {
+      const uint8_t* const candidate = at - distance;
+      const uint32_t length = MatchLength(at, candidate, word ^ Load64(candidate));
+      WriteReference(out, 0, distance, length);
+      out += 2;
+      p += length;
+      bits = (bits << 1) | 1;
+      return;
+    }
+    *out++ = static_cast<uint8_t>(word);
+    ++p;
+    bits <<= 1;
+  }
+};
+
+// The bulk of the text: every word read lies inside the text, and no item
+// starts unless it fits in the container.
 void PackFast(const uint8_t* __restrict text, uint32_t n, uint32_t* __restrict table,
               uint8_t* __restrict container, PackState& s) {
   // Longer texts than the format allows get only the careful loop: the
@@ -145,81 +196,85 @@ void PackFast(const uint8_t* __restrict text, uint32_t n, uint32_t* __restrict t
   uint16_t hashes[kMaxText];
   HashPositions(text, last_p + 1, hashes);
 
-  // The loop works with pointers: fewer live values keep everything in
-  // registers.
-  uint32_t p = s.p;
-  uint8_t* out = container + s.q;
+  PackCursor c{s.p, container + s.q, s.bits};
   uint8_t* control = container + s.control_at;
   // Room for one item and the next group's control word.
   uint8_t* const last_out = container + n - (kPackItemBytes + 2);
-  uint32_t bits = s.bits;
 
-  // An item other than a run moves at most 18 text bytes on and writes at
-  // most 4 bytes (with a new control word), so the bounds are checked once
-  // for a stretch of items that cannot reach them.
+  // Whole groups while all their items lie well inside the text and the
+  // container: sixteen copies of the item code, with neither bounds nor group
+  // bookkeeping per item (and a branch of its own for each item's decision).
+  // A group may start below these bounds, none when the text is too short:
+  // its items other than runs move at most 18 text bytes on and write at
+  // most 2 bytes each.
+  constexpr uint32_t kGroupReach = (kGroupItems - 1) * kMaxMatch;
+  const uint32_t group_p_end = last_p >= kGroupReach ? last_p - kGroupReach + 1 : 0;
+  constexpr uint32_t kGroupOutput = 2 + kGroupItems * 2;
+  uint8_t* const group_out_end = n >= kGroupOutput + kPackItemBytes + 2 ? last_out - kGroupOutput + 1 : container;
+
+groups:
+  while (c.p < group_p_end && c.out < group_out_end && (c.bits >= kFullGroup || c.bits == kEmptyGroup)) {
+    if (c.bits >= kFullGroup) {
+      WriteControlWord(control, 0, c.bits);
+      control = c.out;
+      c.out += 2;
+      c.bits = kEmptyGroup;
+    }
+    // A run leaves the group to the item loop below, before it is packed.
+    auto item = [&]() __attribute__((always_inline)) {
+      const uint8_t* at = text + c.p;
+      const uint64_t word = Load64(at);
+      if (StartsRun(at, word)) [[unlikely]] return false;
+      c.ReferenceOrLiteral(table, hashes, at, word);
+      return true;
+    };
+    const bool whole = [&]<uint32_t... kItem>(std::integer_sequence<uint32_t, kItem...>) {
+      return (((void)kItem, item()) && ...);
+    }(std::make_integer_sequence<uint32_t, kGroupItems>{});
+    if (!whole) break;
+  }
+
+  // Item by item, for runs and the last stretch: an item other than a run
+  // moves at most 18 text bytes on and writes at most 4 bytes (with a new
+  // control word), so the bounds are checked once for a stretch of items
+  // that cannot reach them.
   constexpr uint32_t kMostOutput = 4;
-  while (p <= last_p && out <= last_out) {
-    uint32_t rounds = 1 + std::min((last_p - p) / kMaxMatch,
-                                   static_cast<uint32_t>(last_out - out) / kMostOutput);
+  while (c.p <= last_p && c.out <= last_out) {
+    uint32_t rounds = 1 + std::min((last_p - c.p) / kMaxMatch,
+                                   static_cast<uint32_t>(last_out - c.out) / kMostOutput);
+    // Far from the end, only up to the end of the group, then whole groups
+    // again.
+    const bool back_to_groups = c.p < group_p_end && c.out < group_out_end;
+    if (back_to_groups) {
+      const uint32_t left = c.bits >= kFullGroup ? 0 : kGroupItems + 1 - static_cast<uint32_t>(std::bit_width(c.bits));
+      if (left == 0) goto groups;
+      rounds = std::min(rounds, left);
+    }
     do {
       // The control word is written after every item, so a full group's word
       // is in place when the next group starts.
-      const bool full = bits >= kFullGroup;
-      WriteControlWord(control, 0, bits);
-      control = full ? out : control;
-      out += full ? 2 : 0;
-      bits = full ? kEmptyGroup : bits;
+      const bool full = c.bits >= kFullGroup;
+      WriteControlWord(control, 0, c.bits);
+      control = full ? c.out : control;
+      c.out += full ? 2 : 0;
+      c.bits = full ? kEmptyGroup : c.bits;
 
-      const uint8_t* at = text + p;
+      const uint8_t* at = text + c.p;
       const uint64_t word = Load64(at);
-      // Sixteen equal bytes: the first nine agree with their neighbours and the
-      // second eight with the first eight.
-      if (word == Load64(at + 1) && word == Load64(at + 8)) [[unlikely]] {
-        uint32_t count = RunLength(text, p, n, kMinRun);
-        WriteRun(out, 0, count, *at);
-        out += 4;
-        p += count;
-        bits = (bits << 1) | 1;
+      if (StartsRun(at, word)) [[unlikely]] {
+        uint32_t count = RunLength(text, c.p, n, kMinRun);
+        WriteRun(c.out, 0, count, *at);
+        c.out += 4;
+        c.p += count;
+        c.bits = (c.bits << 1) | 1;
         break;  // a run may have moved far: bounds again
       }
-
-      // The slot keeps the second and third byte of its position above the
-      // position: with the same hash those decide whether all three bytes
-      // agree (for fixed second and third bytes the hash differs for every
-      // first byte), so the branch waits for no text load. Subtracting the
-      // slot from this position's key gives the distance when the bytes agree
-      // and at least 65536 - 16383 when they do not, so one comparison decides.
-      uint32_t* const slot = table + hashes[p];
-      const uint32_t key = ((static_cast<uint32_t>(word >> 8) & 0xFFFFu) << 16) | (p + kPositionBias);
-      const uint32_t distance = key - *slot;
-      *slot = key;
-      if (distance <= kMaxOffset) {
-        const uint8_t* const candidate = at - distance;
-        uint64_t difference = word ^ Load64(candidate);
-        uint32_t length;
-        if (difference != 0) {
-          length = EqualLeadingBytes(difference);
-        } else if ((difference = Load64(at + 8) ^ Load64(candidate + 8)) != 0) {
-          length = 8 + EqualLeadingBytes(difference);
-        } else {
-          difference = Load64(at + 16) ^ Load64(candidate + 16);
-          length = difference != 0 ? 16 + EqualLeadingBytes(difference) : kMaxMatch;
-          if (length > kMaxMatch) length = kMaxMatch;
-        }
-        WriteReference(out, 0, distance, length);
-        out += 2;
-        p += length;
-        bits = (bits << 1) | 1;
-        continue;
-      }
-      *out++ = static_cast<uint8_t>(word);
-      ++p;
-      bits <<= 1;
+      c.ReferenceOrLiteral(table, hashes, at, word);
     } while (--rounds != 0);
   }
-  s.p = p;
-  s.q = static_cast<uint32_t>(out - container);
-  s.bits = bits;
+  s.p = c.p;
+  s.q = static_cast<uint32_t>(c.out - container);
+  s.bits = c.bits;
   s.control_at = static_cast<uint32_t>(control - container);
 }
 
