@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "app/clock_view.h"
 #include "app/journal_app.h"
 #include "store/journal_state.h"
@@ -92,5 +94,23 @@ class RecordingTerminal : public tk::Terminal {
 
 // A fixed time for the clock.
 inline ClockTime FiveMinutesPastNine() { return ClockTime{9, 5}; }
+
+// A journal application drawn on an 80 x 25 memory terminal. A test that
+// needs the journal set up first (a program directory, today) does that in
+// PrepareJournal, which runs before the application is built.
+class AppOnScreenTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    PrepareJournal();
+    app = std::make_unique<JournalApp>(terminal, journal);
+    app->redraw();
+  }
+  virtual void PrepareJournal() {}
+
+  tk::MemoryTerminal memory{80, 25};
+  RecordingTerminal terminal{memory};
+  store::JournalState journal;
+  std::unique_ptr<JournalApp> app;
+};
 
 }  // namespace velmo::testing

@@ -9,6 +9,7 @@ namespace {
 
 using testing::Cp;
 using testing::FirstShowing;
+using testing::AppOnScreenTest;
 using testing::RecordingTerminal;
 using testing::Screen;
 
@@ -41,17 +42,7 @@ TEST(FreeMemory, CountsTheSystemsAvailableMemory) {
   EXPECT_GT(FreeMemory(), 1024u * 1024u);
 }
 
-class InfoBoxTest : public ::testing::Test {
- protected:
-  InfoBoxTest() {
-    app = std::make_unique<JournalApp>(terminal, journal);
-    app->redraw();
-  }
-  tk::MemoryTerminal memory{80, 25};
-  RecordingTerminal terminal{memory};
-  store::JournalState journal;
-  std::unique_ptr<JournalApp> app;
-};
+using InfoBoxTest = AppOnScreenTest;
 
 uint64_t PlentyFree() { return 3000000; }
 

@@ -25,23 +25,18 @@ using store::testing::TempDirectory;
 using store::testing::WriteFileBytes;
 using testing::Cp;
 using testing::FirstShowing;
+using testing::AppOnScreenTest;
 using testing::RecordingTerminal;
 using testing::Screen;
 
-class JournalAppTest : public ::testing::Test {
+class JournalAppTest : public AppOnScreenTest {
  protected:
-  JournalAppTest() {
+  void PrepareJournal() override {
     journal.program_dir = dir.path();
     journal.today = {16, 12, 2026};
-    app = std::make_unique<JournalApp>(terminal, journal);
-    app->redraw();
   }
 
   TempDirectory dir;
-  tk::MemoryTerminal memory{80, 25};
-  RecordingTerminal terminal{memory};
-  store::JournalState journal;
-  std::unique_ptr<JournalApp> app;
 };
 
 // The rows of each pull-down box, from its top frame down, as they stand on

@@ -9,6 +9,7 @@ namespace {
 
 using testing::Cp;
 using testing::FirstShowing;
+using testing::AppOnScreenTest;
 using testing::RecordingTerminal;
 using testing::Screen;
 
@@ -37,17 +38,7 @@ TEST(PasswordMatches, IgnoresTheCaseOfPlainLettersAndUmlautsOnly) {
   }
 }
 
-class PasswordPromptTest : public ::testing::Test {
- protected:
-  PasswordPromptTest() {
-    app = std::make_unique<JournalApp>(terminal, journal);
-    app->redraw();
-  }
-  tk::MemoryTerminal memory{80, 25};
-  RecordingTerminal terminal{memory};
-  store::JournalState journal;
-  std::unique_ptr<JournalApp> app;
-};
+using PasswordPromptTest = AppOnScreenTest;
 
 TEST_F(PasswordPromptTest, ShowsStarsAndHandsOnTheRealText) {
   memory.typeText("Tür");

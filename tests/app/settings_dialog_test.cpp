@@ -10,23 +10,15 @@ namespace {
 
 using testing::Cp;
 using testing::FirstShowing;
+using testing::AppOnScreenTest;
 using testing::RecordingTerminal;
 using testing::Screen;
 
-class SettingsDialogTest : public ::testing::Test {
+class SettingsDialogTest : public AppOnScreenTest {
  protected:
-  SettingsDialogTest() {
-    app = std::make_unique<JournalApp>(terminal, journal);
-    app->redraw();
-  }
-
   // Runs the dialog on the settings with the keys pushed before.
   void Edit() { EditSettings(*app, settings); }
 
-  tk::MemoryTerminal memory{80, 25};
-  RecordingTerminal terminal{memory};
-  store::JournalState journal;
-  std::unique_ptr<JournalApp> app;
   store::Settings settings;
 };
 
