@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/app_palette.h"
+#include "app/change_password.h"
 #include "app/clock_view.h"
 #include "app/context_help.h"
 #include "app/info_boxes.h"
@@ -134,6 +135,9 @@ bool JournalApp::runCommand(tk::Command command) {
     case cmRemoteControl:
       days_.RemoteControl();
       return true;
+    case cmChangePassword:
+      ChangeJournalPassword(*this, days_, journal_);
+      return true;
     case cmPrevDay:
     case cmNextDay:
     case cmPrevMonth:
@@ -146,7 +150,6 @@ bool JournalApp::runCommand(tk::Command command) {
     case cmTotalList:
     case cmFindTerm:
     case cmPrint:
-    case cmChangePassword:
     case cmCalculator:
       // Dispatched here; their windows and dialogs are not part of the
       // program yet.

@@ -64,6 +64,11 @@ bool PasswordGate(JournalApp& app, const std::string& password) {
   return false;
 }
 
+bool PasswordFileHolds(store::FileSystem& files, const store::JournalState& journal) {
+  store::Result<std::string> in_file = store::ReadPasswordFile(files, journal.program_dir);
+  return in_file.ok() && *in_file == journal.password;
+}
+
 }  // namespace
 
 int RunJournal(const JournalRun& run) {
@@ -140,7 +145,11 @@ int RunJournal(const JournalRun& run) {
   store::Status stored = store::StoreSettings(files, journal.program_dir, journal.settings);
   if (!stored.ok()) return SettingsFileFailed(run, stored);
 
-  if (journal.password_changed) {
+  // The password change writes the file as soon as the store matches it;
+  // it is rewritten here only when it does not hold the password the
+  // entries are enciphered with (a write or read-back failed during the
+  // change), so a file that is right is not replaced for nothing.
+  if (journal.password_changed && !PasswordFileHolds(files, journal)) {
     store::Status written = store::WritePasswordFile(files, journal.program_dir, journal.password);
     if (!written.ok()) {
       // The entries are enciphered with this password: the user must know
