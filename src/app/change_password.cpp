@@ -6,6 +6,7 @@
 #include "app/password_dialogs.h"
 #include "store/cipher_pass.h"
 #include "store/password_file.h"
+#include "store/store_recovery.h"
 #include "toolkit/button.h"
 #include "toolkit/data_record.h"
 #include "toolkit/message_box.h"
@@ -33,6 +34,15 @@ const char* UnstorableReason(const std::string& password) {
     return "Das Passwort enthält ein Steuerzeichen. Passwort nicht geändert.";
   }
   return nullptr;
+}
+
+// Shows a failed pass. A pass settles the month it stopped in when it can;
+// the recovery that start-up runs is tried now as well, so that the store
+// reads right while the program goes on (what it cannot settle now stays
+// for the next start).
+void ShowFailure(store::JournalState& journal, const store::Status& status) {
+  (void)store::RecoverStore(*journal.files, journal.program_dir);
+  ShowStoreError(Cp("Das Passwort konnte nicht geändert werden."), status);
 }
 
 }  // namespace
@@ -86,7 +96,7 @@ void ChangeJournalPassword(tk::Program& program, DayWindows& days, store::Journa
     // file still holds the old key, which the remaining entries need.
     journal.password_changed = true;
     if (!deciphered.ok()) {
-      ShowStoreError(Cp("Das Passwort konnte nicht geändert werden."), deciphered);
+      ShowFailure(journal, deciphered);
       return;
     }
     // No entry is enciphered any more: the store's key is empty until the
@@ -106,7 +116,7 @@ void ChangeJournalPassword(tk::Program& program, DayWindows& days, store::Journa
   journal.password = context.password;
   journal.password_changed = true;
   if (!changed.ok()) {
-    ShowStoreError(Cp("Das Passwort konnte nicht geändert werden."), changed);
+    ShowFailure(journal, changed);
     return;
   }
   tk::MessageBox(Cp(wanted.empty() ? "Das Passwort wurde gelöscht." : "Das Passwort wurde geändert."),

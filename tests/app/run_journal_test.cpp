@@ -330,6 +330,66 @@ TEST_F(RunJournalTest, AutoReorgCompactsTheStoreBeforeTheSettingsAreWritten) {
   EXPECT_LT(last_rewrite, last_settings);
 }
 
+TEST_F(RunJournalTest, PasswordChangedInARunIsTheGatesPasswordOnTheNext) {
+  SetPassword("");
+  store::StoreContext context;
+  context.program_dir = dir.path();
+  context.today = store::DayNumberOf(16, 12, 2026);
+  store::EntryRecord entry;
+  entry.date = {3, 12, 2026};
+  entry.text = "Vor dem Passwort";
+  ASSERT_TRUE(store::SaveEntry(context, entry).ok());
+
+  // "Tagebuch", "Passwort ändern", both fields, "Ok", the confirmation.
+  memory.pushKey(tk::key::AltB);
+  memory.typeText("p");
+  memory.typeText("Rose");
+  memory.pushKey(tk::key::Enter);
+  memory.typeText("Rose");
+  memory.pushKey(tk::key::Enter);
+  memory.pushKey(tk::key::Enter);
+  std::string file_after_change;
+  run.open_terminal = [this, &file_after_change](std::string*) -> std::unique_ptr<tk::Terminal> {
+    auto terminal = std::make_unique<RecordingTerminal>(memory);
+    recording = terminal.get();
+    recording->on_wait = [this, &file_after_change] {
+      if (file_after_change.empty() && recording->screens.back().contains("Confirm")) {
+        file_after_change = ReadFileBytes(dir / "VELMO.BIN");
+      }
+    };
+    return terminal;
+  };
+  memory.pushKey(tk::key::Enter);
+  memory.pushKey(tk::key::AltX);
+  EXPECT_EQ(Run(), kExitNormal);
+
+  // The change wrote the file; the end of the run had nothing to add, so
+  // the file is the one the change wrote (every write draws a new table).
+  ASSERT_FALSE(file_after_change.empty());
+  EXPECT_EQ(ReadFileBytes(dir / "VELMO.BIN"), file_after_change);
+  store::Result<std::string> password =
+      store::ReadPasswordFile(store::DefaultFileSystem(), dir.path());
+  ASSERT_TRUE(password.ok());
+  EXPECT_EQ(*password, "Rose");
+  EXPECT_EQ(errors.str(), "");
+
+  // The next start asks for it and reads the entry with it.
+  run.open_terminal = [this](std::string*) -> std::unique_ptr<tk::Terminal> {
+    auto terminal = std::make_unique<RecordingTerminal>(memory);
+    recording = terminal.get();
+    return terminal;
+  };
+  TypePassword("rose");
+  memory.pushKey(tk::key::AltX);
+  EXPECT_EQ(Run(), kExitNormal);
+  context.password = "Rose";
+  store::EntryRecord loaded;
+  loaded.date = entry.date;
+  ASSERT_TRUE(store::LoadEntry(context, loaded).ok());
+  EXPECT_TRUE(loaded.enciphered);
+  EXPECT_EQ(loaded.text, "Vor dem Passwort");
+}
+
 TEST_F(RunJournalTest, InterruptEndsInOrderAndKeepsTheSettings) {
   WriteFileBytes(dir / "VELMO.INI", kDefaultSettingsFile);
   memory.pushInterrupt();

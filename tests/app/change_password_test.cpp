@@ -1,0 +1,366 @@
+#include "app/change_password.h"
+
+#include <gtest/gtest.h>
+
+#include <errno.h>
+
+#include <string>
+#include <vector>
+
+#include "app_test_support.h"
+#include "store/fault_injecting_file_system.h"
+#include "store/journal_store.h"
+#include "store/password_file.h"
+#include "store/store_recovery.h"
+#include "store/temp_directory.h"
+#include "toolkit/editor.h"
+#include "windows/entry_window.h"
+#include "windows/journal_commands.h"
+
+namespace velmo {
+namespace {
+
+using store::testing::ReadFileBytes;
+using store::testing::TempDirectory;
+using testing::AppOnScreenTest;
+using testing::Cp;
+using testing::FirstShowing;
+using testing::Screen;
+
+struct StoredDay {
+  store::Date date;
+  const char* text;
+};
+
+// Entries in two months of one year and in another year, so that every
+// year file and month text file of a pass is visited.
+const StoredDay kDays[] = {
+    {{3, 12, 2026}, "Heute war ein schöner Tag."},
+    {{28, 12, 2026}, "Zweiter Eintrag im Dezember, etwas länger als der erste."},
+    {{1, 6, 2026}, "Sommer"},
+    {{15, 1, 2025}, "Ein Eintrag aus dem Vorjahr"},
+};
+
+class ChangePasswordTest : public AppOnScreenTest {
+ protected:
+  void PrepareJournal() override {
+    journal.program_dir = dir.path();
+    journal.today = {16, 12, 2026};
+    journal.password = Cp(StartPassword());
+    // As start-up leaves it: the file holds the password the entries use.
+    ASSERT_TRUE(store::WritePasswordFile(store::DefaultFileSystem(), dir.path(), journal.password).ok());
+    store::StoreContext context = journal.Context();
+    for (const StoredDay& day : kDays) {
+      store::EntryRecord entry;
+      entry.date = day.date;
+      entry.text = Cp(day.text);
+      ASSERT_TRUE(store::SaveEntry(context, entry).ok());
+    }
+  }
+  virtual const char* StartPassword() const { return ""; }
+
+  // Queues the command and the keys that fill both fields and press "Ok",
+  // then one Enter for the box that follows.
+  void QueueChange(const std::string& first, const std::string& second) {
+    app->putEvent(tk::Event::Message(tk::ev::Command, cmChangePassword));
+    memory.typeText(first);
+    memory.pushKey(tk::key::Enter);  // to the confirmation
+    memory.typeText(second);
+    memory.pushKey(tk::key::Enter);  // to "Ok"
+    memory.pushKey(tk::key::Enter);  // presses it
+    memory.pushKey(tk::key::Enter);  // closes the message box
+  }
+  void RunUntilQuit() {
+    memory.pushKey(tk::key::AltX);
+    ASSERT_EQ(app->run(), tk::cm::Quit);
+  }
+
+  std::string FilePassword() {
+    store::Result<std::string> password =
+        store::ReadPasswordFile(store::DefaultFileSystem(), dir.path());
+    EXPECT_TRUE(password.ok());
+    return password.ok() ? *password : std::string("<unreadable>");
+  }
+  store::EntryRecord Load(const store::Date& date, const std::string& key) {
+    store::StoreContext context = journal.Context();
+    context.files = &store::DefaultFileSystem();
+    context.password = key;
+    store::EntryRecord entry;
+    entry.date = date;
+    EXPECT_TRUE(store::LoadEntry(context, entry).ok());
+    return entry;
+  }
+  // Every entry reads back unchanged with the key; each is enciphered or
+  // plain as `enciphered` says.
+  void ExpectEveryEntry(const std::string& key, bool enciphered) {
+    for (const StoredDay& day : kDays) {
+      store::EntryRecord entry = Load(day.date, key);
+      EXPECT_EQ(entry.text, Cp(day.text)) << "day " << int(day.date.day) << "." << int(day.date.month);
+      EXPECT_EQ(entry.enciphered, enciphered) << "day " << int(day.date.day) << "." << int(day.date.month);
+    }
+  }
+  std::string StoredBytes() {
+    std::string all;
+    for (const char* name : {"VELMO.BIN", "VLM_2026.IDX", "12_2026.TXT", "06_2026.TXT",
+                             "VLM_2025.IDX", "01_2025.TXT"}) {
+      all += ReadFileBytes(dir / name);
+    }
+    return all;
+  }
+
+  TempDirectory dir;
+};
+
+TEST_F(ChangePasswordTest, FromNoneToOneEnciphersEveryEntryAndWritesThePasswordFile) {
+  terminal.record_flushes = true;
+  QueueChange("Rose", "Rose");
+  RunUntilQuit();
+
+  EXPECT_EQ(journal.password, "Rose");
+  EXPECT_TRUE(journal.password_changed);
+  EXPECT_EQ(FilePassword(), "Rose");
+  ExpectEveryEntry("Rose", true);
+  EXPECT_EQ(ReadFileBytes(dir / "12_2026.TXT").find("Heute war"), std::string::npos);
+  // Nothing was enciphered before, so there was nothing to decipher.
+  EXPECT_EQ(FirstShowing(terminal.screens, "Die Daten werden entschlüsselt."), nullptr);
+  const Screen* notice = FirstShowing(terminal.screens, "Die Daten werden verschlüsselt.");
+  ASSERT_NE(notice, nullptr);
+  EXPECT_TRUE(notice->contains("Bitte einen Moment warten.")) << notice->text();
+  const Screen* done = FirstShowing(terminal.screens, "Das Passwort wurde geändert.");
+  ASSERT_NE(done, nullptr);
+  EXPECT_TRUE(done->contains("Confirm")) << done->text();
+}
+
+class ChangeFromRoseTest : public ChangePasswordTest {
+ protected:
+  const char* StartPassword() const override { return "Rose"; }
+};
+
+TEST_F(ChangeFromRoseTest, ToAnotherPasswordAndThenToNone) {
+  terminal.record_flushes = true;
+  ExpectEveryEntry("Rose", true);
+  QueueChange("Tulpe", "Tulpe");
+  RunUntilQuit();
+  QueueChange("", "");
+  RunUntilQuit();
+
+  EXPECT_NE(FirstShowing(terminal.screens, "Die Daten werden entschlüsselt."), nullptr);
+  EXPECT_NE(FirstShowing(terminal.screens, "Die Daten werden verschlüsselt."), nullptr);
+  EXPECT_NE(FirstShowing(terminal.screens, "Das Passwort wurde geändert."), nullptr);
+  EXPECT_NE(FirstShowing(terminal.screens, "Das Passwort wurde gelöscht."), nullptr);
+  EXPECT_EQ(FirstShowing(terminal.screens, "Error"), nullptr);
+  EXPECT_EQ(journal.password, "");
+  EXPECT_EQ(FilePassword(), "");
+  ExpectEveryEntry("", false);
+}
+
+TEST_F(ChangeFromRoseTest, ToAnotherPasswordReenciphersWithIt) {
+  QueueChange("Tulpe", "Tulpe");
+  RunUntilQuit();
+  EXPECT_EQ(journal.password, "Tulpe");
+  EXPECT_EQ(FilePassword(), "Tulpe");
+  ExpectEveryEntry("Tulpe", true);
+  // The old key no longer reads them.
+  EXPECT_NE(Load(kDays[0].date, "Rose").text, Cp(kDays[0].text));
+}
+
+TEST_F(ChangeFromRoseTest, RefusedInputChangesNothing) {
+  struct Case {
+    std::string first;
+    std::string second;
+    const char* message;  // null: no box at all
+  };
+  const std::string longest(31, 'x');
+  const Case cases[] = {
+      // The box breaks the lines; the first one is enough to tell them.
+      {"Tulpe", "tulpe", "Beide Eingaben sind verschieden."},
+      {"Tulpe", "", "Beide Eingaben sind verschieden."},
+      {longest + "y", longest + "y", "Das Passwort ist zu lang"},
+  };
+  const std::string before = StoredBytes();
+  for (const Case& c : cases) {
+    terminal.screens.clear();
+    QueueChange(c.first, c.second);
+    RunUntilQuit();
+    const Screen* error = FirstShowing(terminal.screens, c.message);
+    ASSERT_NE(error, nullptr) << c.first << " / " << c.second;
+    EXPECT_TRUE(error->contains("Error")) << error->text();
+    EXPECT_EQ(FirstShowing(terminal.screens, "Confirm"), nullptr) << c.first;
+    EXPECT_EQ(journal.password, "Rose") << c.first;
+    EXPECT_FALSE(journal.password_changed) << c.first;
+    EXPECT_EQ(StoredBytes(), before) << c.first;
+  }
+}
+
+TEST_F(ChangeFromRoseTest, CancelChangesNothingAndSaysNothing) {
+  const std::string before = StoredBytes();
+  // Esc in the first field; and the "Cancel" button, one Tab past "Ok".
+  app->putEvent(tk::Event::Message(tk::ev::Command, cmChangePassword));
+  memory.typeText("Tulpe");
+  memory.pushKey(tk::key::Esc);
+  RunUntilQuit();
+  app->putEvent(tk::Event::Message(tk::ev::Command, cmChangePassword));
+  memory.typeText("Tulpe");
+  memory.pushKey(tk::key::Enter);
+  memory.typeText("Tulpe");
+  memory.pushKey(tk::key::Enter);
+  memory.pushKey(tk::key::Tab);
+  memory.pushKey(tk::key::Enter);
+  RunUntilQuit();
+  EXPECT_EQ(FirstShowing(terminal.screens, "Error"), nullptr);
+  EXPECT_EQ(FirstShowing(terminal.screens, "Confirm"), nullptr);
+  EXPECT_EQ(journal.password, "Rose");
+  EXPECT_FALSE(journal.password_changed);
+  EXPECT_EQ(StoredBytes(), before);
+}
+
+TEST_F(ChangeFromRoseTest, ThirtyOneCharactersAreKept) {
+  const std::string longest = "abcdefghijklmnopqrstuvwxyz12345";
+  ASSERT_EQ(longest.size(), store::kMaxPasswordLength);
+  QueueChange(longest, longest);
+  RunUntilQuit();
+  EXPECT_EQ(FilePassword(), longest);
+  EXPECT_EQ(journal.password, longest);
+  ExpectEveryEntry(longest, true);
+}
+
+TEST_F(ChangeFromRoseTest, DialogShowsStarsAndEnterMovesToTheNextField) {
+  QueueChange("Rosa", "Tulpen");
+  RunUntilQuit();
+  // The dialog (76 by 11) centred on the desktop: columns 2..77, screen
+  // rows 7..17; the fields on rows 12 and 13.
+  const Screen* typed = nullptr;
+  for (const Screen& screen : terminal.screens) {
+    if (screen.rows[13].find("******") != std::string::npos) typed = &screen;
+  }
+  ASSERT_NE(typed, nullptr) << terminal.screens.back().text();
+  EXPECT_NE(typed->rows[7].find("Passwort-Eingabe"), std::string::npos) << typed->text();
+  EXPECT_NE(typed->rows[9].find("Bitte geben  Sie das Passwort  ein, mit dem die  "
+                                "Tagebucheinträge ver-"),
+            std::string::npos)
+      << typed->text();
+  EXPECT_NE(typed->rows[10].find("schlüsselt werden sollen."), std::string::npos) << typed->text();
+  EXPECT_NE(typed->rows[12].find("Passwort   =  ****  "), std::string::npos) << typed->text();
+  EXPECT_NE(typed->rows[13].find("Bestätigung=  ******  "), std::string::npos) << typed->text();
+  EXPECT_NE(typed->rows[15].find("Ok"), std::string::npos) << typed->text();
+  EXPECT_NE(typed->rows[15].find("Cancel"), std::string::npos) << typed->text();
+  for (const Screen& screen : terminal.screens) {
+    EXPECT_EQ(screen.text().find("Rosa"), std::string::npos) << screen.text();
+    EXPECT_EQ(screen.text().find("Tulpen"), std::string::npos) << screen.text();
+  }
+  // Enter took the second text to the confirmation field, so they differ.
+  EXPECT_NE(FirstShowing(terminal.screens, "Beide Eingaben sind verschieden."), nullptr);
+}
+
+TEST_F(ChangeFromRoseTest, OpenWindowSavesWithTheOldPasswordFirstAndKeepsItsText) {
+  const store::Date today{16, 12, 2026};
+  ASSERT_TRUE(app->dayWindows().OpenDay(today));
+  EntryWindow* window = app->dayWindows().Slot(1);
+  ASSERT_NE(window, nullptr);
+  const std::string typed = Cp("Noch nicht gespeichert");
+  window->editor()->setText(typed.data(), typed.size());
+  ASSERT_TRUE(window->Modified());
+
+  // What the store holds while the dialog asks for the new password.
+  std::string stored_at_dialog;
+  terminal.on_wait = [&] {
+    if (stored_at_dialog.empty() && terminal.screens.back().contains("Passwort-Eingabe")) {
+      stored_at_dialog = Load(today, "Rose").text;
+    }
+  };
+  QueueChange("Tulpe", "Tulpe");
+  RunUntilQuit();
+  terminal.on_wait = nullptr;
+
+  EXPECT_EQ(stored_at_dialog, typed);
+  EXPECT_EQ(Load(today, "Tulpe").text, typed);
+  EXPECT_EQ(window->editor()->text(), typed);
+  // The next save uses the new password.
+  const std::string more = typed + Cp(" - jetzt schon");
+  window->editor()->setText(more.data(), more.size());
+  ASSERT_TRUE(window->SaveEntry().ok());
+  store::EntryRecord saved = Load(today, "Tulpe");
+  EXPECT_EQ(saved.text, more);
+  EXPECT_TRUE(saved.enciphered);
+}
+
+// A failure at any file operation of the change: the error box names it,
+// the program goes on, every entry still reads back with the key that the
+// password file holds, and the journal uses that key.
+TEST(ChangePasswordFailure, EveryFailurePointLeavesTheStoreReadableWithTheFilesKey) {
+  int operations = 0;
+  for (int fail_at = 1;; ++fail_at) {
+    for (bool persistent : {false, true}) {
+      TempDirectory dir;
+      tk::MemoryTerminal memory{80, 25};
+      testing::RecordingTerminal terminal{memory};
+      store::JournalState journal;
+      journal.program_dir = dir.path();
+      journal.today = {16, 12, 2026};
+      journal.password = "Rose";
+      ASSERT_TRUE(store::WritePasswordFile(store::DefaultFileSystem(), dir.path(), "Rose").ok());
+      for (const StoredDay& day : kDays) {
+        store::EntryRecord entry;
+        entry.date = day.date;
+        entry.text = Cp(day.text);
+        ASSERT_TRUE(store::SaveEntry(journal.Context(), entry).ok());
+      }
+      store::FaultInjectingFileSystem failing(store::DefaultFileSystem());
+      failing.FailOperation(fail_at, EIO, persistent);
+      journal.files = &failing;
+      {
+        JournalApp app(terminal, journal);
+        app.redraw();
+        app.putEvent(tk::Event::Message(tk::ev::Command, cmChangePassword));
+        memory.typeText("Tulpe");
+        memory.pushKey(tk::key::Enter);
+        memory.typeText("Tulpe");
+        memory.pushKey(tk::key::Enter);
+        memory.pushKey(tk::key::Enter);
+        memory.pushKey(tk::key::Enter);  // the error or confirmation box
+        memory.pushKey(tk::key::AltX);
+        ASSERT_EQ(app.run(), tk::cm::Quit);
+      }
+      journal.files = &store::DefaultFileSystem();
+      if (persistent) {
+        // The disk that went away is back for the next start, whose
+        // recovery settles the month the pass stopped in.
+        ASSERT_TRUE(store::RecoverStore(store::DefaultFileSystem(), dir.path()).ok());
+      }
+      const std::string where = "failing at operation " + std::to_string(fail_at) +
+                                (persistent ? " and after" : " once");
+      const bool failed = fail_at <= failing.operation_count();
+      if (!persistent && !failed) operations = failing.operation_count();
+
+      const Screen* error = FirstShowing(terminal.screens, "Input/output error");
+      EXPECT_EQ(error != nullptr, failed) << where;
+      EXPECT_EQ(FirstShowing(terminal.screens, "Das Passwort wurde geändert.") != nullptr, !failed)
+          << where;
+
+      store::Result<std::string> in_file =
+          store::ReadPasswordFile(store::DefaultFileSystem(), dir.path());
+      ASSERT_TRUE(in_file.ok()) << where;
+      std::vector<std::string> keys = {*in_file, journal.password};
+      for (const std::string& key : keys) {
+        store::StoreContext context = journal.Context();
+        context.password = key;
+        for (const StoredDay& day : kDays) {
+          store::EntryRecord entry;
+          entry.date = day.date;
+          EXPECT_TRUE(store::LoadEntry(context, entry).ok()) << where;
+          EXPECT_EQ(entry.text, Cp(day.text)) << where << ", key " << key << ", day "
+                                              << int(day.date.day) << "." << int(day.date.month)
+                                              << "\n" << ::testing::PrintToString(failing.log());
+        }
+      }
+      if (!persistent) {
+        EXPECT_EQ(journal.password, *in_file) << where;
+      }
+    }
+    if (operations > 0) break;
+  }
+  EXPECT_GT(operations, 20);
+}
+
+}  // namespace
+}  // namespace velmo
