@@ -68,8 +68,8 @@ std::unique_ptr<tk::Dialog> SetPasswordDialog() {
 }
 
 void ChangeJournalPassword(tk::Program& program, DayWindows& days, store::JournalState& journal) {
-  // A failing save has shown its own error box; its text would otherwise be
-  // stored later under a key nobody chose for it.
+  // A failing save has shown its own error box; the user deals with that
+  // first, before the store changes under the unsaved window.
   if (!days.SaveAll().ok()) return;
 
   tk::DataRecord texts{std::string(), std::string()};
@@ -113,6 +113,10 @@ void ChangeJournalPassword(tk::Program& program, DayWindows& days, store::Journa
                        Cp("Die Daten werden verschlüsselt."));
     changed = store::ChangePassword(context, wanted);
   }
+  // The change leaves the key the password file holds. Only when the file
+  // could be neither written nor read back does the key stay empty; the
+  // store is plain then (the file is written before enciphering), so saves
+  // stay plain and shutdown writes the file to match.
   journal.password = context.password;
   journal.password_changed = true;
   if (!changed.ok()) {

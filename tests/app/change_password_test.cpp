@@ -284,6 +284,33 @@ TEST_F(ChangeFromRoseTest, OpenWindowSavesWithTheOldPasswordFirstAndKeepsItsText
   EXPECT_TRUE(saved.enciphered);
 }
 
+TEST_F(ChangeFromRoseTest, FailingSaveOfAnOpenWindowStopsTheChange) {
+  const std::string password_file = ReadFileBytes(dir / "VELMO.BIN");
+  const store::Date today{16, 12, 2026};
+  ASSERT_TRUE(app->dayWindows().OpenDay(today));
+  const std::string typed = Cp("Geht nicht verloren");
+  app->dayWindows().Slot(1)->editor()->setText(typed.data(), typed.size());
+  store::FaultInjectingFileSystem failing(store::DefaultFileSystem());
+  failing.FailOperation(1, ENOSPC, false);
+  journal.files = &failing;
+  // The save at the end of the run goes through without asking.
+  journal.settings.Flags |= store::Settings::kAutoSave;
+
+  app->putEvent(tk::Event::Message(tk::ev::Command, cmChangePassword));
+  memory.pushKey(tk::key::Enter);  // closes the save's error box
+  RunUntilQuit();
+  journal.files = &store::DefaultFileSystem();
+
+  const Screen* error = FirstShowing(terminal.screens, "No space left on device");
+  ASSERT_NE(error, nullptr) << terminal.screens.back().text();
+  EXPECT_EQ(FirstShowing(terminal.screens, "Passwort-Eingabe"), nullptr);
+  EXPECT_EQ(journal.password, "Rose");
+  EXPECT_FALSE(journal.password_changed);
+  EXPECT_EQ(ReadFileBytes(dir / "VELMO.BIN"), password_file);
+  ExpectEveryEntry("Rose", true);
+  EXPECT_EQ(Load(today, "Rose").text, typed);
+}
+
 // A failure at any file operation of the change: the error box names it,
 // the program goes on, every entry still reads back with the key that the
 // password file holds, and the journal uses that key.
