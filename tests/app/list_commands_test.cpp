@@ -27,6 +27,28 @@ using testing::AppOnScreenTest;
 using testing::Cp;
 using testing::FirstShowing;
 
+// A text that must stand at a place of the screen.
+struct Placed {
+  int row;
+  int column;
+  std::string text;  // UTF-8
+};
+
+void ExpectPlaced(const testing::Screen& screen, const std::vector<Placed>& placed) {
+  for (const Placed& p : placed) {
+    const std::string& row = screen.rows[static_cast<size_t>(p.row)];
+    size_t at = row.find(p.text);
+    int column = -1;
+    if (at != std::string::npos) {
+      column = 0;
+      for (size_t i = 0; i < at; ++i) {
+        if ((static_cast<uint8_t>(row[i]) & 0xC0) != 0x80) ++column;
+      }
+    }
+    EXPECT_EQ(column, p.column) << p.text << " in row " << p.row << "\n" << screen.text();
+  }
+}
+
 class ListCommandsTest : public AppOnScreenTest {
  protected:
   void PrepareJournal() override {
@@ -133,6 +155,10 @@ TEST_F(ListCommandsTest, TotalListBeforeWhichOpenWindowsSave) {
   // The typed day was saved before the list was built, and sorts first.
   EXPECT_NE(last.rows[2].find("31.12.1994 (Samstag)"), std::string::npos) << last.text();
   EXPECT_NE(last.rows[3].find("02.01.1995 (Montag)"), std::string::npos) << last.text();
+  // The window fills the left of the desktop: columns 0 to 27, screen rows
+  // 1 to 23, its scroll bar in column 26.
+  ExpectPlaced(last, {{1, 0, "╔"}, {23, 27, "╝"}, {2, 2, "31.12.1994"}, {2, 26, "▲"},
+                      {22, 26, "▼"}});
   EXPECT_TRUE(Showed("Einträge werden gelesen."));
 }
 
@@ -146,7 +172,13 @@ TEST_F(ListCommandsTest, SearchDialog) {
   // empty nothing is searched.
   memory.pushKey(tk::key::Enter);
   FindTermCommand(*app);
-  EXPECT_TRUE(Showed("Jahr, in dem gesucht wird:"));
+  const testing::Screen* dialog = FirstShowing(terminal.screens, "Finde Begriff");
+  ASSERT_NE(dialog, nullptr);
+  const std::vector<Placed> placed = {
+      {5, 9, "╔"},   {18, 69, "╝"},        {7, 12, "Jahr, in dem gesucht wird:"},
+      {7, 41, "1994"}, {8, 41, "1995"}, {7, 66, "▲"}, {12, 66, "▼"}, {14, 12, "Suchbegriff:"},
+  };
+  ExpectPlaced(*dialog, placed);
   EXPECT_EQ(WindowsTitled("Suchergebnis"), 0);
   EXPECT_FALSE(Showed("Suchbegriff konnte nicht"));
 
@@ -244,7 +276,15 @@ TEST_F(PrintCommandTest, WritesTheRangeToAPrivateFile) {
   StoreTwoDays();
   WriteFileBytes(output_dir / "DRUCK.TXT", "alter Inhalt, der verschwindet");
   Print("1.3.1994", "31.3.1994", "2", "DRUCK.TXT");
-  EXPECT_TRUE(Showed("Druck-Einstellungen"));
+  const testing::Screen* dialog = FirstShowing(terminal.screens, "Druck-Einstellungen");
+  ASSERT_NE(dialog, nullptr);
+  // The dialog's frame is at columns 23 to 55, screen rows 7 to 17; a
+  // label's text and a field's text begin one column into their places.
+  const std::vector<Placed> placed = {
+      {7, 23, "╔"},  {17, 55, "╝"},  {9, 27, "Drucken von:"}, {10, 27, "Drucken bis:"},
+      {12, 27, "Linker Rand:"}, {13, 27, "Ausgabedatei:"}, {13, 42, "PRN"},
+  };
+  ExpectPlaced(*dialog, placed);
   EXPECT_EQ(ReadFileBytes(output_dir / "DRUCK.TXT"), TwoDaysPrinted());
 
   Print("1.3.1994", "31.3.1994", "", "NEU.TXT");
