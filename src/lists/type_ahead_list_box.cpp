@@ -57,15 +57,11 @@ bool TypeAheadListBox::TypeCharacter(uint8_t character) {
 }
 
 void TypeAheadListBox::handleEvent(tk::Event& event) {
+  // A double click reaches selectItem through the list box; mouse moves
+  // of the focus leave the typed count as it is.
   if (event.isKey() && event.key.code == tk::key::Enter) {
     selectItem(focusedIndex());
     clearEvent(event);
-    return;
-  }
-  if (event.what == tk::ev::MouseDown && event.mouse.doubleClick &&
-      itemAt(makeLocal(event.mouse.where)) >= 0) {
-    // The list box focuses the clicked item and chooses it.
-    tk::ListBox::handleEvent(event);
     return;
   }
   if (event.isKey() && itemCount() > 0) {

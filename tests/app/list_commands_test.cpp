@@ -11,6 +11,7 @@
 #include "app/app_test_support.h"
 #include "lists/day_list_window.h"
 #include "lists/type_ahead_list_box.h"
+#include "store/fault_injecting_file_system.h"
 #include "store/journal_store.h"
 #include "store/temp_directory.h"
 #include "toolkit/desktop.h"
@@ -204,6 +205,21 @@ TEST_F(ListCommandsTest, SearchDialog) {
   EXPECT_EQ(WindowsTitled("Suchergebnis"), 1);
 }
 
+TEST_F(ListCommandsTest, AReadErrorNamesTheFileAndOpensNoList) {
+  Store({5, 3, 1994}, "Frühling");
+  store::FaultInjectingFileSystem failing(store::DefaultFileSystem());
+  // The directory search succeeds, the index file's first read fails.
+  failing.FailOperation(3, EIO, true);
+  journal.files = &failing;
+  memory.pushKey(tk::key::Enter);  // closes the error box
+  TotalListCommand(*app);
+  journal.files = &store::DefaultFileSystem();
+  const testing::Screen* error = FirstShowing(terminal.screens, "Error");
+  ASSERT_NE(error, nullptr) << terminal.screens.back().text() << "\n" << failing.log().size();
+  EXPECT_TRUE(error->contains("VLM_1994.IDX")) << error->text();
+  EXPECT_EQ(WindowsTitled("Gesamtliste"), 0);
+}
+
 // Prints in a directory of its own, which is the current directory while
 // the test runs.
 class PrintCommandTest : public ListCommandsTest {
@@ -318,6 +334,15 @@ TEST_F(PrintCommandTest, InvalidDatesAndAFileThatCannotBeCreated) {
   EXPECT_EQ(ReadFileBytes(output_dir / "B.TXT"), "");
 }
 
+TEST_F(PrintCommandTest, AWriteErrorNamesTheFile) {
+  StoreTwoDays();
+  ASSERT_EQ(symlink("/dev/full", (output_dir / "VOLL").c_str()), 0);
+  Print("1.3.1994", "31.3.1994", "", "VOLL", /*close_message=*/true);
+  const testing::Screen* error = FirstShowing(terminal.screens, "Beim Drucken ist ein");
+  ASSERT_NE(error, nullptr) << terminal.screens.back().text();
+  EXPECT_TRUE(error->contains("VOLL")) << error->text();
+}
+
 TEST_F(PrintCommandTest, ThePrinterIsTheSpoolersInput) {
   StoreTwoDays();
   std::string spooled = spooler_dir / "spooled";
@@ -330,9 +355,20 @@ TEST_F(PrintCommandTest, ThePrinterIsTheSpoolersInput) {
 
 TEST_F(PrintCommandTest, ASpoolerThatFailsOrIsMissing) {
   StoreTwoDays();
-  FakeSpooler(spooler_dir / "spooled", 1);
-  Print("1.3.1994", "31.3.1994", "", "prn", /*close_message=*/true);
-  EXPECT_TRUE(Showed("Beim Drucken ist ein Fehler")) << terminal.screens.back().text();
+  // More than a pipe holds, so that a spooler that ends without reading
+  // breaks the pipe while the print still writes.
+  for (int day = 1; day <= 10; ++day) Store({day, 4, 1994}, std::string(8000, 'x').c_str());
+  // One that reads everything and fails, and one that ends without reading
+  // (the print must not die of the broken pipe).
+  for (const char* script : {"/bin/cat > /dev/null\nexit 1\n", "exit 3\n"}) {
+    SCOPED_TRACE(script);
+    terminal.screens.clear();
+    WriteFileBytes(spooler_dir / "lp", std::string("#!/bin/sh\n") + script);
+    ASSERT_EQ(chmod((spooler_dir / "lp").c_str(), 0700), 0);
+    setenv("PATH", spooler_dir.path().c_str(), 1);
+    Print("1.3.1994", "30.4.1994", "", "prn", /*close_message=*/true);
+    EXPECT_TRUE(Showed("Beim Drucken ist ein Fehler")) << terminal.screens.back().text();
+  }
 
   terminal.screens.clear();
   setenv("PATH", output_dir.path().c_str(), 1);  // no spooler there
