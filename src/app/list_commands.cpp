@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "app/journal_app.h"
 #include "app/notice_box.h"
@@ -26,8 +28,8 @@ namespace {
 
 std::string Cp(const char* utf8) { return tk::Cp850FromUtf8(utf8); }
 
-void ErrorMessage(const char* utf8) {
-  tk::MessageBox(Cp(utf8), tk::message_box::Error | tk::message_box::OKButton);
+void ErrorMessage(std::string_view utf8) {
+  tk::MessageBox(tk::Cp850FromUtf8(utf8), tk::message_box::Error | tk::message_box::OKButton);
 }
 
 constexpr char kReadFailed[] = "Die Einträge konnten nicht gelesen werden.";
@@ -41,7 +43,8 @@ class ReadingNotice : public ShownNotice {
 
 std::string IndexFileName(const std::string& year) { return "VLM_" + year + ".IDX"; }
 
-// The stored years; nullopt-like empty result with the error shown.
+// The stored years; false, with the error box shown, when the directory
+// cannot be searched.
 bool StoredYears(JournalApp& app, std::vector<std::string>& years) {
   store::Result<std::vector<std::string>> found = lists::ListStoredYears(app.journal().Context());
   if (!found.ok()) {
@@ -182,7 +185,7 @@ void PrintCommand(JournalApp& app) {
       break;
     case lists::PrintOutcome::kStartDateInvalid:
     case lists::PrintOutcome::kEndDateInvalid:
-      ErrorMessage(std::string(lists::PrintOutcomeMessage(result.outcome)).c_str());
+      ErrorMessage(lists::PrintOutcomeMessage(result.outcome));
       break;
     case lists::PrintOutcome::kIoError:
       ShowStoreError(Cp("Beim Drucken ist ein Fehler aufgetreten."), result.status);
