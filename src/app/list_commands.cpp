@@ -67,7 +67,8 @@ bool IsPrinter(const std::string& name) { return store::NationalUpperCase(name) 
 // directory; false when it cannot be created.
 bool PrintToFile(JournalApp& app, const lists::PrintRecord& record, lists::PrintResult& result,
                  store::Status& closed) {
-  int descriptor = ::open(record.output_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  int descriptor =
+      ::open(record.output_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (descriptor < 0) return false;
   lists::FileDescriptorPrintSink sink(descriptor, record.output_file);
   result = lists::PrintJournal(app.journal().Context(), record.start_date, record.end_date,

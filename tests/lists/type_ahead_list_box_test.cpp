@@ -85,8 +85,7 @@ TEST_F(TypeAheadTest, YearsAndFoldedLetters) {
   list->setItems({Cp("-Apfel"), Cp("-übel"), Cp("-Übung"), Cp("-straße")});
   RunSteps(*list, {
                       {"Home forgets the years", tk::key::Home, 0, 0},
-                      {"Ü matches ü", static_cast<tk::KeyCode>(static_cast<uint8_t>(Cp("Ü")[0])), 1,
-                       1},
+                      {"Ü matches ü", Typed(Cp("Ü")[0]), 1, 1},
                       {"ÜB", Typed('b'), 1, 2},
                       {"ÜBU", Typed('u'), 2, 3},
                       {"Home forgets it", tk::key::Home, 0, 0},

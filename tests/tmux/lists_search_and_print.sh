@@ -47,7 +47,8 @@ tmux_send_keys Enter Enter Enter Enter
 tmux_wait_gone "Druck-Einstellungen"
 deadline=$((SECONDS + 10))
 until grep -q "Flieder" "$spooler/spooled" 2>/dev/null; do
-  [ "$SECONDS" -ge "$deadline" ] && tmux_fail "the spooler got: $(od -c "$spooler/spooled" 2>&1 | head)"
+  [ "$SECONDS" -ge "$deadline" ] &&
+    tmux_fail "the spooler got: $(od -c "$spooler/spooled" 2>&1 | head)"
   sleep 0.1
 done
 head -c 72 "$spooler/spooled" | grep -q "^=\{70\}"$'\r' || tmux_fail "no separator line first"
