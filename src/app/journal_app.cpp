@@ -8,6 +8,7 @@
 #include "app/context_help.h"
 #include "app/info_boxes.h"
 #include "app/journal_menus.h"
+#include "app/list_commands.h"
 #include "app/notice_box.h"
 #include "app/settings_dialog.h"
 #include "store/reorganise.h"
@@ -145,11 +146,19 @@ bool JournalApp::runCommand(tk::Command command) {
       // The focused entry window steps when the message reaches it.
       queueProgramMessage(command);
       return true;
-    case cmReadManual:
     case cmYearList:
+      YearListCommand(*this);
+      return true;
     case cmTotalList:
+      TotalListCommand(*this);
+      return true;
     case cmFindTerm:
+      FindTermCommand(*this);
+      return true;
     case cmPrint:
+      PrintCommand(*this);
+      return true;
+    case cmReadManual:
     case cmCalculator:
       // Dispatched here; their windows and dialogs are not part of the
       // program yet.

@@ -1,0 +1,198 @@
+#include "app/list_commands.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/journal_app.h"
+#include "app/notice_box.h"
+#include "lists/day_list_window.h"
+#include "lists/list_dialogs.h"
+#include "lists/print_journal.h"
+#include "lists/spooler_print_sink.h"
+#include "lists/term_search.h"
+#include "lists/year_lists.h"
+#include "store/national_upper_case.h"
+#include "toolkit/desktop.h"
+#include "toolkit/message_box.h"
+#include "toolkit/terminal/codepage.h"
+#include "windows/store_error_box.h"
+
+namespace velmo {
+namespace {
+
+std::string Cp(const char* utf8) { return tk::Cp850FromUtf8(utf8); }
+
+void ErrorMessage(std::string_view utf8) {
+  tk::MessageBox(tk::Cp850FromUtf8(utf8), tk::message_box::Error | tk::message_box::OKButton);
+}
+
+constexpr char kReadFailed[] = "Die Einträge konnten nicht gelesen werden.";
+
+// Shown while the index or text files are read.
+class ReadingNotice : public ShownNotice {
+ public:
+  explicit ReadingNotice(JournalApp& app)
+      : ShownNotice(app, Cp("Bitte einen Moment."), "", Cp("Einträge werden gelesen.")) {}
+};
+
+std::string IndexFileName(const std::string& year) { return "VLM_" + year + ".IDX"; }
+
+// The stored years; false, with the error box shown, when the directory
+// cannot be searched.
+bool StoredYears(JournalApp& app, std::vector<std::string>& years) {
+  store::Result<std::vector<std::string>> found = lists::ListStoredYears(app.journal().Context());
+  if (!found.ok()) {
+    ShowStoreError(Cp(kReadFailed), found.status());
+    return false;
+  }
+  years = std::move(*found);
+  return true;
+}
+
+void ShowDayList(JournalApp& app, const char* title, const lists::DayLineCollection& lines) {
+  auto* window = new lists::DayListWindow(title);
+  window->setData(lists::DayListRecord(lines));
+  app.insertWindow(window);
+}
+
+bool IsPrinter(const std::string& name) { return store::NationalUpperCase(name) == "PRN"; }
+
+// Runs the print into a file created (or emptied) in the current
+// directory; false when it cannot be created.
+bool PrintToFile(JournalApp& app, const lists::PrintRecord& record, lists::PrintResult& result,
+                 store::Status& closed) {
+  int descriptor =
+      ::open(record.output_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (descriptor < 0) return false;
+  lists::FileDescriptorPrintSink sink(descriptor, record.output_file);
+  result = lists::PrintJournal(app.journal().Context(), record.start_date, record.end_date,
+                               record.left_margin, app.journal().settings.LinesPerPage, sink);
+  if (::close(descriptor) != 0) closed = store::Status::Error("close", record.output_file, errno);
+  return true;
+}
+
+// Runs the print into the spooler; false when the spooler cannot be
+// started.
+bool PrintToPrinter(JournalApp& app, const lists::PrintRecord& record, lists::PrintResult& result,
+                    store::Status& closed) {
+  lists::SpoolerPrintSink sink;
+  result = lists::PrintJournal(app.journal().Context(), record.start_date, record.end_date,
+                               record.left_margin, app.journal().settings.LinesPerPage, sink);
+  closed = sink.Finish();
+  return !sink.startFailed();
+}
+
+}  // namespace
+
+void YearListCommand(JournalApp& app) {
+  // The list shows the entries as the windows show them.
+  if (!app.dayWindows().SaveAll().ok()) return;
+  std::vector<std::string> years;
+  if (!StoredYears(app, years)) return;
+  if (years.empty()) {
+    ErrorMessage("Es sind noch keine Einträge gespeichert.");
+    return;
+  }
+  tk::DataRecord chooser{tk::ListData{std::move(years), 0}};
+  if (app.executeDialog(std::make_unique<lists::YearChooserDialog>(), &chooser) != tk::cm::OK) {
+    return;
+  }
+  tk::ListData chosen = chooser.list(0);
+  if (chosen.focused < 0 || chosen.focused >= static_cast<int>(chosen.items.size())) return;
+  std::string name = IndexFileName(chosen.items[static_cast<size_t>(chosen.focused)]);
+  store::Result<lists::DayLineCollection> lines = lists::DayLineCollection();
+  {
+    ReadingNotice notice(app);
+    lines = lists::ListYearEntries(app.journal().Context(), name);
+  }
+  if (!lines.ok()) {
+    ShowStoreError(Cp(kReadFailed), lines.status());
+  } else if (lines->empty()) {
+    ErrorMessage("Alle Einträge dieses Jahres sind leer.");
+  } else {
+    ShowDayList(app, "Jahresliste", *lines);
+  }
+}
+
+void TotalListCommand(JournalApp& app) {
+  if (!app.dayWindows().SaveAll().ok()) return;
+  store::Result<lists::DayLineCollection> lines = lists::DayLineCollection();
+  {
+    ReadingNotice notice(app);
+    lines = lists::ListAllEntries(app.journal().Context());
+  }
+  if (!lines.ok()) {
+    ShowStoreError(Cp(kReadFailed), lines.status());
+  } else if (lines->empty()) {
+    ErrorMessage("Es wurden keine Einträge gefunden.");
+  } else {
+    ShowDayList(app, "Gesamtliste", *lines);
+  }
+}
+
+void FindTermCommand(JournalApp& app) {
+  // The search sees the texts as the windows show them.
+  if (!app.dayWindows().SaveAll().ok()) return;
+  std::vector<std::string> years;
+  if (!StoredYears(app, years) || years.empty()) return;
+  lists::SearchRecord record;
+  record.years = std::move(years);
+  tk::DataRecord data = record.ToData();
+  if (app.executeDialog(std::make_unique<lists::SearchDialog>(), &data) != tk::cm::OK) return;
+  record = lists::SearchRecord::FromData(data);
+  if (record.term.empty()) return;
+  if (record.focused < 0 || record.focused >= static_cast<int>(record.years.size())) return;
+  std::string name = IndexFileName(record.years[static_cast<size_t>(record.focused)]);
+  store::Result<lists::DayLineCollection> found = lists::DayLineCollection();
+  {
+    ReadingNotice notice(app);
+    found = lists::FindTermInYear(app.journal().Context(), record.term, name);
+  }
+  if (!found.ok()) {
+    ShowStoreError(Cp(kReadFailed), found.status());
+  } else if (found->empty()) {
+    ErrorMessage("Der Suchbegriff konnte nicht gefunden werden.");
+  } else {
+    ShowDayList(app, "Suchergebnis", *found);
+  }
+}
+
+void PrintCommand(JournalApp& app) {
+  // Unsaved changes in the entry windows are not printed: the print reads
+  // the store as it is.
+  lists::PrintRecord record;
+  tk::DataRecord data = record.ToData();
+  if (app.executeDialog(std::make_unique<lists::PrintDialog>(), &data) != tk::cm::OK) return;
+  record = lists::PrintRecord::FromData(data);
+
+  ShownNotice notice(*app.desktop(), Cp("Bitte einen Moment warten."), "",
+                     Cp("Das Tagebuch wird gedruckt."));
+  lists::PrintResult result;
+  store::Status closed;
+  bool opened = IsPrinter(record.output_file) ? PrintToPrinter(app, record, result, closed)
+                                              : PrintToFile(app, record, result, closed);
+  if (!opened) {
+    ErrorMessage("Beim Öffnen der Druckdatei ist ein Fehler aufgetreten !");
+    return;
+  }
+  switch (result.outcome) {
+    case lists::PrintOutcome::kDone:
+      break;
+    case lists::PrintOutcome::kStartDateInvalid:
+    case lists::PrintOutcome::kEndDateInvalid:
+      ErrorMessage(lists::PrintOutcomeMessage(result.outcome));
+      break;
+    case lists::PrintOutcome::kIoError:
+      ShowStoreError(Cp("Beim Drucken ist ein Fehler aufgetreten."), result.status);
+      return;
+  }
+  if (!closed.ok()) ShowStoreError(Cp("Beim Drucken ist ein Fehler aufgetreten."), closed);
+}
+
+}  // namespace velmo

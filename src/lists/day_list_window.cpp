@@ -1,0 +1,43 @@
+#include "lists/day_list_window.h"
+
+#include "lists/type_ahead_list_box.h"
+#include "toolkit/scroll_bar.h"
+
+namespace velmo::lists {
+namespace {
+
+constexpr uint16_t kSkip = 1;
+
+}  // namespace
+
+DayListWindow::DayListWindow(std::string title)
+    : tk::Dialog(tk::Rect(0, 0, 28, 23), std::move(title)) {
+  auto* scroll_bar = new tk::ScrollBar(tk::Rect(26, 1, 27, 22));
+  insert(scroll_bar);
+  list_ = new DayListBox(tk::Rect(1, 1, 26, 22), 1, scroll_bar, kSkip);
+  insert(list_);
+}
+
+void DayListWindow::handleEvent(tk::Event& event) {
+  if (event.isKey() && event.key.code == tk::key::Esc) {
+    // The window stays beside the entry windows until it is closed on
+    // purpose (close icon, Alt-F3); Esc reaches its controls but is not
+    // turned into cancel.
+    tk::Window::handleEvent(event);
+    return;
+  }
+  tk::Dialog::handleEvent(event);
+}
+
+tk::DataRecord DayListRecord(const DayLineCollection& lines) {
+  return tk::DataRecord{tk::ListData{lines.lines(), 0}};
+}
+
+YearChooserDialog::YearChooserDialog() : tk::Dialog(tk::Rect(25, 7, 54, 15), "Jahre") {
+  auto* scroll_bar = new tk::ScrollBar(tk::Rect(27, 1, 28, 7));
+  insert(scroll_bar);
+  list_ = new TypeAheadListBox(tk::Rect(1, 1, 27, 7), 3, scroll_bar, kSkip);
+  insert(list_);
+}
+
+}  // namespace velmo::lists

@@ -1,0 +1,50 @@
+// The windows of the lists: the list window that shows days (a year, a
+// search result, all years) beside the entry windows, and the small modal
+// chooser of a stored year.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "lists/day_line.h"
+#include "toolkit/data_record.h"
+#include "toolkit/dialog.h"
+
+namespace velmo::lists {
+
+class DayListBox;
+class TypeAheadListBox;
+
+// A modeless dialog at the left edge of the desktop, 28 by 23, titled
+// "Jahresliste", "Suchergebnis" or "Gesamtliste". Enter or a double click
+// on a line opens that day; Esc leaves the window open. Its data record is
+// one list: the day lines and the focused index.
+class DayListWindow : public tk::Dialog {
+ public:
+  explicit DayListWindow(std::string title);
+
+  DayListBox* list() const { return list_; }
+
+  void handleEvent(tk::Event& event) override;
+
+ private:
+  DayListBox* list_;
+};
+
+// The record a DayListWindow shows: the lines, the first one focused.
+tk::DataRecord DayListRecord(const DayLineCollection& lines);
+
+// The modal chooser "Jahre": the stored years in three columns; Enter or a
+// double click ends it with OK, Esc with cancel. Its data record is one
+// list: the year texts and the focused index.
+class YearChooserDialog : public tk::Dialog {
+ public:
+  YearChooserDialog();
+
+  TypeAheadListBox* list() const { return list_; }
+
+ private:
+  TypeAheadListBox* list_;
+};
+
+}  // namespace velmo::lists
