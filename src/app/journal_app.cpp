@@ -15,6 +15,8 @@
 #include "toolkit/message_box.h"
 #include "toolkit/status_line.h"
 #include "toolkit/terminal/codepage.h"
+#include "tools/calculator_dialog.h"
+#include "tools/manual_window.h"
 #include "windows/journal_commands.h"
 #include "windows/store_error_box.h"
 
@@ -142,12 +144,16 @@ bool JournalApp::runCommand(tk::Command command) {
       queueProgramMessage(command);
       return true;
     case cmReadManual:
+      OpenManual(*this, *journal_.files, journal_.manual_path);
+      return true;
+    case cmCalculator:
+      OpenCalculator(*this);
+      return true;
     case cmYearList:
     case cmTotalList:
     case cmFindTerm:
     case cmPrint:
     case cmChangePassword:
-    case cmCalculator:
       // Dispatched here; their windows and dialogs are not part of the
       // program yet.
       return true;
