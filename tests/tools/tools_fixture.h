@@ -116,6 +116,12 @@ class ToolsTest : public ::testing::Test {
   ToolsProgram program{terminal};
 };
 
+// Attributes of columns [x, x + width) of a row.
+inline std::vector<uint8_t> Attributes(const tk::MemoryTerminal& terminal, int x, int y, int width) {
+  std::vector<uint8_t> all = terminal.rowAttributes(y);
+  return std::vector<uint8_t>(all.begin() + x, all.begin() + x + width);
+}
+
 inline std::string Cp(const char* utf8) { return tk::Cp850FromUtf8(utf8); }
 
 }  // namespace velmo::testing
