@@ -21,10 +21,14 @@ class ManualBuffer {
   explicit ManualBuffer(size_t capacity) : capacity_(capacity) {}
 
   bool Full() const { return text_.size() >= capacity_; }
+  // A line that does not fit whole is cut; once the buffer is full, lines
+  // are neither stored nor counted, so the limits never reach past the text.
   void StoreLine(std::string_view line) {
-    text_.append(line.substr(0, capacity_ - text_.size()));
+    std::string_view stored = line.substr(0, capacity_ - text_.size());
+    if (stored.empty()) return;
+    text_.append(stored);
     ++lines_;
-    width_ = std::max(width_, static_cast<int>(line.size()));
+    width_ = std::max(width_, static_cast<int>(stored.size()));
   }
 
   ManualText Take() { return ManualText{std::move(text_), width_, lines_}; }

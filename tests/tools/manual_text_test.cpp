@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -103,6 +104,8 @@ TEST(ManualTextTest, CapacityCountsEightBlanksPerTabAndStopsAtTheViewsLimit) {
   ManualText manual = ConvertManual(file, kScreenWidth);
   EXPECT_EQ(manual.text.size(), kManualViewCapacity);
   EXPECT_EQ(manual.text.substr(0, 61), std::string(60, 'w') + "\n");
+  // 1074 whole lines and the start of one more; nothing beyond is counted.
+  EXPECT_EQ(manual.lines, 1075);
 
   // Unwrapped, the first bytes that fit are shown.
   std::string plain(70000, 'p');
@@ -131,6 +134,47 @@ TEST(LineReaderTest, PiecesOf128AndCtrlZAtTheEndOfALoadOnly) {
   std::string line;
   while (!split.EndOfFile()) line += split.ReadPiece(200);
   EXPECT_EQ(line, std::string(8191, 'b') + "c\x1A" "d");
+}
+
+}  // namespace
+}  // namespace velmo
+
+namespace velmo {
+namespace {
+
+// Files of line breaks, blanks, tabs, form feeds, NULs and Ctrl-Z in every
+// mix, converted at several screen widths: whatever the bytes, the text
+// stays within the capacity, holds no CR or TAB, and its lines and width
+// are what the limits say.
+TEST(ManualTextTest, AnyBytesGiveConsistentLimits) {
+  const char alphabet[] = {'a', 'b', ' ', '\r', '\n', '\t', '\f', '\0', '\x1A', '\x84'};
+  uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) & 0x7FFF;
+  };
+  for (int round = 0; round < 300; ++round) {
+    std::string file(next() % 600, 'a');
+    for (char& c : file) c = alphabet[next() % sizeof alphabet];
+    if (round % 2 == 0) file += '\r';  // keep both kinds of file
+    for (int screen_width : {3, 12, 80, 300}) {
+      ManualText manual = ConvertManual(file, screen_width);
+      SCOPED_TRACE("round " + std::to_string(round) + " width " + std::to_string(screen_width));
+      ASSERT_LE(manual.text.size(), ManualCapacity(file));
+      if (file.find('\r') == std::string::npos) continue;
+      EXPECT_EQ(manual.text.find_first_of(std::string("\r\t", 2)), std::string::npos);
+      // A line cut by the capacity has no LF.
+      int breaks = static_cast<int>(std::count(manual.text.begin(), manual.text.end(), '\n'));
+      bool cut = !manual.text.empty() && manual.text.back() != '\n';
+      EXPECT_EQ(manual.lines, breaks + (cut ? 1 : 0));
+      int widest = 0;
+      for (const std::string& line : Lines(manual.text)) {
+        widest = std::max(widest, static_cast<int>(line.size()));
+        EXPECT_LE(static_cast<int>(line.size()), std::max(screen_width - 2, 1) + 1);
+      }
+      EXPECT_EQ(manual.width, widest);
+    }
+  }
 }
 
 }  // namespace
