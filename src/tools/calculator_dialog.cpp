@@ -12,6 +12,7 @@ namespace velmo {
 namespace {
 
 // Labels in code page 437; a blank button does nothing.
+// clang-format off
 const char* const kFunctionKeys[5][6] = {
     {" X\xFD", "\xFBX", "Y\x18X", "X\xFBY", "e\x18X", "Ln"},
     {"Sin", "Cos", "Tan", " ", " ", " "},
@@ -26,6 +27,7 @@ const char* const kNumberKeys[5][4] = {
     {"1", "2", "3", "-"},
     {"0", ".", "\xF1", "+"},
 };
+// clang-format on
 
 tk::Button* CalculatorKey(const tk::Rect& bounds, const char* label, uint8_t flags) {
   auto* button = new tk::Button(bounds, label, cmCalcKey, flags);

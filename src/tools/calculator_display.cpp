@@ -125,7 +125,8 @@ void CalculatorDisplay::ShowResult(long double result) {
     return;
   }
   char text[80];
-  auto written = std::to_chars(text, text + sizeof text, *rounded, std::chars_format::fixed, kDecimals);
+  auto written =
+      std::to_chars(text, text + sizeof text, *rounded, std::chars_format::fixed, kDecimals);
   if (written.ec != std::errc()) {
     ShowError();
     return;
@@ -309,7 +310,8 @@ void CalculatorDisplay::ProcessKey(std::string_view key_text) {
       entry_ = kPiText;
     } else if (first == '.') {
       StartEntry();
-      if (entry_.find('.') == std::string::npos && entry_.size() < kEntryLength) entry_.push_back('.');
+      if (entry_.find('.') == std::string::npos && entry_.size() < kEntryLength)
+        entry_.push_back('.');
     } else if (first == kBackspace || first == kLeftArrow) {
       StartEntry();
       if (entry_.size() <= 1) {

@@ -34,7 +34,7 @@ class LineReader {
   std::string_view bytes_;
   size_t loaded_up_to_ = 0;  // offset in bytes_ after the current load
   std::string_view buffer_;
-  size_t position_ = 0;      // in buffer_
+  size_t position_ = 0;  // in buffer_
   bool end_of_line_ = false;
 };
 

@@ -79,11 +79,14 @@ TEST_F(CalculatorDialogTest, DisplayShowsSignBeforeTheTextInTheInputLineColour) 
   EXPECT_EQ(DisplayRow(), std::string(20, ' ') + "-15 ");
   tk::Point origin = Display()->makeGlobal({0, 0});
   uint8_t input_colour =
-      program.palette()[tk::WindowPaletteOf(tk::WindowScheme::Dialog)[tk::dialog_colour::InputNormal]];
+      program
+          .palette()[tk::WindowPaletteOf(tk::WindowScheme::Dialog)[tk::dialog_colour::InputNormal]];
   uint8_t dialog_colour =
-      program.palette()[tk::WindowPaletteOf(tk::WindowScheme::Dialog)[tk::dialog_colour::StaticText]];
+      program
+          .palette()[tk::WindowPaletteOf(tk::WindowScheme::Dialog)[tk::dialog_colour::StaticText]];
   ASSERT_NE(input_colour, dialog_colour);
-  EXPECT_EQ(testing::Attributes(terminal, origin.x, origin.y, 24), std::vector<uint8_t>(24, input_colour));
+  EXPECT_EQ(testing::Attributes(terminal, origin.x, origin.y, 24),
+            std::vector<uint8_t>(24, input_colour));
 }
 
 TEST_F(CalculatorDialogTest, ButtonsAndKeysWorkTogetherAndEscDeletesADigit) {
@@ -95,7 +98,9 @@ TEST_F(CalculatorDialogTest, ButtonsAndKeysWorkTogetherAndEscDeletesADigit) {
   EXPECT_TRUE(Display()->focused());
   Type("=");
   EXPECT_EQ(Display()->ShownText(), " 42");
-  Click("\xFB" "X");
+  Click(
+      "\xFB"
+      "X");
   EXPECT_EQ(Display()->ShownText(), " 6.4807406984");
   Type("+19");
   terminal.pushKey(tk::key::Esc);

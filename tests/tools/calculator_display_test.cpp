@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-
 #include <string>
 #include <vector>
 
@@ -74,7 +73,8 @@ TEST(CalculatorDisplayTest, KeySequencesShow) {
       {{"1", "/", "8", "="}, " 0.125", 0},
       {{"9", "9", "9", "9", "9", "9", "9", "9", "9", "9", "9", "9", kSquare}, " Fehler", 2},
       {{"9", "9", "9", "9", "9", "9", "9", "9", "9", "9", "9", "9", kSquare, "5", "+", "1", "="},
-       " Fehler", 2},
+       " Fehler",
+       2},
       {{"9", "9", "9", "9", "9", "9", "9", "9", "9", "9", "9", "9", kSquare, "C"}, " 0", 0},
       {{"1", "3", "X!"}, " 6227020800", 1},
       {{"0", "X!"}, " 1", 1},
@@ -85,7 +85,8 @@ TEST(CalculatorDisplayTest, KeySequencesShow) {
       // A negative result that rounds to 0 keeps its minus.
       {{"0", ".", "0", "0", "0", "0", "0", "0", "0", "0", "0", "1", kDivide, "1", "0", kPlusMinus,
         "="},
-       "-0", 0},
+       "-0",
+       0},
       {{"3", "-", "5", "="}, "-2", 0},
       {{"1", "2", "3", kBack}, " 12", 1},
       {{"7", kBack}, " 0", 1},

@@ -129,11 +129,15 @@ TEST(LineReaderTest, PiecesOf128AndCtrlZAtTheEndOfALoadOnly) {
   // load is text.
   std::string loads = std::string(8191, 'b');
   loads += '\x1A';
-  loads += "c\x1A" "d\r\n";
+  loads +=
+      "c\x1A"
+      "d\r\n";
   LineReader split(loads);
   std::string line;
   while (!split.EndOfFile()) line += split.ReadPiece(200);
-  EXPECT_EQ(line, std::string(8191, 'b') + "c\x1A" "d");
+  EXPECT_EQ(line, std::string(8191, 'b') +
+                      "c\x1A"
+                      "d");
 }
 
 }  // namespace

@@ -24,7 +24,9 @@ std::string Filled(const std::string& text) {
 
 class ManualWindowTest : public ToolsTest {
  protected:
-  ManualWindow* Manual() const { return FindManualWindow(const_cast<testing::ToolsProgram&>(program)); }
+  ManualWindow* Manual() const {
+    return FindManualWindow(const_cast<testing::ToolsProgram&>(program));
+  }
   int Top() const { return Manual()->view()->delta().y; }
   // Ctrl-F1, the text, Enter to "Ok" and Enter to press it. The not-found
   // box, if it comes, is closed by one more key.
@@ -106,12 +108,12 @@ TEST_F(ManualWindowTest, RefusesWhenMemoryIsShortOrTheFileIsGone) {
 }
 
 TEST_F(ManualWindowTest, SearchStartsBelowTheTopLineAndFindsTheNextOneEachTime) {
-  WriteManual(Filled(
-      "Kapitel eins: Suchen\r\n"
-      "nichts\r\n"
-      "Wie man sucht: Suchen.\r\n"
-      "nichts\r\n"
-      "SUCHEN GROSS\r\n"));
+  WriteManual(
+      Filled("Kapitel eins: Suchen\r\n"
+             "nichts\r\n"
+             "Wie man sucht: Suchen.\r\n"
+             "nichts\r\n"
+             "SUCHEN GROSS\r\n"));
   Command(cmReadManual);
   ASSERT_NE(Manual(), nullptr);
   Search("suche");
@@ -175,8 +177,8 @@ TEST_F(ManualWindowTest, SearchDialogOffersTheLastTextAndCancelLeavesAllAsItWas)
     if (screen.find("Suchtext eingeben") != std::string::npos &&
         screen.find("Geben Sie bitte den Text ein, nach dem gesucht werden soll:") !=
             std::string::npos &&
-        screen.find("║ Text=  DREI ") != std::string::npos && screen.find("Ok") != std::string::npos &&
-        screen.find("Cancel") != std::string::npos) {
+        screen.find("║ Text=  DREI ") != std::string::npos &&
+        screen.find("Ok") != std::string::npos && screen.find("Cancel") != std::string::npos) {
       shown = true;
     }
   }

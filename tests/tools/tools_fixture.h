@@ -117,7 +117,8 @@ class ToolsTest : public ::testing::Test {
 };
 
 // Attributes of columns [x, x + width) of a row.
-inline std::vector<uint8_t> Attributes(const tk::MemoryTerminal& terminal, int x, int y, int width) {
+inline std::vector<uint8_t> Attributes(const tk::MemoryTerminal& terminal, int x, int y,
+                                       int width) {
   std::vector<uint8_t> all = terminal.rowAttributes(y);
   return std::vector<uint8_t>(all.begin() + x, all.begin() + x + width);
 }
