@@ -6,26 +6,30 @@
 #include "toolkit/desktop.h"
 #include "toolkit/program.h"
 #include "tools/calculator_display.h"
+#include "tools/calculator_keys.h"
 #include "windows/journal_commands.h"
 
 namespace velmo {
 namespace {
 
-// Labels in code page 437; a blank button does nothing.
+namespace symbol = calculator_key;
+
+// A blank button does nothing.
 // clang-format off
 const char* const kFunctionKeys[5][6] = {
-    {" X\xFD", "\xFBX", "Y\x18X", "X\xFBY", "e\x18X", "Ln"},
+    {symbol::kSquare, symbol::kSquareRoot, symbol::kPower, symbol::kNthRoot, symbol::kExponential,
+     "Ln"},
     {"Sin", "Cos", "Tan", " ", " ", " "},
     {" ", " ", " ", " ", " ", " "},
-    {"\xE3", "Int", "Fra", "1/X", " ", "X!"},
-    {"Sto", "Rcl", "Exc", "Sum", "Dif", "X\x1DY"},
+    {symbol::kPiLabel, "Int", "Fra", "1/X", " ", "X!"},
+    {"Sto", "Rcl", "Exc", "Sum", "Dif", symbol::kSwap},
 };
 const char* const kNumberKeys[5][4] = {
-    {"\x1B", " ", " ", "%"},
-    {"7", "8", "9", "\xF6"},
+    {symbol::kBackLabel, " ", " ", "%"},
+    {"7", "8", "9", symbol::kDivideLabel},
     {"4", "5", "6", "x"},
     {"1", "2", "3", "-"},
-    {"0", ".", "\xF1", "+"},
+    {"0", ".", symbol::kPlusMinusLabel, "+"},
 };
 // clang-format on
 

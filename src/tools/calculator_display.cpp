@@ -5,28 +5,16 @@
 #include <optional>
 
 #include "toolkit/button.h"
+#include "tools/calculator_keys.h"
 #include "tools/six_byte_real.h"
 #include "windows/journal_commands.h"
 
 namespace velmo {
 namespace {
 
-// The calculator's symbols in code page 437.
-constexpr char kLeftArrow = '\x1B';
-constexpr char kUpArrow = '\x18';
-constexpr char kLeftRightArrow = '\x1D';
-constexpr char kDivide = '\xF6';
-constexpr char kPlusMinus = '\xF1';
-constexpr char kSquared = '\xFD';
-constexpr char kRoot = '\xFB';
-constexpr char kPi = '\xE3';
-constexpr char kBackspace = '\x08';
+namespace symbol = calculator_key;
 
-const std::string kSquareKey = std::string(" X") + kSquared;
-const std::string kRootKey = std::string(1, kRoot) + "X";
-const std::string kSwapKey = std::string("X") + kLeftRightArrow + "Y";
-const std::string kPowerKey = std::string("Y") + kUpArrow + "X";
-const std::string kNthRootKey = std::string("X") + kRoot + "Y";
+constexpr char kBackspace = '\x08';
 
 constexpr char kPiText[] = "3.1415926536";
 constexpr char kErrorText[] = "Fehler";
@@ -178,9 +166,9 @@ bool CalculatorDisplay::RunFunction(const std::string& key) {
     } else {
       ShowResult(std::sin(x) / cosine);
     }
-  } else if (key == kSquareKey) {
+  } else if (key == symbol::kSquare) {
     ShowResult(x * x);
-  } else if (key == kRootKey) {
+  } else if (key == symbol::kSquareRoot) {
     if (x < 0) {
       ShowError();
     } else {
@@ -192,7 +180,7 @@ bool CalculatorDisplay::RunFunction(const std::string& key) {
     ShowResult(std::trunc(x));
   } else if (key == "FRA") {
     ShowResult(x - std::trunc(x));
-  } else if (key == kSwapKey) {
+  } else if (key == symbol::kSwap) {
     long double old_y = y_;
     y_ = x;
     ShowResult(old_y);
@@ -239,7 +227,8 @@ void CalculatorDisplay::RunOperator(const std::string& key) {
     status_ = kReady;
     long double x = DisplayedValue();
     char pending = pending_.front();
-    bool multiplying = pending == '*' || pending == 'X' || pending == '/' || pending == kDivide;
+    bool multiplying =
+        pending == '*' || pending == 'X' || pending == '/' || pending == symbol::kDivide;
     if (key.front() == '%') {
       if (pending == '+' || pending == '-') {
         x = Stored(y_ * x / 100);
@@ -259,7 +248,7 @@ void CalculatorDisplay::RunOperator(const std::string& key) {
         ShowResult(y_ * x);
         break;
       case '/':
-      case kDivide:
+      case symbol::kDivide:
         if (x == 0) {
           ShowError();
         } else {
@@ -295,8 +284,8 @@ void CalculatorDisplay::ProcessKey(std::string_view key_text) {
   if (status_ == kError && key != "C") key = " ";
   if (key.front() == ',') key.front() = '.';
   if (!RunFunction(key)) {
-    if (key == kPowerKey) key = "P";
-    if (key == kNthRootKey) key = "R";
+    if (key == symbol::kPower) key = "P";
+    if (key == symbol::kNthRoot) key = "R";
     char first = key.front();
     if (first >= '0' && first <= '9') {
       StartEntry();
@@ -305,25 +294,25 @@ void CalculatorDisplay::ProcessKey(std::string_view key_text) {
       } else if (entry_.size() < kEntryLength) {
         entry_.push_back(first);
       }
-    } else if (first == kPi) {
+    } else if (first == symbol::kPi) {
       StartEntry();
       entry_ = kPiText;
     } else if (first == '.') {
       StartEntry();
       if (entry_.find('.') == std::string::npos && entry_.size() < kEntryLength)
         entry_.push_back('.');
-    } else if (first == kBackspace || first == kLeftArrow) {
+    } else if (first == kBackspace || first == symbol::kLeftArrow) {
       StartEntry();
       if (entry_.size() <= 1) {
         entry_ = "0";
       } else {
         entry_.pop_back();
       }
-    } else if (first == '_' || first == kPlusMinus) {
+    } else if (first == '_' || first == symbol::kPlusMinus) {
       sign_ = sign_ == '-' ? ' ' : '-';
     } else if (first == '+' || first == '-' || first == '*' || first == 'X' || first == '/' ||
-               first == kDivide || first == '=' || first == '\r' || first == '%' || first == 'P' ||
-               first == 'R') {
+               first == symbol::kDivide || first == '=' || first == '\r' || first == '%' ||
+               first == 'P' || first == 'R') {
       RunOperator(key);
     } else if (first == 'C') {
       Clear();
