@@ -192,10 +192,13 @@ bool CalculatorDisplay::RunFunction(const std::string& key) {
     long double old_memory = memory_;
     memory_ = x;
     ShowResult(old_memory);
-  } else if (key == "SUM") {
-    memory_ = Stored(memory_ + x);
-  } else if (key == "DIF") {
-    memory_ = Stored(memory_ - x);
+  } else if (key == "SUM" || key == "DIF") {
+    std::optional<long double> sum = RoundToSixByteReal(key == "SUM" ? memory_ + x : memory_ - x);
+    if (sum) {
+      memory_ = *sum;
+    } else {
+      ShowError();
+    }
   } else if (key.front() == 'E') {
     if (x > kLargestExponential) {
       ShowError();
