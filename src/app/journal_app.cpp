@@ -17,6 +17,8 @@
 #include "toolkit/message_box.h"
 #include "toolkit/status_line.h"
 #include "toolkit/terminal/codepage.h"
+#include "tools/calculator_dialog.h"
+#include "tools/manual_window.h"
 #include "windows/journal_commands.h"
 #include "windows/store_error_box.h"
 
@@ -146,6 +148,12 @@ bool JournalApp::runCommand(tk::Command command) {
       // The focused entry window steps when the message reaches it.
       queueProgramMessage(command);
       return true;
+    case cmReadManual:
+      OpenManual(*this, *journal_.files, journal_.manual_path);
+      return true;
+    case cmCalculator:
+      OpenCalculator(*this);
+      return true;
     case cmYearList:
       YearListCommand(*this);
       return true;
@@ -157,11 +165,6 @@ bool JournalApp::runCommand(tk::Command command) {
       return true;
     case cmPrint:
       PrintCommand(*this);
-      return true;
-    case cmReadManual:
-    case cmCalculator:
-      // Dispatched here; their windows and dialogs are not part of the
-      // program yet.
       return true;
     default:
       return false;

@@ -1,0 +1,25 @@
+// The dialog that asks for the text to look for in the manual, and the
+// search text itself, which the program keeps for its whole run so that the
+// dialog offers the previous one.
+#pragma once
+
+#include <string>
+
+#include "toolkit/dialog.h"
+
+namespace velmo {
+
+// At most this many characters can be typed.
+inline constexpr int kManualSearchTextLength = 80;
+
+// The text of the last search, in upper case; empty at start.
+std::string& ManualSearchText();
+
+// "Suchtext eingeben", 63 x 9, centred; its data record is one text, the
+// search text. The input line has the focus; Enter there moves on to "Ok".
+class ManualSearchDialog : public tk::Dialog {
+ public:
+  ManualSearchDialog();
+};
+
+}  // namespace velmo

@@ -1,0 +1,128 @@
+// A program on an 80 x 25 in-memory terminal that runs the manual and
+// calculator commands as the application does. Every screen that was up
+// while the program waited for input is kept, so that boxes which come and
+// go can be checked afterwards.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "store/file_system.h"
+#include "store/temp_directory.h"
+#include "toolkit/desktop.h"
+#include "toolkit/program.h"
+#include "toolkit/terminal/codepage.h"
+#include "toolkit/terminal/memory_terminal.h"
+#include "tools/calculator_dialog.h"
+#include "tools/manual_search_dialog.h"
+#include "tools/manual_window.h"
+#include "windows/journal_commands.h"
+
+namespace velmo::testing {
+
+class ScreenLogTerminal : public tk::MemoryTerminal {
+ public:
+  tk::TerminalInput waitInput(int timeout_ms) override {
+    screens.push_back(screenText());
+    return tk::MemoryTerminal::waitInput(timeout_ms);
+  }
+  // How many kept screens showed `utf8`.
+  int Seen(const std::string& utf8) const {
+    int count = 0;
+    for (const std::string& screen : screens) {
+      if (screen.find(utf8) != std::string::npos) ++count;
+    }
+    return count;
+  }
+  std::vector<std::string> screens;
+};
+
+inline uint64_t PlentyOfMemory() { return uint64_t{1} << 30; }
+
+class ToolsProgram : public tk::Program {
+ public:
+  explicit ToolsProgram(tk::Terminal& terminal) : tk::Program(terminal) {}
+
+  std::string manual_path;
+  FreeMemorySource free_memory = PlentyOfMemory;
+
+  void handleEvent(tk::Event& event) override {
+    if (event.isCommand(cmReadManual)) {
+      OpenManual(*this, store::DefaultFileSystem(), manual_path, free_memory);
+      clearEvent(event);
+    } else if (event.isCommand(cmCalculator)) {
+      OpenCalculator(*this);
+      clearEvent(event);
+    }
+    tk::Program::handleEvent(event);
+  }
+};
+
+class ToolsTest : public ::testing::Test {
+ protected:
+  ToolsTest() {
+    program.manual_path = dir / "VELMO.DOC";
+    program.setUp();
+    program.redraw();
+    ManualSearchText().clear();
+  }
+  ~ToolsTest() override { ManualSearchText().clear(); }
+
+  // Handles everything scripted and queued so far; modal boxes that the
+  // script leaves open end with cancel.
+  void Run() {
+    terminal.pushIdle();
+    for (;;) {
+      tk::Event event;
+      program.getEvent(event);
+      if (event.isCommand(tk::cm::Quit) && program.inputEnded()) break;
+      if (event.what == tk::ev::Nothing) {
+        if (terminal.scriptEmpty()) break;
+        continue;
+      }
+      program.handleEvent(event);
+    }
+  }
+  void Command(tk::Command command) {
+    program.putEvent(tk::Event::Message(tk::ev::Command, command));
+    Run();
+  }
+  void Key(tk::KeyCode code) {
+    terminal.pushKey(code);
+    Run();
+  }
+  void WriteManual(const std::string& bytes) {
+    store::testing::WriteFileBytes(program.manual_path, bytes);
+  }
+  template <typename T>
+  int CountOnDesktop() const {
+    int count = 0;
+    for (tk::View* view : program.desktop()->subviews()) {
+      if (dynamic_cast<T*>(view)) ++count;
+    }
+    return count;
+  }
+  // Screen text of a view's row (its own coordinates), UTF-8.
+  std::string ViewText(const tk::View* view, int x, int y, int width) const {
+    tk::Point origin = view->makeGlobal({x, y});
+    return terminal.text(origin.x, origin.y, width);
+  }
+
+  store::testing::TempDirectory dir;
+  ScreenLogTerminal terminal;
+  ToolsProgram program{terminal};
+};
+
+// Attributes of columns [x, x + width) of a row.
+inline std::vector<uint8_t> Attributes(const tk::MemoryTerminal& terminal, int x, int y,
+                                       int width) {
+  std::vector<uint8_t> all = terminal.rowAttributes(y);
+  return std::vector<uint8_t>(all.begin() + x, all.begin() + x + width);
+}
+
+inline std::string Cp(const char* utf8) { return tk::Cp850FromUtf8(utf8); }
+
+}  // namespace velmo::testing
