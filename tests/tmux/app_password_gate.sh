@@ -4,26 +4,16 @@
 # right one, in another case, lets the user in.
 source "$(dirname "$0")/lib.bash"
 
-build=${VELMO_BUILD_DIR:?}
-[ -x "$build/velmo" ] || { echo "missing $build/velmo" >&2; exit 1; }
-
 tmux_start 80 25
-journal="$TMUX_WORK_DIR/journal"
-mkdir "$journal"
-cp "$build/velmo" "$journal/"
-for file in VELMO.DOC VELMO2.HLP; do
-  [ -f "$build/$file" ] && cp "$build/$file" "$journal/"
-done
+journal=$(tmux_install_velmo) || exit 1
 
 # The password file for "Geheim": the characters' codes in reverse order in
 # front of the identity table (positions 32..255 hold themselves).
-python3 - "$journal/VELMO.BIN" <<'PY'
-import sys
-table = bytes(range(32, 256))
-password = b"Geheim"
-line = bytes(reversed(password)) + table
-open(sys.argv[1], "wb").write(line + b"\r\n")
-PY
+{
+  printf 'mieheG'
+  for code in $(seq 32 255); do printf "\\$(printf '%03o' "$code")"; done
+  printf '\r\n'
+} > "$journal/VELMO.BIN"
 printf '[VELMO]\r\nAutoSave=YES\r\n' > "$journal/VELMO.INI"
 before_bin=$(od -c "$journal/VELMO.BIN")
 

@@ -5,15 +5,8 @@
 # and an interrupt (SIGTERM) that ends it in order as well.
 source "$(dirname "$0")/lib.bash"
 
-build=${VELMO_BUILD_DIR:?}
-for file in velmo VELMO.DOC VELMO2.HLP; do
-  [ -f "$build/$file" ] || { echo "missing $build/$file" >&2; exit 1; }
-done
-
 tmux_start 80 25
-journal="$TMUX_WORK_DIR/journal"
-mkdir "$journal"
-cp "$build/velmo" "$build/VELMO.DOC" "$build/VELMO2.HLP" "$journal/"
+journal=$(tmux_install_velmo) || exit 1
 
 # Started from elsewhere: the program directory is where the program is.
 tmux_run "'$journal/velmo'"

@@ -73,6 +73,18 @@ tmux_start() {
   tmux_wait_gone "STTY_SAVED"
 }
 
+# Copies the built program with its manual and help file into a program
+# directory of its own below the work folder (the program keeps its files
+# beside itself) and prints that directory:  journal=$(tmux_install_velmo)
+tmux_install_velmo() {
+  local build=${VELMO_BUILD_DIR:?} dir="$TMUX_WORK_DIR/journal" file
+  for file in velmo VELMO.DOC VELMO2.HLP; do
+    [ -f "$build/$file" ] || { echo "missing $build/$file" >&2; return 1; }
+  done
+  mkdir -p "$dir" && cp "$build/velmo" "$build/VELMO.DOC" "$build/VELMO2.HLP" "$dir/" || return 1
+  echo "$dir"
+}
+
 # The pane's screen as text (UTF-8, one line per row).
 tmux_capture() {
   tmux_cmd capture-pane -p -t "$TMUX_TARGET"

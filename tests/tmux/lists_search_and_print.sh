@@ -4,16 +4,10 @@
 # the printer: a stand-in spooler "lp" on PATH receives the bytes.
 source "$(dirname "$0")/lib.bash"
 
-build=${VELMO_BUILD_DIR:?}
-for file in velmo VELMO.DOC VELMO2.HLP; do
-  [ -f "$build/$file" ] || { echo "missing $build/$file" >&2; exit 1; }
-done
-
 tmux_start 80 25
-journal="$TMUX_WORK_DIR/journal"
+journal=$(tmux_install_velmo) || exit 1
 spooler="$TMUX_WORK_DIR/spooler"
-mkdir "$journal" "$spooler"
-cp "$build/velmo" "$build/VELMO.DOC" "$build/VELMO2.HLP" "$journal/"
+mkdir "$spooler"
 printf '#!/bin/sh\n/bin/cat > "%s/spooled"\n' "$spooler" > "$spooler/lp"
 chmod 700 "$spooler/lp"
 

@@ -5,15 +5,8 @@
 # 437 labels, works typed keys and takes Esc as the delete key.
 source "$(dirname "$0")/lib.bash"
 
-build=${VELMO_BUILD_DIR:?}
-for file in velmo VELMO.DOC VELMO2.HLP; do
-  [ -f "$build/$file" ] || { echo "missing $build/$file" >&2; exit 1; }
-done
-
 tmux_start 80 25
-dir="$TMUX_WORK_DIR/journal"
-mkdir "$dir"
-cp "$build/velmo" "$build/VELMO.DOC" "$build/VELMO2.HLP" "$dir/"
+dir=$(tmux_install_velmo) || exit 1
 
 tmux_run "'$dir/velmo'"
 tmux_wait_for_text "Letzte Bearbeitung"

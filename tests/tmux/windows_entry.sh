@@ -6,20 +6,8 @@
 # the text in CP850 with CR LF, the mood and the last-edit day.
 source "$(dirname "$0")/lib.bash"
 
-program="$VELMO_BUILD_DIR/velmo"
-if [ ! -x "$program" ]; then
-  echo "no velmo program in $VELMO_BUILD_DIR"
-  exit 1
-fi
-
 tmux_start
-# The program keeps its files beside itself: give it a directory of its own.
-dir="$TMUX_WORK_DIR/journal"
-mkdir -p "$dir"
-cp "$program" "$dir/velmo"
-for companion in VELMO.DOC VELMO2.HLP; do
-  [ -f "$VELMO_BUILD_DIR/$companion" ] && cp "$VELMO_BUILD_DIR/$companion" "$dir/"
-done
+dir=$(tmux_install_velmo) || exit 1
 
 # Today as the program reads it at start-up, and the day after.
 read -r day month year weekday <<<"$(date +'%-d %-m %Y %u')"
