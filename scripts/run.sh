@@ -10,7 +10,7 @@ bash scripts/deps.sh
 
 journal=${1:-$HOME/velmo}
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
-cmake --build build
+cmake --build build --target velmo
 
 if [ ! -x build/velmo ]; then
   echo "VELMO is built as far as it goes, but the program itself is not there yet."
