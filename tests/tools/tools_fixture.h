@@ -16,29 +16,13 @@
 #include "toolkit/program.h"
 #include "toolkit/terminal/codepage.h"
 #include "toolkit/terminal/memory_terminal.h"
+#include "toolkit/screen_log.h"
 #include "tools/calculator_dialog.h"
 #include "tools/manual_search_dialog.h"
 #include "tools/manual_window.h"
 #include "windows/journal_commands.h"
 
 namespace velmo::testing {
-
-class ScreenLogTerminal : public tk::MemoryTerminal {
- public:
-  tk::TerminalInput waitInput(int timeout_ms) override {
-    screens.push_back(screenText());
-    return tk::MemoryTerminal::waitInput(timeout_ms);
-  }
-  // How many kept screens showed `utf8`.
-  int Seen(const std::string& utf8) const {
-    int count = 0;
-    for (const std::string& screen : screens) {
-      if (screen.find(utf8) != std::string::npos) ++count;
-    }
-    return count;
-  }
-  std::vector<std::string> screens;
-};
 
 inline uint64_t PlentyOfMemory() { return uint64_t{1} << 30; }
 
@@ -112,7 +96,7 @@ class ToolsTest : public ::testing::Test {
   }
 
   store::testing::TempDirectory dir;
-  ScreenLogTerminal terminal;
+  ScreenLog terminal;
   ToolsProgram program{terminal};
 };
 

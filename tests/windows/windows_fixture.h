@@ -20,6 +20,7 @@
 #include "toolkit/program.h"
 #include "toolkit/terminal/codepage.h"
 #include "toolkit/terminal/memory_terminal.h"
+#include "toolkit/screen_log.h"
 #include "windows/day_windows.h"
 #include "windows/entry_window.h"
 #include "windows/journal_commands.h"
@@ -29,26 +30,6 @@ namespace velmo::testing {
 inline std::ostream& PrintDate(std::ostream& out, const store::Date& date) {
   return out << date.day << "." << date.month << "." << date.year;
 }
-
-// Remembers the screen each time the program asks for input.
-class ScreenLog : public tk::MemoryTerminal {
- public:
-  tk::TerminalInput waitInput(int timeout_ms) override {
-    screens.push_back(screenText());
-    return tk::MemoryTerminal::waitInput(timeout_ms);
-  }
-  // How many of the kept screens showed `utf8`. A box closed by one scripted
-  // key is on one screen; a box nobody answers is on more (it also waits for
-  // the end of the script), so tests script one key for every box they expect.
-  int Seen(const std::string& utf8) const {
-    int count = 0;
-    for (const std::string& screen : screens) {
-      if (screen.find(utf8) != std::string::npos) ++count;
-    }
-    return count;
-  }
-  std::vector<std::string> screens;
-};
 
 class JournalProgram : public tk::Program {
  public:
