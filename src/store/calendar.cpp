@@ -32,6 +32,18 @@ int64_t SteppedDayNumber(const Date& date, int32_t days, int32_t months) {
   return number;
 }
 
+// The day count gives every fourth year a 29 February, 2100 included, where
+// the calendar has none; stepping over that phantom day keeps the direction.
+int64_t SkipPhantomDay(int64_t from, int64_t number) {
+  if (number < 1 || number > kLastStorableDayNumber) return number;
+  if (IsValidDate(DateOfDayNumber(static_cast<DayNumber>(number)))) return number;
+  return number + (number >= from ? 1 : -1);
+}
+
+int64_t SteppedRealDayNumber(const Date& date, int32_t days, int32_t months) {
+  return SkipPhantomDay(DayNumberOf(date), SteppedDayNumber(date, days, months));
+}
+
 }  // namespace
 
 bool IsLeapYear(int32_t year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
@@ -90,12 +102,23 @@ int DayIndexInYear(const Date& date) {
   return index;
 }
 
+Date DateOfDayIndex(int32_t year, int index) {
+  if (index < 0) return Date{};
+  int32_t day = index + 1;
+  for (int32_t month = 1; month <= 12; ++month) {
+    int32_t length = MonthLength(month, year);
+    if (day <= length) return Date{day, month, year};
+    day -= length;
+  }
+  return Date{};
+}
+
 Date StepDate(const Date& date, int32_t days, int32_t months) {
-  return DateOfDayNumber(static_cast<DayNumber>(SteppedDayNumber(date, days, months)));
+  return DateOfDayNumber(static_cast<DayNumber>(SteppedRealDayNumber(date, days, months)));
 }
 
 std::optional<Date> StepDateIfStorable(const Date& date, int32_t days, int32_t months) {
-  int64_t number = SteppedDayNumber(date, days, months);
+  int64_t number = SteppedRealDayNumber(date, days, months);
   if (number < 1 || number > kLastStorableDayNumber) return std::nullopt;
   return DateOfDayNumber(static_cast<DayNumber>(number));
 }

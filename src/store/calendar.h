@@ -56,9 +56,17 @@ Date DateOfDayNumber(DayNumber number);
 // a leap year; -1 when the month is not 1..12.
 int DayIndexInYear(const Date& date);
 
+// The date of record `index` of the year index of `year`: the inverse of
+// DayIndexInYear, (0, 0, 0) for a position the year does not have. Unlike
+// the record's day field this is right after February 2100 too.
+Date DateOfDayIndex(int32_t year, int index);
+
 // Moves the date by `days` and then by `months`; a month step adds (or,
 // backwards, subtracts) the length of the month passed, so 31 January plus
-// one month runs over into March.
+// one month runs over into March. The day count knows a 29 February 2100
+// that the calendar does not have: a step landing there goes on to the next
+// real day in its direction (28.02.2100 + 1 day = 01.03.2100, 01.03.2100 -
+// 1 day = 28.02.2100, 29.01.2100 + 1 month = 01.03.2100).
 Date StepDate(const Date& date, int32_t days, int32_t months);
 // The same step, or nothing when the result would not be a storable day
 // (before 1 January 1978 or after day number 65535): such a step must not

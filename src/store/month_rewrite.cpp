@@ -32,15 +32,34 @@ EncodedIndexRecord WithFields(const uint8_t* old_bytes, const IndexRecord& recor
   return bytes;
 }
 
-MonthPlan PlanMonth(const std::vector<uint8_t>& index, int month, std::string_view text,
-                    const BlockRewrite& rewrite) {
+// The month a record is filed under. Its place in the year index says it; the
+// day field agrees up to February 2100 and then runs a day early, because
+// the day count has a 29 February 2100 that the index does not. Only an
+// index whose name holds no year falls back on the day field.
+int MonthOfRecord(std::optional<int> year, size_t number, const IndexRecord& record) {
+  if (year) return DateOfDayIndex(*year, static_cast<int>(number)).month;
+  return DateOfDayNumber(record.day).month;
+}
+
+std::optional<int> YearOfText(const std::string& year_text) {
+  if (year_text.empty()) return std::nullopt;
+  int year = 0;
+  for (char c : year_text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    year = year * 10 + (c - '0');
+  }
+  return year;
+}
+
+MonthPlan PlanMonth(const std::vector<uint8_t>& index, std::optional<int> year, int month,
+                    std::string_view text, const BlockRewrite& rewrite) {
   MonthPlan plan;
   plan.new_text.reserve(text.size());
   const size_t records = std::min<size_t>(index.size() / kIndexRecordSize, kRecordsPerYear);
   for (size_t number = 0; number < records; ++number) {
     const uint8_t* old_bytes = &index[number * kIndexRecordSize];
     IndexRecord record = DecodeIndexRecord(old_bytes);
-    if (record.length == 0 || DateOfDayNumber(record.day).month != month) continue;
+    if (record.length == 0 || MonthOfRecord(year, number, record) != month) continue;
 
     // The block as LoadEntry reads it: at most a transfer buffer, and only
     // what the file holds.
@@ -172,7 +191,7 @@ Status RewriteYear(const StoreContext& context, const std::string& index_file_na
     if (!text.ok()) return text.status();
     if (text->size() > kNoOffset) return Status::Error("read", text_name, EFBIG);
 
-    MonthPlan plan = PlanMonth(*index, month, *text, rewrite);
+    MonthPlan plan = PlanMonth(*index, YearOfText(year_text), month, *text, rewrite);
     if (plan.new_text.size() > kNoOffset) return Status::Error("write", text_name, EFBIG);
     if (plan.changes.empty() && plan.new_text == *text) continue;
 

@@ -18,7 +18,7 @@ const Palette& MenuPalette() {
 
 MenuBar::MenuBar(const Rect& bounds, std::vector<MenuItem> menus)
     : View(bounds), menus_(std::move(menus)) {
-  options_ |= option::PostProcess;
+  options_ |= option::PreProcess;
   grow_mode_ = grow::HiX;
 }
 
@@ -132,150 +132,210 @@ void MenuBar::noteHelpContext(const std::vector<MenuBox*>& boxes) {
   root->setMenuHelpContext(true, context);
 }
 
-Command MenuBar::runMenu(int index, Event* first_mouse) {
-  Program* root = program();
-  if (!root) return 0;
-  open_ = true;
-  std::vector<MenuBox*> boxes;
-  Command result = 0;
-  bool done = false;
-  int count = static_cast<int>(menus_.size());
+// One run of an open menu: the boxes open below the bar, the keys and the
+// mouse that move through them, and the command chosen (0: none).
+class MenuSession {
+ public:
+  MenuSession(MenuBar& bar, Program& root) : bar_(bar), root_(root) {}
+  ~MenuSession() { bar_.closeBoxes(boxes_, 0); }
+  MenuSession(const MenuSession&) = delete;
+  MenuSession& operator=(const MenuSession&) = delete;
 
-  auto open_title = [&](int title) {
-    closeBoxes(boxes, 0);
-    selected_ = title;
-    drawView();
-    const MenuItem& menu = menus_[selected_];
-    if (menu.hasSubmenu) {
-      if (MenuBox* box = openBox(menu.submenu, makeGlobal({titleX(selected_), 1}))) boxes.push_back(box);
-    }
-    noteHelpContext(boxes);
-  };
+  Command run(int index, const Event* first_mouse);
+
+ private:
+  int count() const { return static_cast<int>(bar_.menus_.size()); }
+  MenuBox* top() const { return boxes_.empty() ? nullptr : boxes_.back(); }
+  void openTitle(int title);
   // Enter or a hot key on the highlighted item of the top box.
-  auto choose = [&]() {
-    if (boxes.empty()) return;
-    MenuBox* top = boxes.back();
-    int i = top->highlighted();
-    if (i < 0) return;
-    const MenuItem& item = top->items()[i];
-    if (item.hasSubmenu) {
-      Point where = top->origin() + Point{3, i + 2};
-      if (MenuBox* box = openBox(item.submenu, where)) boxes.push_back(box);
-    } else if (item.enabled()) {
-      result = item.command;
-      done = true;
-    }
-  };
-  auto box_at = [&](Point p) -> int {
-    for (int b = static_cast<int>(boxes.size()) - 1; b >= 0; --b) {
-      if (boxes[b]->bounds().contains(root->makeLocal(p))) return b;
-    }
-    return -1;
-  };
+  void choose();
+  // The innermost box under a screen point, or -1.
+  int boxAt(Point where) const;
+  void closeTop() { bar_.closeBoxes(boxes_, boxes_.size() - 1); }
+  void handleKey(KeyCode code);
+  bool chooseByHotKey(KeyCode code);
+  void handleMouse(const Event& event);
 
-  open_title(index);
+  MenuBar& bar_;
+  Program& root_;
+  std::vector<MenuBox*> boxes_;
+  Command result_ = 0;
+  bool done_ = false;
+};
+
+Command MenuSession::run(int index, const Event* first_mouse) {
+  openTitle(index);
   Event event;
   if (first_mouse) event = *first_mouse;
   bool have_event = first_mouse != nullptr;
-  while (!done) {
-    if (!have_event) root->getEvent(event);
+  while (!done_) {
+    if (!have_event) root_.getEvent(event);
     have_event = false;
     switch (event.what) {
       case ev::Nothing:
-        if (root->inputEnded()) done = true;
+        if (root_.inputEnded()) done_ = true;
         break;
-      case ev::KeyDown: {
-        KeyCode code = event.key.code;
-        MenuBox* top = boxes.empty() ? nullptr : boxes.back();
-        if (code == key::Esc) {
-          if (boxes.size() > 1) {
-            closeBoxes(boxes, boxes.size() - 1);
-          } else {
-            done = true;
-          }
-        } else if (code == key::F10) {
-          done = true;
-        } else if (code == key::Left) {
-          if (boxes.size() > 1) {
-            closeBoxes(boxes, boxes.size() - 1);
-          } else {
-            open_title((selected_ + count - 1) % count);
-          }
-        } else if (code == key::Right) {
-          if (top && top->highlighted() >= 0 && top->items()[top->highlighted()].hasSubmenu) {
-            choose();
-          } else {
-            open_title((selected_ + 1) % count);
-          }
-        } else if (code == key::Up || code == key::Down) {
-          if (top) top->step(code == key::Up ? -1 : +1);
-        } else if (code == key::Home || code == key::End) {
-          if (top) {
-            top->setHighlighted(-1);
-            top->step(code == key::Home ? +1 : -1);
-          }
-        } else if (code == key::Enter) {
-          choose();
-        } else {
-          bool matched = false;
-          // Alt plus a title's letter switches menus.
-          for (int i = 0; i < count && !matched; ++i) {
-            uint8_t hot = HotKeyOf(menus_[i].text);
-            if (hot != 0 && KeyMatchesHotKey(code, hot, false)) {
-              open_title(i);
-              matched = true;
-            }
-          }
-          if (!matched && top) {
-            const auto& items = top->items();
-            for (int i = 0; i < static_cast<int>(items.size()); ++i) {
-              uint8_t hot = HotKeyOf(items[i].text);
-              if (!items[i].separator && KeyMatchesHotKey(code, hot, true)) {
-                top->setHighlighted(i);
-                choose();
-                break;
-              }
-            }
-          }
-        }
+      case ev::KeyDown:
+        handleKey(event.key.code);
         break;
-      }
       case ev::MouseDown:
       case ev::MouseMove:
-      case ev::MouseUp: {
-        Point local = makeLocal(event.mouse.where);
-        int b = box_at(event.mouse.where);
-        if (extent().contains(local)) {
-          int title = titleAt(local.x);
-          if (title >= 0 && (title != selected_ || boxes.empty()) && event.what != ev::MouseUp) {
-            open_title(title);
-          }
-        } else if (b >= 0) {
-          MenuBox* box = boxes[b];
-          closeBoxes(boxes, static_cast<size_t>(b) + 1);
-          int item = box->itemAtRow(root->makeLocal(event.mouse.where).y - box->origin().y);
-          if (event.what == ev::MouseMove && event.mouse.buttons == 0) break;
-          if (item >= 0) box->setHighlighted(item);
-          noteHelpContext(boxes);
-          if (event.what == ev::MouseUp && item >= 0) choose();
-        } else if (event.what == ev::MouseDown) {
-          done = true;
-        }
+      case ev::MouseUp:
+        handleMouse(event);
         break;
-      }
       case ev::MouseAuto:
       case ev::MouseWheel:
         break;
       default:
         // A command (from the status line, say) ends the menu and is
         // handled as usual.
-        root->putEvent(event);
-        done = true;
+        root_.putEvent(event);
+        done_ = true;
         break;
     }
-    if (!done) noteHelpContext(boxes);
+    if (!done_) bar_.noteHelpContext(boxes_);
   }
-  closeBoxes(boxes, 0);
+  return result_;
+}
+
+void MenuSession::openTitle(int title) {
+  bar_.closeBoxes(boxes_, 0);
+  bar_.selected_ = title;
+  bar_.drawView();
+  const MenuItem& menu = bar_.menus_[title];
+  if (menu.hasSubmenu) {
+    Point where = bar_.makeGlobal({bar_.titleX(title), 1});
+    if (MenuBox* box = bar_.openBox(menu.submenu, where)) boxes_.push_back(box);
+  }
+  bar_.noteHelpContext(boxes_);
+}
+
+void MenuSession::choose() {
+  MenuBox* box = top();
+  if (!box) return;
+  int i = box->highlighted();
+  if (i < 0) return;
+  const MenuItem& item = box->items()[i];
+  if (item.hasSubmenu) {
+    Point where = box->origin() + Point{3, i + 2};
+    if (MenuBox* sub = bar_.openBox(item.submenu, where)) boxes_.push_back(sub);
+  } else if (item.enabled()) {
+    result_ = item.command;
+    done_ = true;
+  }
+}
+
+int MenuSession::boxAt(Point where) const {
+  Point local = root_.makeLocal(where);
+  for (int b = static_cast<int>(boxes_.size()) - 1; b >= 0; --b) {
+    if (boxes_[b]->bounds().contains(local)) return b;
+  }
+  return -1;
+}
+
+void MenuSession::handleKey(KeyCode code) {
+  MenuBox* box = top();
+  int selected = bar_.selected_;
+  switch (code) {
+    case key::Esc:
+      if (boxes_.size() > 1) {
+        closeTop();
+      } else {
+        done_ = true;
+      }
+      return;
+    case key::F10:
+      done_ = true;
+      return;
+    case key::Left:
+      if (boxes_.size() > 1) {
+        closeTop();
+      } else {
+        openTitle((selected + count() - 1) % count());
+      }
+      return;
+    case key::Right:
+      if (box && box->highlighted() >= 0 && box->items()[box->highlighted()].hasSubmenu) {
+        choose();
+      } else {
+        openTitle((selected + 1) % count());
+      }
+      return;
+    case key::Up:
+    case key::Down:
+      if (box) box->step(code == key::Up ? -1 : +1);
+      return;
+    case key::Home:
+    case key::End:
+      if (box) {
+        box->setHighlighted(-1);
+        box->step(code == key::Home ? +1 : -1);
+      }
+      return;
+    case key::Enter:
+      choose();
+      return;
+    default:
+      chooseByHotKey(code);
+      return;
+  }
+}
+
+bool MenuSession::chooseByHotKey(KeyCode code) {
+  // Alt plus a title's letter switches menus.
+  for (int i = 0; i < count(); ++i) {
+    uint8_t hot = HotKeyOf(bar_.menus_[i].text);
+    if (hot != 0 && KeyMatchesHotKey(code, hot, false)) {
+      openTitle(i);
+      return true;
+    }
+  }
+  MenuBox* box = top();
+  if (!box) return false;
+  const auto& items = box->items();
+  for (int i = 0; i < static_cast<int>(items.size()); ++i) {
+    uint8_t hot = HotKeyOf(items[i].text);
+    if (!items[i].separator && KeyMatchesHotKey(code, hot, true)) {
+      box->setHighlighted(i);
+      choose();
+      return true;
+    }
+  }
+  return false;
+}
+
+void MenuSession::handleMouse(const Event& event) {
+  Point local = bar_.makeLocal(event.mouse.where);
+  if (bar_.extent().contains(local)) {
+    int title = bar_.titleAt(local.x);
+    if (title >= 0 && (title != bar_.selected_ || boxes_.empty()) && event.what != ev::MouseUp) {
+      openTitle(title);
+    }
+    return;
+  }
+  int b = boxAt(event.mouse.where);
+  if (b < 0) {
+    if (event.what == ev::MouseDown) done_ = true;
+    return;
+  }
+  MenuBox* box = boxes_[b];
+  bar_.closeBoxes(boxes_, static_cast<size_t>(b) + 1);
+  int item = box->itemAtRow(root_.makeLocal(event.mouse.where).y - box->origin().y);
+  if (event.what == ev::MouseMove && event.mouse.buttons == 0) return;
+  if (item >= 0) box->setHighlighted(item);
+  bar_.noteHelpContext(boxes_);
+  if (event.what == ev::MouseUp && item >= 0) choose();
+}
+
+Command MenuBar::runMenu(int index, Event* first_mouse) {
+  Program* root = program();
+  if (!root) return 0;
+  open_ = true;
+  Command result = 0;
+  {
+    MenuSession session(*this, *root);
+    result = session.run(index, first_mouse);
+  }
   selected_ = -1;
   open_ = false;
   root->setMenuHelpContext(false);

@@ -48,6 +48,10 @@ class MenuBox : public View {
   int highlighted_ = -1;
 };
 
+class MenuSession;
+
+// Sees focused events before the focused view (like the status line), so its
+// keys work whatever has the focus, even a view that takes every key.
 class MenuBar : public View {
  public:
   MenuBar(const Rect& bounds, std::vector<MenuItem> menus);
@@ -68,6 +72,8 @@ class MenuBar : public View {
   const Palette& palette() const override { return MenuPalette(); }
 
  private:
+  friend class MenuSession;
+
   Command runMenu(int index, Event* first_mouse);
   MenuBox* openBox(const std::vector<MenuItem>& items, Point where);
   void closeBoxes(std::vector<MenuBox*>& boxes, size_t keep);

@@ -136,7 +136,10 @@ void DayWindows::Today() {
 
 void DayWindows::Yesterday() {
   const store::Date& today = journal_.today;
-  if (EntryWindow* open = FindOpenDay(store::DayNumberOf(today) - 1)) {
+  // A step, not "day number - 1": on 1 March 2100 that would name a 29
+  // February the calendar does not have.
+  const store::Date yesterday = store::StepDate(today, -1, 0);
+  if (EntryWindow* open = FindOpenDay(store::DayNumberOf(yesterday))) {
     BringForward(open);
     EnableSaveCommands(true);
   } else if (EntryWindow* opened = OpenWindow(today)) {

@@ -158,10 +158,12 @@ void EntryWindow::handleEvent(tk::Event& event) {
   if (event.isKey()) {
     switch (event.key.code) {
       case tk::key::KeypadPlus:
+      case tk::key::AltPlus:  // for keyboards without a keypad
         ChangeMood(+1);
         clearEvent(event);
         return;
       case tk::key::KeypadMinus:
+      case tk::key::AltMinus:
         ChangeMood(-1);
         clearEvent(event);
         return;

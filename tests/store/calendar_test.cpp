@@ -107,8 +107,18 @@ TEST(Calendar, StepDateTable) {
       {{15, 3, 1994}, 0, -1, {15, 2, 1994}},
       {{31, 12, 1994}, 1, 0, {1, 1, 1995}},
       {{15, 12, 1994}, 0, 1, {15, 1, 1995}},
-      // From 2100 on day numbers count 2100 as a leap year.
-      {{28, 2, 2100}, 1, 0, {29, 2, 2100}},
+      // Day numbers count 2100 as a leap year; a step never lands on the
+      // 29 February that the count has and the calendar has not.
+      {{28, 2, 2100}, 1, 0, {1, 3, 2100}},
+      {{1, 3, 2100}, -1, 0, {28, 2, 2100}},
+      {{29, 1, 2100}, 0, 1, {1, 3, 2100}},
+      {{27, 2, 2100}, 2, 0, {1, 3, 2100}},
+      {{2, 3, 2100}, -2, 0, {28, 2, 2100}},
+      // The month rule adds February's 28 days to a count that gives it 29.
+      {{28, 2, 2100}, 0, 1, {27, 3, 2100}},
+      {{29, 3, 2100}, 0, -1, {1, 3, 2100}},
+      {{31, 12, 2099}, 1, 0, {1, 1, 2100}},
+      {{28, 2, 2096}, 1, 0, {29, 2, 2096}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(StepDate(c.from, c.days, c.months), c.to)
@@ -116,6 +126,34 @@ TEST(Calendar, StepDateTable) {
   }
   EXPECT_FALSE(IsValidDate(Date{29, 2, 2100}));
   EXPECT_EQ(DayIndexInYear(Date{29, 2, 2100}), DayIndexInYear(Date{1, 3, 2100}));
+}
+
+TEST(Calendar, StorableStepsSkipThePhantomDayOf2100Too) {
+  EXPECT_EQ(StepDateIfStorable(Date{28, 2, 2100}, 1, 0), (Date{1, 3, 2100}));
+  EXPECT_EQ(StepDateIfStorable(Date{1, 3, 2100}, -1, 0), (Date{28, 2, 2100}));
+  EXPECT_EQ(StepDateIfStorable(Date{29, 1, 2100}, 0, 1), (Date{1, 3, 2100}));
+}
+
+// The date of an index record from its year and position: what the passes
+// use instead of the day field, which runs a day early after February 2100.
+TEST(Calendar, DateOfDayIndexInvertsDayIndexInYear) {
+  for (int year : {1978, 1996, 2000, 2099, 2100, 2104, 2157}) {
+    SCOPED_TRACE(year);
+    int days = IsLeapYear(year) ? 366 : 365;
+    for (int index = 0; index < days; ++index) {
+      Date date = DateOfDayIndex(year, index);
+      ASSERT_TRUE(IsValidDate(date)) << index;
+      ASSERT_EQ(DayIndexInYear(date), index);
+      // Up to 2099 the day count agrees with the position.
+      if (year <= 2099) {
+        ASSERT_EQ(DateOfDayNumber(DayNumberOf(1, 1, year) + index), date);
+      }
+    }
+    EXPECT_EQ(DateOfDayIndex(year, days), Date{});
+    EXPECT_EQ(DateOfDayIndex(year, -1), Date{});
+  }
+  EXPECT_EQ(DateOfDayIndex(2100, 59), (Date{1, 3, 2100}));
+  EXPECT_EQ(DateOfDayIndex(2100, 364), (Date{31, 12, 2100}));
 }
 
 TEST(Calendar, StepsThatLeaveTheStorableDaysDoNotHappen) {

@@ -160,6 +160,12 @@ TEST(KeyDecoder, AltLettersAndDigits) {
       {{"\x1b" "0"}, false, "key 8100/08"},
       {{"\x1b\r"}, false, "key 1C00/08"},
       {{"\x1bä"}, false, "key 0084/08"},
+      // Alt-minus and Alt-plus (the mood keys without a keypad); "=" shares
+      // the plus key on US layouts.
+      {{"\x1b-"}, false, "key 8200/08"},
+      {{"\x1b+"}, false, "key 8300/08"},
+      {{"\x1b="}, false, "key 8300/08"},
+      {{"\x1b+", "\x1b-"}, false, "key 8300/08; key 8200/08"},
   });
 }
 

@@ -153,6 +153,22 @@ TEST_F(WindowsTest, KeypadPlusAndMinusMoveTheMoodWithinItsRangeAndNeverType) {
   EXPECT_EQ(terminal.cell(thumb.x, thumb.y).glyph, U'■');
 }
 
+TEST_F(WindowsTest, AltPlusAndAltMinusFromTheTerminalMoveTheMoodLikeTheKeypad) {
+  EntryWindow* window = Open({7, 3, 1994});
+  ASSERT_NE(window, nullptr);
+  // What a terminal sends for Alt and the main keyboard's plus and minus.
+  terminal.pushTerminalBytes("\x1b+\x1b+\x1b=");
+  Run();
+  EXPECT_EQ(window->moodBar()->value(), 3);
+  terminal.pushTerminalBytes("\x1b-");
+  Run();
+  EXPECT_EQ(window->moodBar()->value(), 2);
+  EXPECT_EQ(window->editor()->length(), 0u);
+  EXPECT_TRUE(window->Modified());
+  Message(cmDoSaveDay);
+  EXPECT_EQ(Stored({7, 3, 1994}).mood, 2);
+}
+
 TEST_F(WindowsTest, SelectedTextStandsOutFromTheRest) {
   EntryWindow* window = Open({7, 3, 1994});
   ASSERT_NE(window, nullptr);

@@ -206,8 +206,8 @@ bool LookUpSequence(Introducer introducer, char final_byte, int number, uint8_t 
 KeyCode AltCodeOfCharacter(uint8_t character) {
   if (character >= 'A' && character <= 'Z') character = static_cast<uint8_t>(character - 'A' + 'a');
   if (character >= '0' && character <= '9') return key::AltDigit(character - '0');
-  if (character == '-') return 0x8200;
-  if (character == '=') return 0x8300;
+  if (character == '-') return key::AltMinus;
+  if (character == '=' || character == '+') return key::AltPlus;
   KeyCode code = KeyCodeOfCharacter(character);
   if (ScanOf(code) == 0) return code;
   return static_cast<KeyCode>(code & 0xFF00);
