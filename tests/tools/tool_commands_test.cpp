@@ -64,5 +64,35 @@ TEST_F(ToolCommandsTest, CalculatorOpensBesideTheWindowsWithoutRunningModally) {
   EXPECT_EQ(FindCalculator(*app), calculator);
 }
 
+// The calculator's display takes every key it sees; the menu bar sees them
+// first, so the menus and their keys work while it has the focus.
+TEST_F(ToolCommandsTest, MenuKeysWorkWhileTheCalculatorHasTheFocus) {
+  Command(cmCalculator);
+  CalculatorDialog* calculator = FindCalculator(*app);
+  ASSERT_NE(calculator, nullptr);
+  ASSERT_TRUE(calculator->display()->focused());
+  memory.pushTerminalBytes("12");
+  memory.pushKey(tk::key::AltB);
+  memory.pushKey(tk::key::Esc);
+  memory.pushKey(tk::key::F8);
+  memory.pushKey(tk::key::Esc);
+  memory.pushTerminalBytes("3");
+  terminal.on_wait = [&] {
+    if (terminal.screens.back().contains("Tagebuch-Einstellungen")) {
+      // The dialog runs over the calculator, which keeps its place.
+      EXPECT_EQ(FindCalculator(*app), calculator);
+    }
+  };
+  app->run();
+  const testing::Screen* menu = FirstShowing(terminal.screens, "│ Einstellungen    F8 │");
+  ASSERT_NE(menu, nullptr);
+  // The "Tagebuch" title is highlighted: its menu is the one open.
+  EXPECT_EQ(menu->attributes[0][37], 0x20) << menu->text();
+  EXPECT_NE(FirstShowing(terminal.screens, "Tagebuch-Einstellungen"), nullptr);
+  // Typed digits still reach the display, before and after the menus.
+  EXPECT_NE(calculator->display()->ShownText().find("123"), std::string::npos)
+      << calculator->display()->ShownText();
+}
+
 }  // namespace
 }  // namespace velmo
