@@ -2,7 +2,8 @@
 # The manual and the calculator in a real terminal: the manual opens from
 # its menu, Ctrl-F1 finds a text and makes its line the top one, Esc closes
 # the window; the calculator opens from the first menu, shows its code page
-# 437 labels, works typed keys and takes Esc as the delete key.
+# 437 labels, works typed keys and takes Esc as the delete key; the menu
+# keys work while it has the focus.
 source "$(dirname "$0")/lib.bash"
 
 tmux_start 80 25
@@ -53,6 +54,19 @@ tmux_send_text "123"
 tmux_send_keys Escape
 tmux_wait_until "display_shows 12" 10 "Esc deleting the last digit"
 tmux_expect_text "Kalvus' Taschenrechner"
+
+# The menu bar's keys work past the display too: Alt-B opens "Tagebuch",
+# F8 the settings dialog; digits typed afterwards still reach the display.
+tmux_send_keys M-b
+tmux_wait_for_text "Einstellungen    F8"
+tmux_send_keys Escape
+tmux_wait_gone "Einstellungen    F8"
+tmux_send_keys F8
+tmux_wait_for_text "Tagebuch-Einstellungen"
+tmux_send_keys Escape
+tmux_wait_gone "Tagebuch-Einstellungen"
+tmux_send_text "7"
+tmux_wait_until "display_shows 127" 10 "a digit typed after the menus"
 
 # The status line's keys work past the display.
 tmux_send_keys M-x

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Today's entry window in a real terminal: type lines with umlauts, raise
 # the mood with the keypad plus, save with F2, step to the next day through
-# the menu, type there and quit with Alt-X, answering the question with Yes.
+# the menu, type there, move the mood with Alt-+ and Alt-- (the keys for a
+# keyboard without a keypad) and quit with Alt-X, answering the question
+# with Yes.
 # Then the year index and the month text file are checked byte for byte:
 # the text in CP850 with CR LF, the mood and the last-edit day.
 source "$(dirname "$0")/lib.bash"
@@ -28,12 +30,12 @@ tmux_wait_for_text "Äpfel, Öl & Maß"
 tmux_send_keys KP+ KP+
 # The mood thumb moved two places right of the 0: screen row 4 (the window's
 # row 2), column 4 + 58 + 2.
-mood_thumb_at_plus_two() {
+mood_thumb_at() {
   local line
   line=$(sed -n 5p)
-  [ "${line:64:1}" = "■" ]
+  [ "${line:$((62 + $1)):1}" = "■" ]
 }
-tmux_wait_until mood_thumb_at_plus_two 5 "the mood thumb at +2"
+tmux_wait_until "mood_thumb_at 2" 5 "the mood thumb at +2"
 tmux_expect_text "Grüße aus Köln"
 
 tmux_send_keys F2
@@ -50,6 +52,11 @@ tmux_send_keys n
 tmux_wait_for_text "$(header "$next_day" "$next_month" "$next_year")"
 tmux_send_text "Morgen"
 tmux_wait_for_text "Morgen"
+tmux_send_keys M-+ M-+ M-+
+tmux_wait_until "mood_thumb_at 3" 5 "Alt-+ moving the mood thumb to +3"
+tmux_send_keys M--
+tmux_wait_until "mood_thumb_at 2" 5 "Alt-- moving the mood thumb back to +2"
+tmux_expect_text "Morgen"
 
 tmux_send_keys M-x
 tmux_wait_for_text "Die Änderungen dieses"
@@ -109,5 +116,5 @@ check_record() {  # d m y text-bytes mood
 LC_ALL=C
 today_text=$'Gr\x81\xE1e aus K\x94ln\r\n\x8Epfel, \x99l & Ma\xE1'
 check_record "$day" "$month" "$year" "$today_text" 2
-check_record "$next_day" "$next_month" "$next_year" "Morgen" 0
+check_record "$next_day" "$next_month" "$next_year" "Morgen" 2
 echo "windows_entry: passed"
