@@ -1,5 +1,7 @@
 #include "lists/day_list_window.h"
 
+#include <algorithm>
+
 #include "lists/type_ahead_list_box.h"
 #include "toolkit/scroll_bar.h"
 
@@ -11,11 +13,29 @@ constexpr uint16_t kSkip = 1;
 }  // namespace
 
 DayListWindow::DayListWindow(std::string title)
-    : tk::Dialog(tk::Rect(0, 0, 28, 23), std::move(title)) {
-  auto* scroll_bar = new tk::ScrollBar(tk::Rect(26, 1, 27, 22));
+    : tk::Dialog(tk::Rect(0, 0, 28, kFullHeight), std::move(title)) {
+  auto* scroll_bar = new tk::ScrollBar(tk::Rect(26, 1, 27, kFullHeight - 1));
+  scroll_bar->setGrowMode(tk::grow::HiY);
   insert(scroll_bar);
-  list_ = new DayListBox(tk::Rect(1, 1, 26, 22), 1, scroll_bar, kSkip);
+  list_ = new DayListBox(tk::Rect(1, 1, 26, kFullHeight - 1), 1, scroll_bar, kSkip);
+  list_->setGrowMode(tk::grow::HiY);
   insert(list_);
+  // The desktop passes its height changes on; changeBounds decides.
+  setGrowMode(tk::grow::HiY);
+}
+
+void DayListWindow::changeBounds(const tk::Rect& bounds) {
+  tk::Rect fitted = bounds;
+  if (owner()) {
+    int height = std::min(kFullHeight, std::max(owner()->size().y, 3));
+    fitted.b.y = fitted.a.y + height;
+  }
+  tk::Dialog::changeBounds(fitted);
+}
+
+void DayListWindow::awaken() {
+  tk::Dialog::awaken();
+  changeBounds(bounds());
 }
 
 void DayListWindow::handleEvent(tk::Event& event) {

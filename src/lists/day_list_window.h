@@ -18,14 +18,20 @@ class TypeAheadListBox;
 // A modeless dialog at the left edge of the desktop, 28 by 23, titled
 // "Jahresliste", "Suchergebnis" or "Gesamtliste". Enter or a double click
 // on a line opens that day; Esc leaves the window open. Its data record is
-// one list: the day lines and the focused index.
+// one list: the day lines and the focused index. On a desktop lower than 23
+// rows (a 24-row terminal) it is as high as the desktop and its list
+// shorter, also when the screen shrinks while it is open.
 class DayListWindow : public tk::Dialog {
  public:
+  static constexpr int kFullHeight = 23;
+
   explicit DayListWindow(std::string title);
 
   DayListBox* list() const { return list_; }
 
   void handleEvent(tk::Event& event) override;
+  void changeBounds(const tk::Rect& bounds) override;
+  void awaken() override;
 
  private:
   DayListBox* list_;
