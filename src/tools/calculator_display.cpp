@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "toolkit/button.h"
 #include "tools/calculator_keys.h"
@@ -18,6 +20,11 @@ constexpr char kBackspace = '\x08';
 
 constexpr char kPiText[] = "3.1415926536";
 constexpr char kErrorText[] = "Fehler";
+
+// Assigning a literal over a string lets GCC 12 inline a copy that it then
+// wrongly suspects of overlapping (-Wrestrict); a fresh string moved in
+// says the same without the false alarm.
+void Replace(std::string& target, std::string_view text) { target = std::string(text); }
 constexpr int kDecimals = 10;
 // More characters than this (without the sign) means more than 12 digits
 // before the point.
@@ -102,7 +109,7 @@ long double CalculatorDisplay::DisplayedValue() const {
 
 void CalculatorDisplay::ShowError() {
   status_ = kError;
-  entry_ = kErrorText;
+  Replace(entry_, kErrorText);
   sign_ = ' ';
 }
 
@@ -142,15 +149,15 @@ void CalculatorDisplay::ShowResult(long double result) {
 void CalculatorDisplay::StartEntry() {
   if (status_ != kReady) return;
   status_ = kEntering;
-  entry_ = "0";
+  Replace(entry_, "0");
   sign_ = ' ';
 }
 
 void CalculatorDisplay::Clear() {
   status_ = kReady;
-  entry_ = "0";
+  Replace(entry_, "0");
   sign_ = ' ';
-  pending_ = "=";
+  Replace(pending_, "=");
 }
 
 bool CalculatorDisplay::RunFunction(const std::string& key) {
@@ -284,11 +291,11 @@ void CalculatorDisplay::RunOperator(const std::string& key) {
 void CalculatorDisplay::ProcessKey(std::string_view key_text) {
   std::string key = UpperAscii(key_text);
   if (key.empty()) key = std::string(1, '\0');
-  if (status_ == kError && key != "C") key = " ";
+  if (status_ == kError && key != "C") Replace(key, " ");
   if (key.front() == ',') key.front() = '.';
   if (!RunFunction(key)) {
-    if (key == symbol::kPower) key = "P";
-    if (key == symbol::kNthRoot) key = "R";
+    if (key == symbol::kPower) Replace(key, "P");
+    if (key == symbol::kNthRoot) Replace(key, "R");
     char first = key.front();
     if (first >= '0' && first <= '9') {
       StartEntry();
@@ -299,7 +306,7 @@ void CalculatorDisplay::ProcessKey(std::string_view key_text) {
       }
     } else if (first == symbol::kPi) {
       StartEntry();
-      entry_ = kPiText;
+      Replace(entry_, kPiText);
     } else if (first == '.') {
       StartEntry();
       if (entry_.find('.') == std::string::npos && entry_.size() < kEntryLength)
@@ -307,7 +314,7 @@ void CalculatorDisplay::ProcessKey(std::string_view key_text) {
     } else if (first == kBackspace || first == symbol::kLeftArrow) {
       StartEntry();
       if (entry_.size() <= 1) {
-        entry_ = "0";
+        Replace(entry_, "0");
       } else {
         entry_.pop_back();
       }

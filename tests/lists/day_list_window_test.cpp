@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,7 +29,9 @@ class DayListWindowHeightTest : public ::testing::Test {
   DayListWindow* Open() {
     std::vector<std::string> lines;
     for (int day = 1; day <= 28; ++day) {
-      lines.push_back((day < 10 ? "0" : "") + std::to_string(day) + ".02.1994");
+      char line[16];
+      std::snprintf(line, sizeof line, "%02d.02.1994", day);
+      lines.emplace_back(line);
     }
     auto* window = new DayListWindow("Jahresliste");
     window->setData(tk::DataRecord{tk::ListData{lines, 0}});
