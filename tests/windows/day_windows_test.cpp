@@ -156,6 +156,57 @@ TEST_F(WindowsTest, StepMessagesFollowTheMonthTable) {
   }
 }
 
+// The day count has a 29 February 2100 that the calendar has not: every
+// step passes over it, and the day reached loads as it was stored.
+TEST_F(WindowsTest, StepsIn2100SkipTheDayThatDoesNotExist) {
+  Store({28, 2, 2100}, "Februar", -2);
+  Store({1, 3, 2100}, tk::Cp850FromUtf8("März"), 3);
+  struct Case {
+    Date shown;
+    tk::Command step;
+    Date result;
+    const char* title;
+    const char* text;
+  };
+  const Case cases[] = {
+      {{28, 2, 2100}, cmNextDay, {1, 3, 2100}, "Montag, 1.3.2100", "März"},
+      {{1, 3, 2100}, cmPrevDay, {28, 2, 2100}, "Sonntag, 28.2.2100", "Februar"},
+      {{29, 1, 2100}, cmNextMonth, {1, 3, 2100}, "Montag, 1.3.2100", "März"},
+      {{31, 12, 2099}, cmNextDay, {1, 1, 2100}, "Freitag, 1.1.2100", ""},
+  };
+  for (const Case& c : cases) {
+    EntryWindow* window = Open(c.shown);
+    ASSERT_NE(window, nullptr);
+    Message(c.step);
+    std::ostringstream trace;
+    PrintDate(trace, c.shown) << " step " << c.step;
+    EXPECT_EQ(window->date(), c.result) << trace.str();
+    EXPECT_EQ(tk::Utf8FromCp850(window->title()), c.title) << trace.str();
+    EXPECT_EQ(WindowText(window, 21, 1, 10), TwoDigitDate(c.result)) << trace.str();
+    EXPECT_EQ(tk::Utf8FromCp850(window->editor()->text()), c.text) << trace.str();
+    Close(window);
+  }
+  EXPECT_EQ(terminal.Seen("Invalid argument"), 0);
+  // Typing on the day reached saves there.
+  EntryWindow* window = Open({28, 2, 2100});
+  Message(cmNextDay);
+  Key(tk::key::CtrlEnd);
+  Type(" neu");
+  Message(cmDoSaveDay);
+  EXPECT_EQ(Stored({1, 3, 2100}).text, tk::Cp850FromUtf8("März neu"));
+  Close(window);
+}
+
+// "Gestern" on 1 March 2100 finds the open 28 February.
+TEST_F(WindowsTest, YesterdayOnTheFirstOfMarch2100FindsTheOpenLastOfFebruary) {
+  journal.today = {1, 3, 2100};
+  EntryWindow* february = Open({28, 2, 2100});
+  Open({5, 5, 2100});
+  Command(cmYesterday);
+  EXPECT_EQ(Focused(), february);
+  EXPECT_EQ(program.windows.OpenCount(), 2);
+}
+
 TEST_F(WindowsTest, MenuStepWithAnotherWindowFocusedDoesNothing) {
   EntryWindow* window = Open({7, 3, 1994});
   program.desktop()->insert(new tk::Window(tk::Rect(10, 5, 40, 12), "Liste", tk::kNoWindowNumber));
