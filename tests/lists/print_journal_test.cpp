@@ -74,6 +74,16 @@ TEST_F(PrintJournalTest, RangesWalkDayByDay) {
   EXPECT_EQ(Print("1.6.1995", "1.7.1995"), "");
 }
 
+// The walk passes over the 29 February 2100 that the day count has and the
+// calendar has not: each real day once, under its own date.
+TEST_F(PrintJournalTest, TheWalkSkipsTheDayThatDoesNotExistIn2100) {
+  Save({28, 2, 2100}, "Februar", 1);
+  Save({1, 3, 2100}, "Maerz", 2);
+  EXPECT_EQ(Print("28.2.2100", "1.3.2100"), Header("", "28. 2.2100", "  1") +
+                                                "Februar\r\n\r\n" +
+                                                Header("", " 1. 3.2100", "  2") + "Maerz");
+}
+
 TEST_F(PrintJournalTest, MarginOpensEveryLineAlsoAfterAFormFeed) {
   Save({5, 3, 1994}, "a\r\nb\r\nc", 1);
   Save({6, 3, 1994}, "d", 2);
