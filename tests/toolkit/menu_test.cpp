@@ -106,6 +106,39 @@ TEST_F(MenuTest, EnterChoosesTheFirstItem) {
   EXPECT_EQ(program.seen, (std::vector<Command>{1004}));
 }
 
+// A window whose focused view takes every key it sees.
+class KeyEater : public View {
+ public:
+  explicit KeyEater(const Rect& bounds) : View(bounds) { options_ |= option::Selectable; }
+  std::vector<KeyCode> eaten;
+  void handleEvent(Event& event) override {
+    View::handleEvent(event);
+    if (event.isKey()) {
+      eaten.push_back(event.key.code);
+      clearEvent(event);
+    }
+  }
+};
+
+// The menu bar sees keys before the focused view, so its titles and item
+// keys work whatever has the focus; other keys still reach the view.
+TEST_F(MenuTest, MenuKeysComeFirstEvenWhenTheFocusedViewTakesEveryKey) {
+  auto* window = new Window(Rect(5, 3, 40, 12), "Esser", 1);
+  auto* eater = new KeyEater(Rect(1, 1, 10, 2));
+  window->insert(eater);
+  program.desktop()->insert(window);
+  ASSERT_TRUE(eater->focused());
+  terminal.pushKey(KeyCodeOfCharacter('a'));
+  terminal.pushKey(key::AltFunctionKey(2));          // item key: "Heute"
+  terminal.pushKey(key::AltT);                       // title: opens "Tag"
+  terminal.pushKey(KeyCodeOfCharacter('s'));         // chooses "Tag speichern"
+  terminal.pushKey(KeyCodeOfCharacter('b'));
+  program.run();
+  EXPECT_EQ(program.seen, (std::vector<Command>{1004, 100}));
+  EXPECT_EQ(eater->eaten,
+            (std::vector<KeyCode>{KeyCodeOfCharacter('a'), KeyCodeOfCharacter('b')}));
+}
+
 TEST_F(MenuTest, ItemsAreChosenByEnterHotKeyOrTheirKey) {
   struct Case {
     std::vector<KeyCode> keys;
