@@ -57,10 +57,10 @@ using BlockRewrite = std::function<std::string(IndexRecord& record, std::string_
 // Rewrites every month of every year: for each file VLM_*.IDX (in name
 // order; directories so named are skipped, and so are names other than
 // exactly "VLM_" + four characters + ".IDX", which the store never loads
-// from) and each month 1..12 whose text
-// file MM_YYYY.TXT exists, the blocks of the records of that month (by their
-// day field) with a length above 0 are rewritten in record order into a new
-// text file. Records with length 0 keep their offset; records of other
+// from) and each month 1..12 whose text file MM_YYYY.TXT exists, the blocks
+// of the records of that month (by their place in the year index) with a
+// length above 0 are rewritten in record order into a new text file.
+// Records with length 0 keep their offset; records of other
 // months and every byte beyond the first 13 of a record stay as they are. A
 // month that would come out unchanged is not written at all.
 //
