@@ -113,7 +113,8 @@ TEST(FindTermInYear, SkipsLockedEntriesAndBlocksThatAreNotWhole) {
   context.password = "";
   Save(context, expected, Date{1, 5, 1994}, std::string(300, '-'), 0);
   std::filesystem::resize_file(store::TextFileName(directory.path(), 5, 1994), 100);
-  Save(context, expected, Date{17, 5, 1994}, "Mai", 0);
+  // Long enough that 1.5's block no longer reaches past the end.
+  Save(context, expected, Date{17, 5, 1994}, "Mai" + std::string(300, '-'), 0);
 
   store::Result<DayLineCollection> found = FindTermInYear(context, "mai", "VLM_1994.IDX");
   ASSERT_TRUE(found.ok()) << found.status().Describe();
