@@ -20,7 +20,7 @@ void PowerLossFileSystem::MarkAllDurable() {
   }
 }
 
-void PowerLossFileSystem::LosePower(size_t torn_bytes) {
+void PowerLossFileSystem::LosePower(size_t torn_bytes, size_t sector_size) {
   std::map<std::string, std::string> survivors;
   for (const auto& [directory, names] : durable_names_) {
     for (const auto& [name, id] : names) {
@@ -33,10 +33,15 @@ void PowerLossFileSystem::LosePower(size_t torn_bytes) {
           bytes.resize(change.offset, '\0');
           continue;
         }
-        const size_t kept = std::min(budget, change.bytes.size());
+        const size_t allowed = std::min(budget, change.bytes.size());
+        size_t kept = allowed;
+        if (kept < change.bytes.size()) {
+          const uint64_t end = (change.offset + kept) / sector_size * sector_size;
+          kept = end > change.offset ? static_cast<size_t>(end - change.offset) : 0;
+        }
         if (bytes.size() < change.offset + kept) bytes.resize(change.offset + kept, '\0');
         std::copy(change.bytes.begin(), change.bytes.begin() + kept, bytes.begin() + change.offset);
-        budget -= kept;
+        budget -= allowed;
         if (kept < change.bytes.size()) break;
       }
       survivors[name] = std::move(bytes);
@@ -63,7 +68,7 @@ Status PowerLossFileSystem::Begin(const char* operation, const std::string& name
 }
 
 void PowerLossFileSystem::End() {
-  if (count_ == cut_after_) LosePower(torn_bytes_);
+  if (count_ == cut_after_) LosePower(torn_bytes_, sector_size_);
 }
 
 Result<FileHandle> PowerLossFileSystem::Open(const std::string& name, OpenMode mode) {

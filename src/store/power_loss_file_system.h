@@ -9,7 +9,10 @@
 //     its durable bytes, a rename not made durable reverts.
 // A torn cut keeps the first `torn_bytes` bytes of each file's unsynced
 // writes (in the order they were made) instead of none, as a disk that had
-// written part of its cache back does.
+// written part of its cache back does. A write is torn only at a multiple of
+// `sector_size` in the file: 1 tears anywhere; 512 models a disk that writes
+// each sector whole, which is what lets a 32-byte index record, never
+// crossing a sector, be replaced in place.
 //
 // A test lets the operation under test run through the layer and cuts the
 // power after its Nth file operation; from then on every call fails with EIO
@@ -46,12 +49,13 @@ class PowerLossFileSystem : public ForwardingFileSystem {
   // Operations count from 1 since construction or Restart(); every call but
   // NameOf counts, failed ones too. The power goes right after operation
   // `operation` has reached the disk; 0 never.
-  void CutPowerAfter(int operation, size_t torn_bytes = 0) {
+  void CutPowerAfter(int operation, size_t torn_bytes = 0, size_t sector_size = 1) {
     cut_after_ = operation;
     torn_bytes_ = torn_bytes;
+    sector_size_ = sector_size;
   }
   // Cuts the power now.
-  void LosePower(size_t torn_bytes = 0);
+  void LosePower(size_t torn_bytes = 0, size_t sector_size = 1);
   // The machine starts again: calls reach the disk again, what the disk holds
   // now counts as durable, the count and the log start afresh.
   void Restart();
@@ -98,6 +102,7 @@ class PowerLossFileSystem : public ForwardingFileSystem {
   int count_ = 0;
   int cut_after_ = 0;
   size_t torn_bytes_ = 0;
+  size_t sector_size_ = 1;
   bool power_lost_ = false;
   std::vector<std::string> log_;
 };

@@ -97,6 +97,22 @@ TEST_F(PowerLossTest, TornCutKeepsAPrefixOfTheUnsyncedWritesOfEachFile) {
   }
 }
 
+TEST_F(PowerLossTest, TornCutKeepsWholeSectorsWhenTheDiskWritesThemWhole) {
+  const struct {
+    size_t torn_bytes;
+    std::string survives;
+  } kCases[] = {{1, "alta"}, {4, "alta"}, {5, "altaaaab"}, {8, "altaaaab"}, {9, "altaaaabbbbc"}};
+  for (const auto& test : kCases) {
+    SCOPED_TRACE(test.torn_bytes);
+    disk.ReplaceFiles({{"/j/old", "alt"}});
+    power.Restart();
+    FileHandle old = OpenFile("/j/old", OpenMode::kReadWrite);
+    Write(old, 3, "aaaabbbbc");  // in sectors of 4: "alt" + "a", "aaab", "bbbc"
+    power.LosePower(test.torn_bytes, 4);
+    EXPECT_EQ(disk.Files(), (Files{{"/j/old", test.survives}}));
+  }
+}
+
 TEST_F(PowerLossTest, CutsThePowerRightAfterTheChosenOperation) {
   power.CutPowerAfter(3);
   FileHandle file = OpenFile("/j/old", OpenMode::kReadWrite);  // 1
