@@ -62,7 +62,7 @@ TEST_P(SaveUnderPowerLoss, KeepsTheOldOrTheNewEntryAndTheNewOnceSaved) {
   // room for more, so it relies on the disk writing a sector whole. Blocks
   // and new files are torn at any byte all the same: a save never points a
   // record at them before they are synced.
-  scenario.sector_size = 512;
+  scenario.cuts = testing::EveryKindOfCut(512);
   ExpectSurvivesEveryPowerCut(scenario);
 }
 
@@ -115,15 +115,16 @@ TEST(RecoveryUnderPowerLoss, FinishesOrUndoesAnInterruptedPassWhateverItIsCutAt)
   }
   int interrupted_states = 0;
   for (int cut = 1; cut < total; ++cut) {
-    for (size_t torn : {size_t{0}, size_t{40}}) {
+    for (PowerCut kind : {PowerCut{0}, PowerCut{40}, PowerCut{0, 1, UnsyncedNames::kOnlyLastKept}}) {
       PowerLossScenario scenario;
       scenario.name = "recovery after a reorganisation cut after operation " +
-                      std::to_string(cut) + ", torn bytes kept " + std::to_string(torn);
+                      std::to_string(cut) + ", kind " + std::to_string(kind.torn_bytes) + "/" +
+                      std::to_string(static_cast<int>(kind.names));
       bool left_work = false;
       scenario.set_up = [&](StoreContext& context) {
         ExpectedEntries entries = BuildPowerLossStore(context, "Rose");
         PowerLossFileSystem power(*static_cast<MemoryFileSystem*>(context.files));
-        power.CutPowerAfter(cut, torn);
+        power.CutPowerAfter(cut, kind);
         StoreContext cut_context = context;
         cut_context.files = &power;
         cut_context.password = "Rose";
