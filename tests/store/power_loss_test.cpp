@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "store/month_rewrite.h"
 #include "store/power_loss_support.h"
 #include "store/reorganise.h"
 
@@ -92,6 +93,52 @@ PowerLossScenario ReorganiseScenario(const std::string& password, bool compress)
 TEST(ReorganiseUnderPowerLoss, LeavesEveryDayAsItWas) {
   ExpectSurvivesEveryPowerCut(ReorganiseScenario("", true));
   ExpectSurvivesEveryPowerCut(ReorganiseScenario("Rose", false));
+}
+
+// A rewrite that keeps every block's length, as re-keying does: the month
+// files keep their sizes, so the recovery cannot tell an old file from a
+// new one by its size and relies on the order of the names alone.
+TEST(MonthRewriteUnderPowerLoss, KeepsEveryDayWhenTheFilesKeepTheirSizes) {
+  PowerLossScenario scenario;
+  scenario.name = "every plain unpacked block enciphered in place";
+  scenario.set_up = [](StoreContext& context) {
+    ExpectedEntries entries = BuildPowerLossStore(context, "Rose");
+    // No dead blocks and nothing packed: every month keeps its size.
+    context.use_compression = false;
+    EXPECT_TRUE(Reorganise(context).ok());
+    return entries;
+  };
+  scenario.operation = [](StoreContext& context) {
+    return RewriteStoreMonths(context, [](IndexRecord& record, std::string_view block) {
+      if (record.enciphered || record.compressed) return std::string(block);
+      record.enciphered = 1;
+      const std::string text = DecodeStoredBlock(reinterpret_cast<const uint8_t*>(block.data()),
+                                                 block.size(), false, false, "");
+      return EncodeStoredBlock(text, true, false, "Rose");
+    });
+  };
+  ExpectSurvivesEveryPowerCut(scenario);
+}
+
+// VELMO.BIN replaced: the next start finds the old or the new password, and
+// the new one once the write said it was done.
+TEST(PasswordFileUnderPowerLoss, HoldsTheOldOrTheNewPassword) {
+  PowerLossScenario scenario;
+  scenario.name = "password file written anew";
+  scenario.set_up = [](StoreContext& context) { return BuildPowerLossStore(context, ""); };
+  scenario.operation = [](StoreContext& context) {
+    return WritePasswordFile(*context.files, context.program_dir, "ganz anders!");
+  };
+  scenario.check = [](FileSystem& files, const std::string& program_dir, bool succeeded) {
+    Result<std::string> password = ReadPasswordFile(files, program_dir);
+    ASSERT_TRUE(password.ok()) << password.status().Describe();
+    if (succeeded) {
+      EXPECT_EQ(*password, "ganz anders!");
+    } else {
+      EXPECT_TRUE(*password == "" || *password == "ganz anders!") << *password;
+    }
+  };
+  ExpectSurvivesEveryPowerCut(scenario);
 }
 
 // The recovery itself loses the power: the store is left as a reorganisation
