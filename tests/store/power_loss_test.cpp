@@ -3,9 +3,11 @@
 // day as before or as after, and as after once the operation said it was done.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
+#include "store/fault_injecting_file_system.h"
 #include "store/month_rewrite.h"
 #include "store/power_loss_support.h"
 #include "store/reorganise.h"
@@ -191,6 +193,48 @@ TEST(RecoveryUnderPowerLoss, FinishesOrUndoesAnInterruptedPassWhateverItIsCutAt)
   }
   // The cuts must have left work for the recovery, or this test tests nothing.
   EXPECT_GT(interrupted_states, 20);
+}
+
+// A pass failed after its redo record was durable and could not even undo
+// (the disk went away), and the program went on saving into that month. The
+// next start must undo the pass: the month file has grown, so VELMO.TMP lacks
+// the new save. An intact redo record without VELMO.TMP would read as
+// "renamed" and point the month's records into the wrong file, so the undo's
+// removals must not be reordered by a power cut.
+TEST(RecoveryUnderPowerLoss, UndoesAPassWhoseMonthFileHasGrownSince) {
+  PowerLossScenario scenario;
+  scenario.name = "undo of a failed reorganisation";
+  scenario.set_up = [](StoreContext& context) {
+    ExpectedEntries entries = BuildPowerLossStore(context, "");
+    auto& disk = *static_cast<MemoryFileSystem*>(context.files);
+    const std::map<std::string, std::string> store = disk.Files();
+    StoreContext pass = context;
+    pass.use_compression = true;
+    // Where the first month's VELMO.TMP is renamed into place.
+    int rename = 0;
+    {
+      FaultInjectingFileSystem counting(disk);
+      pass.files = &counting;
+      EXPECT_TRUE(Reorganise(pass).ok());
+      for (size_t i = 0; i < counting.log().size() && rename == 0; ++i) {
+        if (counting.log()[i].rfind("rename", 0) == 0) rename = static_cast<int>(i) + 1;
+      }
+      disk.ReplaceFiles(store);
+    }
+    FaultInjectingFileSystem failing(disk);
+    failing.FailOperation(rename, EIO, true);
+    pass.files = &failing;
+    EXPECT_FALSE(Reorganise(pass).ok());
+    EXPECT_TRUE(*FileExistsChecked(disk, context.program_dir + kRedoRecordFileName));
+    EXPECT_TRUE(*FileExistsChecked(disk, context.program_dir + kTemporaryFileName));
+    context.use_compression = false;
+    testing::Save(context, entries, Date{20, 2, 1994}, "Nach dem Fehler gespeichert.", 6);
+    return entries;
+  };
+  scenario.operation = [](StoreContext& context) {
+    return RecoverStore(*context.files, context.program_dir);
+  };
+  ExpectSurvivesEveryPowerCut(scenario);
 }
 
 }  // namespace
