@@ -21,4 +21,29 @@ std::string YearTextOfIndexName(std::string_view index_name) {
   return std::string(index_name.substr(std::min<size_t>(4, index_name.size()), 4));
 }
 
+std::optional<int32_t> YearOfIndexName(std::string_view index_name) {
+  const std::string text = YearTextOfIndexName(index_name);
+  if (text.size() != 4) return std::nullopt;
+  int32_t year = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    year = year * 10 + (c - '0');
+  }
+  return year;
+}
+
+Date DateOfIndexRecord(int32_t year, int index) {
+  int32_t day = index + 1;
+  for (int32_t month = 1; month <= 12; ++month) {
+    const int32_t length = MonthLength(month, year);
+    if (day <= length) return Date{day, month, year};
+    day -= length;
+  }
+  return Date{day, 1, year + 1};
+}
+
+Date DateOfIndexRecord(std::optional<int32_t> year, int index, uint16_t day_field) {
+  return year ? DateOfIndexRecord(*year, index) : DateOfDayNumber(day_field);
+}
+
 }  // namespace velmo::store

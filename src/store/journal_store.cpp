@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -29,18 +30,24 @@ std::string EncodeStoredBlock(std::string_view text, bool encipher, bool compres
 
 std::string DecodeStoredBlock(const uint8_t* block, size_t length, bool enciphered, bool compressed,
                               std::string_view key) {
-  length = std::min(length, kTransferBufferSize);
-  std::string text;
-  if (compressed) {
-    text.resize(kMaxEntryText);
-    uint16_t got = Decompress(block, static_cast<uint16_t>(length),
-                              reinterpret_cast<uint8_t*>(text.data()), kMaxEntryText);
-    text.resize(got);
-  } else {
-    text.assign(reinterpret_cast<const char*>(block), std::min(length, kMaxEntryText));
-  }
-  if (enciphered) EntryCipher(reinterpret_cast<uint8_t*>(text.data()), text.size(), key);
+  std::string text(kMaxEntryText, '\0');
+  text.resize(DecodeStoredBlockInto(block, length, enciphered, compressed, key,
+                                    reinterpret_cast<uint8_t*>(text.data())));
   return text;
+}
+
+size_t DecodeStoredBlockInto(const uint8_t* block, size_t length, bool enciphered,
+                             bool compressed, std::string_view key, uint8_t* text) {
+  length = std::min(length, kTransferBufferSize);
+  size_t got = 0;
+  if (compressed) {
+    got = Decompress(block, static_cast<uint16_t>(length), text, kMaxEntryText);
+  } else {
+    got = std::min(length, kMaxEntryText);
+    std::memcpy(text, block, got);
+  }
+  if (enciphered) EntryCipher(text, got, key);
+  return got;
 }
 
 Status LoadEntry(const StoreContext& context, EntryRecord& entry) {
