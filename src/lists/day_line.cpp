@@ -21,14 +21,25 @@ char* PutNumber(char* at, int value, bool two_digits) {
 }  // namespace
 
 size_t FormatDayLine(const store::Date& date, char* out) {
+  return FormatDayLine(date, store::WeekdayOf(date), out);
+}
+
+size_t FormatDayLine(const store::Date& date, int weekday, char* out) {
   char* at = PutNumber(out, date.day, true);
   *at++ = '.';
   at = PutNumber(at, date.month, true);
   *at++ = '.';
-  at = PutNumber(at, date.year, false);
+  if (date.year >= 1000 && date.year <= 9999) {
+    at[0] = static_cast<char>('0' + date.year / 1000);
+    at[1] = static_cast<char>('0' + date.year / 100 % 10);
+    at[2] = static_cast<char>('0' + date.year / 10 % 10);
+    at[3] = static_cast<char>('0' + date.year % 10);
+    at += 4;
+  } else {
+    at = PutNumber(at, date.year, false);
+  }
   *at++ = ' ';
   *at++ = '(';
-  int weekday = store::WeekdayOf(date);
   // A damaged record's day can name no real date; its line then has no name.
   if (weekday < 1 || weekday > 7) weekday = 0;
   const std::string_view name = store::WeekdayNames[static_cast<size_t>(weekday)];
@@ -61,6 +72,15 @@ std::string DayLineSortKey(std::string_view line) {
 
 DayLineCollection::Slot DayLineCollection::SlotOf(std::string_view line, uint32_t text_at) {
   Slot slot{0, text_at, static_cast<uint16_t>(line.size()), 0};
+  if (line.size() >= 10) {
+    // The usual whole key: "dd.mm.yyyy" -> yyyymmdd.
+    const auto* c = reinterpret_cast<const uint8_t*>(line.data());
+    for (uint8_t byte : {c[6], c[7], c[8], c[9], c[3], c[4], c[0], c[1]}) {
+      slot.key = slot.key << 8 | byte;
+    }
+    slot.key_length = 8;
+    return slot;
+  }
   // The bytes of DayLineSortKey, without building it.
   for (std::string_view piece : {Piece(line, 6, 4), Piece(line, 3, 2), Piece(line, 0, 2)}) {
     for (char c : piece) {
@@ -105,6 +125,14 @@ bool DayLineCollection::Insert(std::string_view line) {
   slots_.insert(place, slot);
   settled_ = slots_.size();
   return true;
+}
+
+void DayLineCollection::Reserve(size_t more_lines, size_t line_bytes) {
+  // Growing by at least half keeps a long series of reservations linear.
+  const size_t lines = slots_.size() + more_lines;
+  if (lines > slots_.capacity()) slots_.reserve(std::max(lines, slots_.capacity() * 3 / 2));
+  const size_t bytes = texts_.size() + more_lines * line_bytes;
+  if (bytes > texts_.capacity()) texts_.reserve(std::max(bytes, texts_.capacity() * 3 / 2));
 }
 
 void DayLineCollection::Add(std::string_view line) {

@@ -21,6 +21,8 @@ inline constexpr size_t kDayLineRoom = 64;
 // returns its length: the lists build thousands of lines and keep them in
 // one buffer, not in a text of their own each.
 size_t FormatDayLine(const store::Date& date, char* out);
+// The same with the date's weekday (1 = Monday .. 7 = Sunday) known.
+size_t FormatDayLine(const store::Date& date, int weekday, char* out);
 std::string DayLine(const store::Date& date);
 
 // The line's date as eight sortable digits: characters 7 to 10, 4 to 5 and
@@ -42,6 +44,8 @@ class DayLineCollection {
   // Returns false, adding nothing, when a line of the same date is there.
   bool Insert(std::string_view line);
   void Add(std::string_view line);
+  // Room for that many more lines of about that length, ahead of a batch.
+  void Reserve(size_t more_lines, size_t line_bytes);
 
   size_t size() const;
   bool empty() const { return size() == 0; }

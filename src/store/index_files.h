@@ -25,7 +25,8 @@ std::string YearTextOfIndexName(std::string_view index_name);
 std::optional<int32_t> YearOfIndexName(std::string_view index_name);
 
 // The date of record `index` (0..365) of the year's index: day index + 1 of
-// the year, so record 365 of a common year is 1 January of the next. The
+// the year, so record 365 of a common year is 1 January of the next. No
+// date (0, 0, 0) for an index outside the year's records. The
 // records' day fields count 2100 (and every later year divisible by 4) as a
 // leap year and name the day before from 1 March 2100 on; where a record's
 // date matters, it comes from here.
