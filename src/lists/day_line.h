@@ -49,6 +49,7 @@ class DayLineCollection {
 
   size_t size() const;
   bool empty() const { return size() == 0; }
+  // Valid until the next Insert or Add.
   std::string_view operator[](size_t index) const;
   // A copy of every line, in order.
   std::vector<std::string> lines() const;
