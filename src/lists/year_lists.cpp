@@ -88,7 +88,9 @@ class ConsecutiveDayLines {
   int32_t month_ = 1;
   int32_t day_ = 1;
   int weekday_;
-  char line_[10 + kNameRoom] = {};  // "dd.mm.yyyy" and the weekday's name
+  // "dd.mm.yyyy" and the weekday's name; room for FormatDayLine.
+  static_assert(kDayLineRoom >= 10 + kNameRoom);
+  char line_[kDayLineRoom] = {};
 };
 
 // A line for every record with text. Reads the length field alone: most
