@@ -76,15 +76,48 @@ size_t Lz4Unpack(const uint8_t* packed, size_t length, uint8_t* out, size_t capa
 #endif
 
 #ifdef VELMO_HAVE_ZLIB
+// One deflate and one inflate stream for the whole run, reset between
+// chunks, as a program that packs many small texts keeps them: compress2 and
+// uncompress would set up (and allocate) the whole state for every chunk.
+struct ZlibStreams {
+  z_stream deflater{};
+  z_stream inflater{};
+  ZlibStreams() {
+    if (deflateInit(&deflater, 1) != Z_OK || inflateInit(&inflater) != Z_OK) {
+      std::fprintf(stderr, "zlib does not start\n");
+      std::exit(1);
+    }
+  }
+  ~ZlibStreams() {
+    deflateEnd(&deflater);
+    inflateEnd(&inflater);
+  }
+};
+
+ZlibStreams& Streams() {
+  static ZlibStreams streams;
+  return streams;
+}
+
 size_t ZlibPack(const Bytes& text, uint8_t* out) {
-  uLongf length = 2 * text.size() + 64;
-  compress2(out, &length, text.data(), text.size(), 1);
-  return length;
+  z_stream& stream = Streams().deflater;
+  deflateReset(&stream);
+  stream.next_in = const_cast<Bytef*>(text.data());
+  stream.avail_in = static_cast<uInt>(text.size());
+  stream.next_out = out;
+  stream.avail_out = static_cast<uInt>(2 * text.size() + 64);
+  if (deflate(&stream, Z_FINISH) != Z_STREAM_END) return 0;
+  return stream.total_out;
 }
 size_t ZlibUnpack(const uint8_t* packed, size_t length, uint8_t* out, size_t capacity) {
-  uLongf produced = capacity;
-  uncompress(out, &produced, packed, length);
-  return produced;
+  z_stream& stream = Streams().inflater;
+  inflateReset(&stream);
+  stream.next_in = const_cast<Bytef*>(packed);
+  stream.avail_in = static_cast<uInt>(length);
+  stream.next_out = out;
+  stream.avail_out = static_cast<uInt>(capacity);
+  inflate(&stream, Z_FINISH);
+  return stream.total_out;
 }
 #endif
 

@@ -1,9 +1,15 @@
 #include "lists/term_search.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
+#include <optional>
+#include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "store/index_files.h"
 #include "store/journal_store.h"
 #include "store/national_upper_case.h"
 #include "store/store_format.h"
@@ -16,79 +22,142 @@ using store::Status;
 
 namespace {
 
-const std::array<char, 256>& UpperCaseTable() {
-  static const std::array<char, 256> table = [] {
-    std::array<char, 256> upper{};
-    for (int byte = 0; byte < 256; ++byte) {
-      upper[byte] = static_cast<char>(store::NationalUpperCase(static_cast<uint8_t>(byte)));
-    }
-    return upper;
-  }();
-  return table;
-}
-
-void FoldInto(std::string_view text, std::string& upper) {
-  const std::array<char, 256>& table = UpperCaseTable();
-  upper.resize(text.size());
-  for (size_t i = 0; i < text.size(); ++i) upper[i] = table[static_cast<uint8_t>(text[i])];
+// The byte other than `upper` that the rule folds to it, or `upper` itself
+// when there is none (the rule folds at most one other byte to each).
+uint8_t OtherFoldingTo(uint8_t upper) {
+  for (int byte = 0; byte < 256; ++byte) {
+    if (byte != upper && store::kNationalUpperCase[byte] == upper) return static_cast<uint8_t>(byte);
+  }
+  return upper;
 }
 
 }  // namespace
 
-TermMatcher::TermMatcher(std::string_view term) {
-  FoldInto(term.substr(0, std::min(term.find('\0'), term.size())), upper_term_);
+TermMatcher::TermMatcher(std::string_view term)
+    : upper_term_(store::NationalUpperCase(term.substr(0, std::min(term.find('\0'), term.size())))) {
+  if (upper_term_.empty()) return;
+  first_ = static_cast<uint8_t>(upper_term_.front());
+  last_ = static_cast<uint8_t>(upper_term_.back());
+  first_other_ = OtherFoldingTo(first_);
+  last_other_ = OtherFoldingTo(last_);
 }
 
-bool TermMatcher::Matches(std::string_view text) {
-  if (upper_term_.empty()) return false;
-  text = text.substr(0, std::min(text.find('\0'), text.size()));
-  if (text.size() < upper_term_.size()) return false;
-  FoldInto(text, upper_text_);
-  return std::string_view(upper_text_).find(upper_term_) != std::string_view::npos;
+bool TermMatcher::FoldedEqualAt(const uint8_t* at) const {
+  for (size_t i = 0; i < upper_term_.size(); ++i) {
+    if (store::kNationalUpperCase[at[i]] != static_cast<uint8_t>(upper_term_[i])) return false;
+  }
+  return true;
 }
+
+bool TermMatcher::Matches(std::string_view text) const {
+  const size_t m = upper_term_.size();
+  if (m == 0) return false;
+  if (const void* zero = std::memchr(text.data(), 0, text.size())) {
+    text = text.substr(0, static_cast<size_t>(static_cast<const char*>(zero) - text.data()));
+  }
+  if (text.size() < m) return false;
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+  const size_t places = text.size() - m + 1;  // where the term may start
+  size_t at = 0;
+#if defined(__SSE2__)
+  // Sixteen places at a time: only where the first and the last byte of the
+  // term both fit is the whole term compared. The last byte's block ends at
+  // most at the text's end.
+  const __m128i first = _mm_set1_epi8(static_cast<char>(first_));
+  const __m128i first_other = _mm_set1_epi8(static_cast<char>(first_other_));
+  const __m128i last = _mm_set1_epi8(static_cast<char>(last_));
+  const __m128i last_other = _mm_set1_epi8(static_cast<char>(last_other_));
+  for (; at + 16 <= places; at += 16) {
+    const __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+    const __m128i tail = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at + m - 1));
+    const __m128i fits =
+        _mm_and_si128(_mm_or_si128(_mm_cmpeq_epi8(head, first), _mm_cmpeq_epi8(head, first_other)),
+                      _mm_or_si128(_mm_cmpeq_epi8(tail, last), _mm_cmpeq_epi8(tail, last_other)));
+    for (auto mask = static_cast<unsigned>(_mm_movemask_epi8(fits)); mask != 0; mask &= mask - 1) {
+      if (FoldedEqualAt(bytes + at + static_cast<unsigned>(__builtin_ctz(mask)))) return true;
+    }
+  }
+#endif
+  for (; at < places; ++at) {
+    if (FoldedEqualAt(bytes + at)) return true;
+  }
+  return false;
+}
+
+namespace {
+
+// Whether the search decodes the entry of this record at all: a day
+// without text holds nothing to find.
+bool EntryIsSearched(const store::IndexRecord& record, const store::StoreContext& context) {
+  // Without the key an enciphered text is unreadable bytes, so a match in it
+  // would be chance.
+  return record.length != 0 && !store::EntryIsLocked(record, context.password);
+}
+
+// One month text file, read whole when the first of its entries is looked
+// at; the records of a year come in date order, so each file is read once.
+class MonthTextFile {
+ public:
+  // The file of the date's month; empty when there is none.
+  Result<std::string_view> Of(store::FileSystem& files, const std::string& program_dir,
+                               const store::Date& date) {
+    if (loaded_ && date.month == month_ && date.year == year_) return std::string_view(bytes_);
+    loaded_ = false;
+    bytes_.clear();
+    const std::string name = store::TextFileName(program_dir, date.month, date.year);
+    Result<bool> exists = store::FileExistsChecked(files, name);
+    if (!exists.ok()) return exists.status();
+    if (*exists) {
+      Result<std::string> bytes = store::ReadWholeFile(files, name);
+      if (!bytes.ok()) return bytes.status();
+      bytes_ = std::move(*bytes);
+    }
+    loaded_ = true;
+    month_ = date.month;
+    year_ = date.year;
+    return std::string_view(bytes_);
+  }
+
+ private:
+  bool loaded_ = false;
+  int32_t month_ = 0;
+  int32_t year_ = 0;
+  std::string bytes_;
+};
+
+}  // namespace
 
 Result<DayLineCollection> FindTermInYear(const store::StoreContext& context,
                                          std::string_view term,
                                          std::string_view index_file_name) {
   store::FileSystem& files = *context.files;
   DayLineCollection found;
-  TermMatcher matcher(term);
+  const TermMatcher matcher(term);
   Result<std::vector<store::IndexRecord>> records =
       store::ReadYearIndex(files, context.program_dir + std::string(index_file_name));
   if (!records.ok()) return records.status();
+  const std::optional<int32_t> year = store::YearOfIndexName(index_file_name);
 
-  // The month text file of the records being looked at, read whole once.
-  std::string text_name;
-  std::string text_file;
-  for (size_t number = 0; number < records->size(); ++number) {
-    const store::IndexRecord& record = (*records)[number];
-    if (record.length == 0) continue;
-    // Without the key an enciphered text is unreadable bytes, so a match
-    // in it would be chance.
-    if (store::EntryIsLocked(record, context.password)) continue;
-    const store::Date date = store::DateOfDayNumber(record.day);
-    std::string name = store::TextFileName(context.program_dir, date.month, date.year);
-    if (name != text_name) {
-      text_name = name;
-      text_file.clear();
-      Result<bool> exists = store::FileExistsChecked(files, name);
-      if (!exists.ok()) return exists.status();
-      if (*exists) {
-        Result<std::string> bytes = store::ReadWholeFile(files, name);
-        if (!bytes.ok()) return bytes.status();
-        text_file = std::move(*bytes);
-      }
-    }
+  MonthTextFile month;
+  std::vector<uint8_t> text(store::kMaxEntryText);
+  for (int number = 0; number < static_cast<int>(records->size()); ++number) {
+    const store::IndexRecord& record = (*records)[static_cast<size_t>(number)];
+    if (!EntryIsSearched(record, context)) continue;
+    const store::Date date = store::DateOfIndexRecord(year, number, record.day);
+    Result<std::string_view> file = month.Of(files, context.program_dir, date);
+    if (!file.ok()) return file.status();
     // What LoadEntry would not show is not searched either: a block that is
     // not whole may hold another day's text.
-    if (!store::BlockIsWhole(*records, date.year, static_cast<int>(number), text_file.size())) {
-      continue;
+    if (!store::BlockIsWhole(*records, date.year, number, file->size())) continue;
+    const size_t length = std::min({size_t{record.length}, store::kTransferBufferSize,
+                                    file->size() - record.offset});
+    const size_t got = store::DecodeStoredBlockInto(
+        reinterpret_cast<const uint8_t*>(file->data()) + record.offset, length,
+        record.enciphered != 0, record.compressed != 0, context.password, text.data());
+    if (matcher.Matches(std::string_view(reinterpret_cast<const char*>(text.data()), got))) {
+      char line[kDayLineRoom];
+      found.Add(std::string_view(line, FormatDayLine(date, line)));
     }
-    size_t length = std::min(size_t{record.length}, store::kTransferBufferSize);
-    std::string text = store::DecodeStoredBlock(
-        reinterpret_cast<const uint8_t*>(text_file.data()) + record.offset, length,
-        record.enciphered != 0, record.compressed != 0, context.password);
-    if (matcher.Matches(text)) found.Insert(DayLine(date));
   }
   return found;
 }

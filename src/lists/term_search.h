@@ -3,6 +3,7 @@
 // accented letters only match themselves).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -12,7 +13,8 @@
 
 namespace velmo::lists {
 
-// Folds bytes to upper case by the national rule, ready to be searched.
+// Looks for a term in texts, comparing the bytes through the national
+// upper-case rule where they are read, without a folded copy of the text.
 class TermMatcher {
  public:
   explicit TermMatcher(std::string_view term);
@@ -21,11 +23,18 @@ class TermMatcher {
   // text counts up to its first zero byte; blanks and line breaks are bytes
   // like any other, so a term never matches across a line break and a
   // trailing blank must be there. An empty term matches nothing.
-  bool Matches(std::string_view text);
+  bool Matches(std::string_view text) const;
 
  private:
+  bool FoldedEqualAt(const uint8_t* at) const;
+
   std::string upper_term_;
-  std::string upper_text_;  // reused for every text
+  // The term's first and last byte and the other byte (if any) that folds
+  // to each: a place is worth comparing only where both stand.
+  uint8_t first_ = 0;
+  uint8_t first_other_ = 0;
+  uint8_t last_ = 0;
+  uint8_t last_other_ = 0;
 };
 
 // Decodes every entry of the year of `index_file_name` (without the

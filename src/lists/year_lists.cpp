@@ -1,9 +1,14 @@
 #include "lists/year_lists.h"
 
 #include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <optional>
 
 #include "store/index_files.h"
 #include "store/store_format.h"
+#include "store/year_files.h"
 
 namespace velmo::lists {
 
@@ -12,22 +17,106 @@ using store::Status;
 
 namespace {
 
-// Reads the whole index in one go; records beyond a short file's end are
-// not there. Closes the file.
-Result<std::vector<uint8_t>> ReadIndexBytes(store::FileSystem& files, store::FileHandle handle) {
+// Reads the whole index in one go into `bytes`; records beyond a short
+// file's end are not there. Closes the file.
+Status ReadIndexBytes(store::FileSystem& files, store::FileHandle handle,
+                      std::vector<uint8_t>& bytes) {
   store::ScopedFile file(files, handle);
-  std::vector<uint8_t> bytes(store::kIndexFileSize);
+  bytes.resize(store::kIndexFileSize);
   Result<size_t> got = files.ReadAt(file.handle(), 0, bytes.data(), bytes.size());
   if (!got.ok()) return got.status();
   if (Status closed = file.Close(); !closed.ok()) return closed;
   bytes.resize(*got - *got % store::kIndexRecordSize);
-  return bytes;
+  return Status::Ok();
 }
 
-void AddDayLines(const std::vector<uint8_t>& index, DayLineCollection& lines) {
-  for (size_t position = 0; position < index.size(); position += store::kIndexRecordSize) {
-    store::IndexRecord record = store::DecodeIndexRecord(&index[position]);
-    if (record.length != 0) lines.Insert(DayLine(store::DateOfDayNumber(record.day)));
+// The lines of one year's records, which by their place are consecutive
+// days from 1 January on: the year's digits and the weekday are carried
+// from record to record instead of being worked out for each.
+class ConsecutiveDayLines {
+ public:
+  explicit ConsecutiveDayLines(int32_t year)
+      : year_(year), weekday_(store::WeekdayOf(1, 1, year)) {
+    FormatDayLine(store::Date{1, 1, year}, weekday_, line_);
+  }
+
+  // The line of the current day.
+  std::string_view Line() {
+    std::memcpy(line_ + 10, kNames[weekday_ - 1].text, kNameRoom);
+    return std::string_view(line_, 10 + kNames[weekday_ - 1].length);
+  }
+
+  void NextDay() {
+    weekday_ = weekday_ == 7 ? 1 : weekday_ + 1;
+    if (++day_ > store::MonthLength(month_, year_)) {
+      day_ = 1;
+      if (++month_ > 12) {
+        // Record 365 of a common year: 1 January of the next.
+        month_ = 1;
+        FormatDayLine(store::Date{1, 1, ++year_}, weekday_, line_);
+      }
+      PutTwoDigits(line_ + 3, month_);
+    }
+    PutTwoDigits(line_, day_);
+  }
+
+ private:
+  static constexpr size_t kNameRoom = 16;
+  struct Name {
+    char text[kNameRoom];
+    size_t length;
+  };
+  // " (Montag)" .. " (Sonntag)", each written as a whole block.
+  static constexpr std::array<Name, 7> kNames = [] {
+    std::array<Name, 7> names{};
+    for (size_t weekday = 1; weekday <= 7; ++weekday) {
+      Name& name = names[weekday - 1];
+      name.text[name.length++] = ' ';
+      name.text[name.length++] = '(';
+      for (char c : store::WeekdayNames[weekday]) name.text[name.length++] = c;
+      name.text[name.length++] = ')';
+    }
+    return names;
+  }();
+
+  static void PutTwoDigits(char* at, int32_t value) {
+    at[0] = static_cast<char>('0' + value / 10);
+    at[1] = static_cast<char>('0' + value % 10);
+  }
+
+  int32_t year_;
+  int32_t month_ = 1;
+  int32_t day_ = 1;
+  int weekday_;
+  // "dd.mm.yyyy" and the weekday's name; room for FormatDayLine.
+  static_assert(kDayLineRoom >= 10 + kNameRoom);
+  char line_[kDayLineRoom] = {};
+};
+
+// A line for every record with text. Reads the length field alone: most
+// days of a long-kept store have none.
+void AddDayLines(const std::vector<uint8_t>& index, std::optional<int32_t> year,
+                 DayLineCollection& lines) {
+  const size_t records = index.size() / store::kIndexRecordSize;
+  lines.Reserve(records, 24);
+  auto has_text = [&](size_t number) {
+    const uint8_t* length = &index[number * store::kIndexRecordSize + store::index_field::kLength];
+    return length[0] != 0 || length[1] != 0;
+  };
+  if (year && *year >= 1000 && *year <= 9998) {
+    ConsecutiveDayLines days(*year);
+    for (size_t number = 0; number < records; ++number, days.NextDay()) {
+      if (has_text(number)) lines.Add(days.Line());
+    }
+    return;
+  }
+  char line[kDayLineRoom];
+  for (size_t number = 0; number < records; ++number) {
+    if (!has_text(number)) continue;
+    const uint8_t* day = &index[number * store::kIndexRecordSize + store::index_field::kDay];
+    const store::Date date = store::DateOfIndexRecord(
+        year, static_cast<int>(number), static_cast<uint16_t>(day[0] | day[1] << 8));
+    lines.Add(std::string_view(line, FormatDayLine(date, line)));
   }
 }
 
@@ -52,24 +141,33 @@ Result<DayLineCollection> ListYearEntries(const store::StoreContext& context,
   const std::string name = context.program_dir + std::string(index_file_name);
   Result<store::FileHandle> opened = context.files->Open(name, store::OpenMode::kRead);
   if (!opened.ok()) return lines;  // the year counts as having no entry
-  Result<std::vector<uint8_t>> index = ReadIndexBytes(*context.files, *opened);
-  if (!index.ok()) return index.status();
-  AddDayLines(*index, lines);
+  std::vector<uint8_t> index;
+  if (Status read = ReadIndexBytes(*context.files, *opened, index); !read.ok()) return read;
+  AddDayLines(index, store::YearOfIndexName(index_file_name), lines);
   return lines;
 }
 
 Result<DayLineCollection> ListAllEntries(const store::StoreContext& context) {
+  // The file layer refuses to open a directory (EISDIR): a directory named
+  // like an index file is passed over there, without a look at each name
+  // beforehand.
   Result<std::vector<std::string>> names =
-      store::FindIndexFiles(*context.files, context.program_dir, "VLM_????.IDX");
+      store::FindYearIndexFiles(*context.files, context.program_dir, "VLM_????.IDX");
   if (!names.ok()) return names.status();
+  // In the order of their years the lines arrive in date order, and the
+  // collection has nothing left to sort.
+  std::stable_sort(names->begin(), names->end(), [](const std::string& a, const std::string& b) {
+    return store::YearTextOfIndexName(a) < store::YearTextOfIndexName(b);
+  });
   DayLineCollection lines;
+  std::vector<uint8_t> index;
   for (const std::string& name : *names) {
     const std::string index_name = context.program_dir + name;
     Result<store::FileHandle> opened = context.files->Open(index_name, store::OpenMode::kRead);
+    if (!opened.ok() && opened.status().error() == EISDIR) continue;
     if (!opened.ok()) return opened.status();
-    Result<std::vector<uint8_t>> index = ReadIndexBytes(*context.files, *opened);
-    if (!index.ok()) return index.status();
-    AddDayLines(*index, lines);
+    if (Status read = ReadIndexBytes(*context.files, *opened, index); !read.ok()) return read;
+    AddDayLines(index, store::YearOfIndexName(name), lines);
   }
   return lines;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -29,33 +30,11 @@ std::string EncodeStoredBlock(std::string_view text, bool encipher, bool compres
 
 std::string DecodeStoredBlock(const uint8_t* block, size_t length, bool enciphered, bool compressed,
                               std::string_view key) {
-  length = std::min(length, kTransferBufferSize);
-  std::string text;
-  if (compressed) {
-    text.resize(kMaxEntryText);
-    uint16_t got = Decompress(block, static_cast<uint16_t>(length),
-                              reinterpret_cast<uint8_t*>(text.data()), kMaxEntryText);
-    text.resize(got);
-  } else {
-    text.assign(reinterpret_cast<const char*>(block), std::min(length, kMaxEntryText));
-  }
-  if (enciphered) EntryCipher(reinterpret_cast<uint8_t*>(text.data()), text.size(), key);
+  std::string text(kMaxEntryText, '\0');
+  text.resize(DecodeStoredBlockInto(block, length, enciphered, compressed, key,
+                                    reinterpret_cast<uint8_t*>(text.data())));
   return text;
 }
-
-namespace {
-
-// The month (1..12) whose text file holds the block of record `number`; 0
-// for a number behind the year's last day.
-int MonthOfRecord(int year, int number) {
-  for (int month = 1; month <= 12; ++month) {
-    number -= MonthLength(month, year);
-    if (number < 0) return month;
-  }
-  return 0;
-}
-
-}  // namespace
 
 bool BlockIsWhole(const std::vector<IndexRecord>& year_records, int year, int number,
                   uint64_t month_file_size) {
@@ -65,14 +44,17 @@ bool BlockIsWhole(const std::vector<IndexRecord>& year_records, int year, int nu
   const uint64_t start = record.offset;
   const uint64_t end = start + record.length;
   if (end > month_file_size) return false;
-  const int month = MonthOfRecord(year, number);
-  for (size_t other = 0; other < year_records.size(); ++other) {
+  const Date date = DateOfDayIndex(year, number);
+  if (date.month == 0) return true;
+  // Only the records of the same month share its text file; the search asks
+  // this for every record, so the others are not looked at.
+  const size_t first = static_cast<size_t>(DayIndexInYear(Date{1, date.month, year}));
+  const size_t last =
+      std::min(year_records.size(), first + static_cast<size_t>(MonthLength(date.month, year)));
+  for (size_t other = first; other < last; ++other) {
     const IndexRecord& later = year_records[other];
     if (static_cast<int>(other) == number || later.length == 0) continue;
-    if (later.offset > start && later.offset < end &&
-        MonthOfRecord(year, static_cast<int>(other)) == month) {
-      return false;
-    }
+    if (later.offset > start && later.offset < end) return false;
   }
   return true;
 }
@@ -81,7 +63,7 @@ std::vector<int> FindDamagedRecords(const std::vector<IndexRecord>& year_records
                                     const std::array<uint64_t, 12>& month_file_sizes) {
   std::vector<int> damaged;
   for (size_t number = 0; number < year_records.size(); ++number) {
-    const int month = MonthOfRecord(year, static_cast<int>(number));
+    const int month = DateOfDayIndex(year, static_cast<int>(number)).month;
     if (month == 0 || year_records[number].length == 0) continue;
     if (!BlockIsWhole(year_records, year, static_cast<int>(number),
                       month_file_sizes[static_cast<size_t>(month - 1)])) {
@@ -89,6 +71,20 @@ std::vector<int> FindDamagedRecords(const std::vector<IndexRecord>& year_records
     }
   }
   return damaged;
+}
+
+size_t DecodeStoredBlockInto(const uint8_t* block, size_t length, bool enciphered,
+                             bool compressed, std::string_view key, uint8_t* text) {
+  length = std::min(length, kTransferBufferSize);
+  size_t got = 0;
+  if (compressed) {
+    got = Decompress(block, static_cast<uint16_t>(length), text, kMaxEntryText);
+  } else {
+    got = std::min(length, kMaxEntryText);
+    std::memcpy(text, block, got);
+  }
+  if (enciphered) EntryCipher(text, got, key);
+  return got;
 }
 
 Status LoadEntry(const StoreContext& context, EntryRecord& entry) {

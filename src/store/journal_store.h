@@ -95,4 +95,10 @@ std::string EncodeStoredBlock(std::string_view text, bool encipher, bool compres
 std::string DecodeStoredBlock(const uint8_t* block, size_t length, bool enciphered, bool compressed,
                               std::string_view key);
 
+// DecodeStoredBlock into `text`, which has room for kMaxEntryText bytes (the
+// bytes behind the text may be overwritten); returns the text length. For
+// loops over many entries, which keep one buffer.
+size_t DecodeStoredBlockInto(const uint8_t* block, size_t length, bool enciphered,
+                             bool compressed, std::string_view key, uint8_t* text);
+
 }  // namespace velmo::store

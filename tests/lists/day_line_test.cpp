@@ -38,5 +38,33 @@ TEST(DayLineCollection, ComparesTheKeyOnly) {
   EXPECT_EQ(lines.size(), 2u);
 }
 
+// Lines added as a batch are sorted once, when the collection is next looked
+// at, and come out as if inserted one by one: the first line of a date stays,
+// wherever the batch put the others.
+TEST(DayLineCollection, ABatchEndsAsIfInsertedLineByLine) {
+  const char* const batch[] = {"15.04.1995 (erste)", "05.03.1994 (erste)", "15.04.1995 (zweite)",
+                               "01.01.1995 (erste)", "05.03.19",           "05.03.1994 (zweite)"};
+  DayLineCollection added;
+  DayLineCollection inserted;
+  for (const char* line : batch) {
+    added.Add(line);
+    inserted.Insert(line);
+  }
+  EXPECT_EQ(added.size(), 4u);
+  EXPECT_EQ(added.lines(), inserted.lines());
+  EXPECT_EQ(added[1], "05.03.1994 (erste)");
+
+  // Inserting after a batch sees the batch's lines; a later batch keeps the
+  // lines already there.
+  EXPECT_FALSE(added.Insert("01.01.1995 (dritte)"));
+  EXPECT_TRUE(added.Insert("02.01.1995 (erste)"));
+  added.Add("02.01.1995 (zweite)");
+  added.Add("31.12.1994 (erste)");
+  EXPECT_EQ(added.lines(),
+            (std::vector<std::string>{"05.03.19", "05.03.1994 (erste)", "31.12.1994 (erste)",
+                                      "01.01.1995 (erste)", "02.01.1995 (erste)",
+                                      "15.04.1995 (erste)"}));
+}
+
 }  // namespace
 }  // namespace velmo::lists

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <random>
 
+#include "store/national_upper_case.h"
 #include "store/pass_test_support.h"
 #include "toolkit/terminal/codepage.h"
 
@@ -47,6 +50,43 @@ TEST(TermMatcher, FoldsOnlyTheNationalLetters) {
     TermMatcher matcher(Cp850(c.term));
     EXPECT_EQ(matcher.Matches(Cp850(c.text)), c.found)
         << "term \"" << c.term << "\" in \"" << c.text << "\"";
+  }
+}
+
+// The matcher compares sixteen places at a time in long texts: it must agree
+// with a plain search of the folded text at every place, the last ones and
+// those around each block of sixteen included, and for terms whose first or
+// last letter has a lower-case form or none.
+TEST(TermMatcher, AgreesWithASearchOfTheFoldedTextInLongTexts) {
+  const std::string terms[] = {"a", "ab", "Mai", "über", "ÄRGER", "ß", "x y", "é1", "Maß",
+                               std::string(40, 'q') + "ö"};
+  std::mt19937 random(11);
+  const std::string letters = Cp850("aAbBmMiIüÜöÄäßé1xyqQ ");
+  for (const std::string& utf8_term : terms) {
+    const std::string term = Cp850(utf8_term);
+    const std::string upper_term = store::NationalUpperCase(term);
+    TermMatcher matcher(term);
+    for (size_t length : {size_t{15}, size_t{16}, size_t{17}, size_t{31}, size_t{100}, size_t{8191}}) {
+      for (int round = 0; round < 40; ++round) {
+        std::string text(length, '.');
+        for (char& c : text) c = random() % 3 == 0 ? letters[random() % letters.size()] : '.';
+        // Half of the texts hold the term, in any case, at a place that
+        // often lies near the end or a block boundary.
+        if (round % 2 == 0 && term.size() <= length) {
+          size_t places = length - term.size() + 1;
+          size_t at = round % 4 == 0 ? places - 1 - random() % std::min<size_t>(places, 17)
+                                     : random() % places;
+          for (size_t i = 0; i < term.size(); ++i) {
+            char c = term[i];
+            if (random() % 2 == 0) c = static_cast<char>(store::NationalUpperCase(static_cast<uint8_t>(c)));
+            text[at + i] = c;
+          }
+        }
+        const bool wanted = store::NationalUpperCase(text).find(upper_term) != std::string::npos;
+        ASSERT_EQ(matcher.Matches(text), wanted)
+            << "term \"" << utf8_term << "\", length " << length << ", round " << round;
+      }
+    }
   }
 }
 
@@ -136,6 +176,27 @@ TEST(FindTermInYear, MissingIndexIsAnErrorMissingTextFileHoldsNothing) {
   store::Result<DayLineCollection> found = FindTermInYear(context, "x", "VLM_2000.IDX");
   ASSERT_TRUE(found.ok());
   EXPECT_TRUE(found->empty());
+}
+
+// From 1 March 2100 on the day fields name the day before; the search takes
+// the date, and with it the month file, from the record's place instead.
+TEST(FindTermInYear, ReadsTheEntriesOf2100FromTheirOwnMonths) {
+  ProgramDirectory directory;
+  store::StoreContext context = ContextIn(directory.path());
+  context.use_compression = true;
+  ExpectedEntries expected;
+  Save(context, expected, Date{28, 2, 2100}, "Ein Tag im Februar", 0);
+  Save(context, expected, Date{1, 3, 2100}, "Ein Tag im Maerz", 0);
+  Save(context, expected, Date{31, 12, 2100}, "Silvestertag", 0);
+
+  store::Result<DayLineCollection> found = FindTermInYear(context, "tag", "VLM_2100.IDX");
+  ASSERT_TRUE(found.ok()) << found.status().Describe();
+  EXPECT_EQ(found->lines(), (std::vector<std::string>{"28.02.2100 (Sonntag)",
+                                                      "01.03.2100 (Montag)",
+                                                      "31.12.2100 (Freitag)"}));
+  found = FindTermInYear(context, "maerz", "VLM_2100.IDX");
+  ASSERT_TRUE(found.ok());
+  EXPECT_EQ(found->lines(), std::vector<std::string>{"01.03.2100 (Montag)"});
 }
 
 }  // namespace

@@ -73,5 +73,29 @@ TEST(ListAllEntries, AllYearsInDateOrder) {
                                       "02.01.1995 (Montag)", "07.01.2003 (Dienstag)"}));
 }
 
+// The day fields count 2100 as a leap year and name the day before from
+// 1 March 2100 on; the lines go by the record's place in its year.
+TEST(ListYearEntries, DatesOf2100ComeFromTheRecordsPlace) {
+  ProgramDirectory directory;
+  store::StoreContext context = ContextIn(directory.path());
+  ExpectedEntries expected;
+  Save(context, expected, Date{28, 2, 2100}, "a", 0);
+  Save(context, expected, Date{1, 3, 2100}, "b", 0);
+  Save(context, expected, Date{31, 12, 2100}, "c", 0);
+  Save(context, expected, Date{2, 1, 2101}, "d", 0);
+
+  const std::vector<std::string> year_2100 = {"28.02.2100 (Sonntag)", "01.03.2100 (Montag)",
+                                              "31.12.2100 (Freitag)"};
+  store::Result<DayLineCollection> lines = ListYearEntries(context, "VLM_2100.IDX");
+  ASSERT_TRUE(lines.ok());
+  EXPECT_EQ(lines->lines(), year_2100);
+
+  lines = ListAllEntries(context);
+  ASSERT_TRUE(lines.ok());
+  std::vector<std::string> all = year_2100;
+  all.push_back("02.01.2101 (Sonntag)");
+  EXPECT_EQ(lines->lines(), all);
+}
+
 }  // namespace
 }  // namespace velmo::lists
