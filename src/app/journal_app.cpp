@@ -25,7 +25,7 @@
 namespace velmo {
 namespace {
 
-std::string Cp(const char* utf8) { return tk::Cp850FromUtf8(utf8); }
+using tk::Cp;
 
 constexpr char kPleaseWait[] = "Bitte warten Sie einen Moment !";
 
@@ -190,7 +190,9 @@ void JournalApp::reorganise() {
     // The pass stopped inside a month it could not settle: the recovery
     // that start-up runs puts that month right now, so the store reads
     // right while the program goes on.
-    store::RecoverStore(*journal_.files, journal_.program_dir);
+    // Deliberately unchecked: the pass's own error is the one to show, and
+    // what the recovery cannot settle now the next start settles.
+    (void)store::RecoverStore(*journal_.files, journal_.program_dir);
     ShowStoreError(Cp("Die Reorganisation ist fehlgeschlagen."), status);
   }
 }

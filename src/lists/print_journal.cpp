@@ -93,7 +93,9 @@ PrintResult PrintJournal(const store::StoreContext& context, std::string_view st
     store::EntryRecord entry;
     entry.date = current;
     if (store::Status loaded = store::LoadEntry(context, entry); !loaded.ok()) {
-      out.Flush();
+      // Deliberately unchecked: the days printed so far still go out, and the
+      // failed load is the error the user must see.
+      (void)out.Flush();
       return {PrintOutcome::kIoError, loaded};
     }
     const std::string& text = entry.text;

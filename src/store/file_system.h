@@ -69,7 +69,9 @@ class ScopedFile {
   ScopedFile(const ScopedFile&) = delete;
   ScopedFile& operator=(const ScopedFile&) = delete;
   ~ScopedFile() {
-    if (handle_.valid()) files_->Close(handle_);
+    // Deliberately unchecked: only error paths get here, and they already
+    // report the error that made them leave; Close() reports its own.
+    if (handle_.valid()) (void)files_->Close(handle_);
   }
   FileHandle handle() const { return handle_; }
   Status Close() {

@@ -109,7 +109,9 @@ store::Status EntryWindow::SaveEntry() {
 }
 
 bool EntryWindow::SettleChanges() {
-  if (journal_.settings.auto_save()) SaveEntry();
+  // Deliberately unchecked: a failed save has shown its error box and left
+  // the record unchanged, so the comparison below still asks the user.
+  if (journal_.settings.auto_save()) (void)SaveEntry();
   std::string text = CurrentText();
   uint32_t crc = store::TextCrc(text);
   if (crc == entry_.text_crc && mood_bar_->value() == entry_.mood) return true;
@@ -152,7 +154,8 @@ void EntryWindow::ChangeMood(int step) {
 void EntryWindow::handleEvent(tk::Event& event) {
   if (owner() && owner()->phase() == tk::Phase::PostProcess) {
     // Not the focused window: only the save-all message is meant for it.
-    if (event.isProgramMessage() && event.message.command == cmDoSaveAll) SaveEntry();
+    // SaveEntry shows its own error box; the message has no one to answer.
+    if (event.isProgramMessage() && event.message.command == cmDoSaveAll) (void)SaveEntry();
     return;
   }
   if (event.isKey()) {
@@ -185,11 +188,13 @@ void EntryWindow::handleEvent(tk::Event& event) {
   } else if (event.isProgramMessage()) {
     switch (event.message.command) {
       case cmDoSaveDay:
-        SaveEntry();
+        (void)SaveEntry();  // shows its own error box
         clearEvent(event);
         return;
       case cmDoSaveAll:
-        SaveEntry();  // not consumed: every other entry window saves too
+        // Not consumed: every other entry window saves too. A failure has
+        // shown its own error box.
+        (void)SaveEntry();
         break;
       case cmPrevDay:
         clearEvent(event);
