@@ -19,7 +19,7 @@
 namespace velmo {
 namespace {
 
-std::string Cp(const char* utf8) { return tk::Cp850FromUtf8(utf8); }
+using tk::Cp;
 
 void ErrorBox(const char* utf8) {
   tk::MessageBox(Cp(utf8), tk::message_box::Error | tk::message_box::OKButton);

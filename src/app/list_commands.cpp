@@ -1,9 +1,6 @@
 #include "app/list_commands.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
+#include <charconv>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -17,7 +14,9 @@
 #include "lists/spooler_print_sink.h"
 #include "lists/term_search.h"
 #include "lists/year_lists.h"
+#include "store/file_system.h"
 #include "store/national_upper_case.h"
+#include "store/store_format.h"
 #include "toolkit/desktop.h"
 #include "toolkit/message_box.h"
 #include "toolkit/terminal/codepage.h"
@@ -26,7 +25,7 @@
 namespace velmo {
 namespace {
 
-std::string Cp(const char* utf8) { return tk::Cp850FromUtf8(utf8); }
+using tk::Cp;
 
 void ErrorMessage(std::string_view utf8) {
   tk::MessageBox(tk::Cp850FromUtf8(utf8), tk::message_box::Error | tk::message_box::OKButton);
@@ -41,7 +40,15 @@ class ReadingNotice : public ShownNotice {
       : ShownNotice(app, Cp("Bitte einen Moment."), "", Cp("Einträge werden gelesen.")) {}
 };
 
-std::string IndexFileName(const std::string& year) { return "VLM_" + year + ".IDX"; }
+// The index file name (without the directory) of a year the lists offer,
+// each the four characters after "VLM_" of an index file's name.
+std::string IndexFileNameOfYear(const std::string& year_text) {
+  // A name that matched the pattern but holds no year (VLM_abcd.IDX) keeps
+  // year 0, whose index nobody writes: that year lists no entry.
+  int year = 0;
+  std::from_chars(year_text.data(), year_text.data() + year_text.size(), year);
+  return store::IndexFileName("", year);
+}
 
 // The stored years; false, with the error box shown, when the directory
 // cannot be searched.
@@ -67,13 +74,15 @@ bool IsPrinter(const std::string& name) { return store::NationalUpperCase(name) 
 // directory; false when it cannot be created.
 bool PrintToFile(JournalApp& app, const lists::PrintRecord& record, lists::PrintResult& result,
                  store::Status& closed) {
-  int descriptor =
-      ::open(record.output_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (descriptor < 0) return false;
-  lists::FileDescriptorPrintSink sink(descriptor, record.output_file);
+  store::FileSystem& files = *app.journal().files;
+  store::Result<store::FileHandle> file =
+      files.Open(record.output_file, store::OpenMode::kCreateTruncate);
+  if (!file.ok()) return false;
+  store::ScopedFile output(files, *file);
+  lists::FilePrintSink sink(files, output.handle());
   result = lists::PrintJournal(app.journal().Context(), record.start_date, record.end_date,
                                record.left_margin, app.journal().settings.LinesPerPage, sink);
-  if (::close(descriptor) != 0) closed = store::Status::Error("close", record.output_file, errno);
+  closed = output.Close();
   return true;
 }
 
@@ -105,7 +114,7 @@ void YearListCommand(JournalApp& app) {
   }
   tk::ListData chosen = chooser.list(0);
   if (chosen.focused < 0 || chosen.focused >= static_cast<int>(chosen.items.size())) return;
-  std::string name = IndexFileName(chosen.items[static_cast<size_t>(chosen.focused)]);
+  std::string name = IndexFileNameOfYear(chosen.items[static_cast<size_t>(chosen.focused)]);
   store::Result<lists::DayLineCollection> lines = lists::DayLineCollection();
   {
     ReadingNotice notice(app);
@@ -148,7 +157,7 @@ void FindTermCommand(JournalApp& app) {
   record = lists::SearchRecord::FromData(data);
   if (record.term.empty()) return;
   if (record.focused < 0 || record.focused >= static_cast<int>(record.years.size())) return;
-  std::string name = IndexFileName(record.years[static_cast<size_t>(record.focused)]);
+  std::string name = IndexFileNameOfYear(record.years[static_cast<size_t>(record.focused)]);
   store::Result<lists::DayLineCollection> found = lists::DayLineCollection();
   {
     ReadingNotice notice(app);
