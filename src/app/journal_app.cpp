@@ -71,15 +71,10 @@ void JournalApp::idle() {
 
 bool JournalApp::valid(tk::Command command) {
   if (command == tk::cm::Quit && unattended_quit_) {
-    // Nobody may be there to answer a question: every entry window saves
-    // its changes as it does with automatic saving on. The setting itself
-    // is left as the user chose it.
+    // Nobody may be there to answer a question: the windows are told so,
+    // and every entry window saves its changes without asking.
     unattended_quit_ = false;
-    uint32_t flags = journal_.settings.Flags;
-    journal_.settings.Flags |= store::Settings::kAutoSave;
-    bool agreed = tk::Program::valid(command);
-    journal_.settings.Flags = flags;
-    return agreed;
+    return tk::Program::valid(cmUnattendedQuit);
   }
   return tk::Program::valid(command);
 }

@@ -108,10 +108,10 @@ store::Status EntryWindow::SaveEntry() {
   return status;
 }
 
-bool EntryWindow::SettleChanges() {
+bool EntryWindow::SettleChanges(bool unattended) {
   // Deliberately unchecked: a failed save has shown its error box and left
   // the record unchanged, so the comparison below still asks the user.
-  if (journal_.settings.auto_save()) (void)SaveEntry();
+  if (unattended || journal_.settings.auto_save()) (void)SaveEntry();
   std::string text = CurrentText();
   uint32_t crc = store::TextCrc(text);
   if (crc == entry_.text_crc && mood_bar_->value() == entry_.mood) return true;
@@ -222,7 +222,7 @@ void EntryWindow::handleEvent(tk::Event& event) {
 bool EntryWindow::valid(tk::Command command) {
   // Asked right after construction: the window was built, nothing to settle.
   if (command == tk::cm::Valid) return tk::Window::valid(command);
-  return SettleChanges();
+  return SettleChanges(command == cmUnattendedQuit);
 }
 
 }  // namespace velmo

@@ -62,10 +62,10 @@ class EntryWindow : public tk::Window {
   // box and changes nothing: the window keeps its text and stays modified.
   // A not loaded, unchanged window stores nothing (and reports success).
   store::Status SaveEntry();
-  // Saves (auto-save) or asks about unsaved changes. True when the window
-  // may go on (close, step, end); false only when a save that the user
-  // wanted failed, so that nothing typed is lost.
-  bool SettleChanges();
+  // Saves (auto-save, or an unattended end) or asks about unsaved changes.
+  // True when the window may go on (close, step, end); false only when a
+  // save that the user wanted failed, so that nothing typed is lost.
+  bool SettleChanges(bool unattended = false);
   // Settles the changes and shows the day `days` and `months` away. A step
   // whose result could not be stored (before 1978, past day 65535) does not
   // happen; nor does one whose settling failed. True when it moved.
