@@ -119,10 +119,10 @@ bool JournalApp::runCommand(tk::Command command) {
       reorganise();
       return true;
     case cmAbout:
-      AboutBox();
+      AboutBox(*this);
       return true;
     case cmMemoryInfo:
-      MemoryInfo(days_.OpenCount());
+      MemoryInfo(*this, days_.OpenCount());
       return true;
     case cmToday:
       days_.Today();
@@ -144,7 +144,7 @@ bool JournalApp::runCommand(tk::Command command) {
       queueProgramMessage(command);
       return true;
     case cmReadManual:
-      OpenManual(*this, *journal_.files, journal_.manual_path);
+      OpenManual(*this, *journal_.files, journal_.manual_path, journal_.manual_search_text);
       return true;
     case cmCalculator:
       OpenCalculator(*this);
@@ -188,7 +188,7 @@ void JournalApp::reorganise() {
     // Deliberately unchecked: the pass's own error is the one to show, and
     // what the recovery cannot settle now the next start settles.
     (void)store::RecoverStore(*journal_.files, journal_.program_dir);
-    ShowStoreError(Cp("Die Reorganisation ist fehlgeschlagen."), status);
+    ShowStoreError(*this, Cp("Die Reorganisation ist fehlgeschlagen."), status);
   }
 }
 

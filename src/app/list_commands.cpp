@@ -27,8 +27,8 @@ namespace {
 
 using tk::Cp;
 
-void ErrorMessage(std::string_view utf8) {
-  tk::MessageBox(tk::Cp850FromUtf8(utf8), tk::message_box::Error | tk::message_box::OKButton);
+void ErrorMessage(JournalApp& app, std::string_view utf8) {
+  tk::MessageBox(app, tk::Cp850FromUtf8(utf8), tk::message_box::Error | tk::message_box::OKButton);
 }
 
 constexpr char kReadFailed[] = "Die Einträge konnten nicht gelesen werden.";
@@ -55,7 +55,7 @@ std::string IndexFileNameOfYear(const std::string& year_text) {
 bool StoredYears(JournalApp& app, std::vector<std::string>& years) {
   store::Result<std::vector<std::string>> found = lists::ListStoredYears(app.journal().Context());
   if (!found.ok()) {
-    ShowStoreError(Cp(kReadFailed), found.status());
+    ShowStoreError(app, Cp(kReadFailed), found.status());
     return false;
   }
   years = std::move(*found);
@@ -63,7 +63,7 @@ bool StoredYears(JournalApp& app, std::vector<std::string>& years) {
 }
 
 void ShowDayList(JournalApp& app, const char* title, const lists::DayLineCollection& lines) {
-  auto* window = new lists::DayListWindow(title);
+  auto* window = new lists::DayListWindow(title, app.dayWindows().dayTextToOpen());
   window->setData(lists::DayListRecord(lines));
   app.insertWindow(window);
 }
@@ -105,7 +105,7 @@ void YearListCommand(JournalApp& app) {
   std::vector<std::string> years;
   if (!StoredYears(app, years)) return;
   if (years.empty()) {
-    ErrorMessage("Es sind noch keine Einträge gespeichert.");
+    ErrorMessage(app, "Es sind noch keine Einträge gespeichert.");
     return;
   }
   tk::DataRecord chooser{tk::ListData{std::move(years), 0}};
@@ -121,9 +121,9 @@ void YearListCommand(JournalApp& app) {
     lines = lists::ListYearEntries(app.journal().Context(), name);
   }
   if (!lines.ok()) {
-    ShowStoreError(Cp(kReadFailed), lines.status());
+    ShowStoreError(app, Cp(kReadFailed), lines.status());
   } else if (lines->empty()) {
-    ErrorMessage("Alle Einträge dieses Jahres sind leer.");
+    ErrorMessage(app, "Alle Einträge dieses Jahres sind leer.");
   } else {
     ShowDayList(app, "Jahresliste", *lines);
   }
@@ -137,9 +137,9 @@ void TotalListCommand(JournalApp& app) {
     lines = lists::ListAllEntries(app.journal().Context());
   }
   if (!lines.ok()) {
-    ShowStoreError(Cp(kReadFailed), lines.status());
+    ShowStoreError(app, Cp(kReadFailed), lines.status());
   } else if (lines->empty()) {
-    ErrorMessage("Es wurden keine Einträge gefunden.");
+    ErrorMessage(app, "Es wurden keine Einträge gefunden.");
   } else {
     ShowDayList(app, "Gesamtliste", *lines);
   }
@@ -164,9 +164,9 @@ void FindTermCommand(JournalApp& app) {
     found = lists::FindTermInYear(app.journal().Context(), record.term, name);
   }
   if (!found.ok()) {
-    ShowStoreError(Cp(kReadFailed), found.status());
+    ShowStoreError(app, Cp(kReadFailed), found.status());
   } else if (found->empty()) {
-    ErrorMessage("Der Suchbegriff konnte nicht gefunden werden.");
+    ErrorMessage(app, "Der Suchbegriff konnte nicht gefunden werden.");
   } else {
     ShowDayList(app, "Suchergebnis", *found);
   }
@@ -187,7 +187,7 @@ void PrintCommand(JournalApp& app) {
   bool opened = IsPrinter(record.output_file) ? PrintToPrinter(app, record, result, closed)
                                               : PrintToFile(app, record, result, closed);
   if (!opened) {
-    ErrorMessage("Beim Öffnen der Druckdatei ist ein Fehler aufgetreten !");
+    ErrorMessage(app, "Beim Öffnen der Druckdatei ist ein Fehler aufgetreten !");
     return;
   }
   switch (result.outcome) {
@@ -195,13 +195,13 @@ void PrintCommand(JournalApp& app) {
       break;
     case lists::PrintOutcome::kStartDateInvalid:
     case lists::PrintOutcome::kEndDateInvalid:
-      ErrorMessage(lists::PrintOutcomeMessage(result.outcome));
+      ErrorMessage(app, lists::PrintOutcomeMessage(result.outcome));
       break;
     case lists::PrintOutcome::kIoError:
-      ShowStoreError(Cp("Beim Drucken ist ein Fehler aufgetreten."), result.status);
+      ShowStoreError(app, Cp("Beim Drucken ist ein Fehler aufgetreten."), result.status);
       return;
   }
-  if (!closed.ok()) ShowStoreError(Cp("Beim Drucken ist ein Fehler aufgetreten."), closed);
+  if (!closed.ok()) ShowStoreError(app, Cp("Beim Drucken ist ein Fehler aufgetreten."), closed);
 }
 
 }  // namespace velmo

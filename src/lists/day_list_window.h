@@ -21,7 +21,9 @@ class TypeAheadListBox;
 // one list: the day lines and the focused index.
 class DayListWindow : public tk::Dialog {
  public:
-  explicit DayListWindow(std::string title);
+  // `day_text_to_open` is where the list keeps the text its cmOpenDayByText
+  // carries (see DayListBox).
+  DayListWindow(std::string title, std::string& day_text_to_open);
 
   DayListBox* list() const { return list_; }
 

@@ -44,7 +44,7 @@ void MenuBar::draw() {
   for (int i = 0; i < static_cast<int>(menus_.size()); ++i) {
     const MenuItem& item = menus_[i];
     bool selected = i == selected_;
-    bool enabled = item.enabled();
+    bool enabled = item.enabled(*this);
     int text = selected ? (enabled ? menu_colour::Selected : menu_colour::SelectedDisabled)
                         : (enabled ? menu_colour::Normal : menu_colour::Disabled);
     uint8_t attribute = mapColour(text);
@@ -74,7 +74,7 @@ void MenuBar::handleEvent(Event& event) {
         return;
       }
     }
-    if (const MenuItem* item = FindMenuKey(menus_, code)) {
+    if (const MenuItem* item = FindMenuKey(menus_, code, *this)) {
       clearEvent(event);
       putEvent(Event::Message(ev::Command, item->command));
     }
@@ -161,7 +161,7 @@ Command MenuBar::runMenu(int index, Event* first_mouse) {
     if (item.hasSubmenu) {
       Point where = top->origin() + Point{3, i + 2};
       if (MenuBox* box = openBox(item.submenu, where)) boxes.push_back(box);
-    } else if (item.enabled()) {
+    } else if (item.enabled(*this)) {
       result = item.command;
       done = true;
     }

@@ -31,9 +31,11 @@ MoodBar::MoodBar(const tk::Rect& bounds) : tk::ScrollBar(bounds) {
   setParameters(0, kLowest, kHighest, 1, 1);
 }
 
-EntryWindow::EntryWindow(int number, const store::Date& date, store::JournalState& journal)
+EntryWindow::EntryWindow(tk::Program& program, int number, const store::Date& date,
+                         store::JournalState& journal)
     : tk::Window(tk::Rect(kLeft, kTop, kLeft + kWidth, kTop + kHeight), std::string(), number,
                  tk::WindowScheme::Dialog),
+      program_(program),
       journal_(journal) {
   setFlags(tk::window_flag::Move | tk::window_flag::Close);
   // The desktop offers unconsumed focused events to its post-process views:
@@ -79,7 +81,7 @@ void EntryWindow::LoadDay(const store::Date& date) {
     record = store::EntryRecord();
     record.date = date;
     loaded_ = false;
-    ShowStoreError(tk::Cp850FromUtf8("Der Eintrag vom " + TwoDigitDate(date) +
+    ShowStoreError(program_, tk::Cp850FromUtf8("Der Eintrag vom " + TwoDigitDate(date) +
                                      " konnte nicht gelesen werden."),
                    status);
   }
@@ -98,7 +100,7 @@ store::Status EntryWindow::SaveEntry() {
   record.mood = static_cast<int8_t>(mood_bar_->value());
   store::Status status = store::SaveEntry(journal_.Context(), record);
   if (!status.ok()) {
-    ShowStoreError(tk::Cp850FromUtf8("Der Eintrag vom " + TwoDigitDate(entry_.date) +
+    ShowStoreError(program_, tk::Cp850FromUtf8("Der Eintrag vom " + TwoDigitDate(entry_.date) +
                                      " konnte nicht gespeichert werden."),
                    status);
     return status;
@@ -117,6 +119,7 @@ bool EntryWindow::SettleChanges(bool unattended) {
   if (crc == entry_.text_crc && mood_bar_->value() == entry_.mood) return true;
   select();
   tk::Command answer = tk::MessageBox(
+      program_,
       tk::Cp850FromUtf8("Die Änderungen dieses Eintrags wurden noch nicht gesichert. Soll "
                         "jetzt gespeichert werden ?"),
       tk::message_box::Confirmation | tk::message_box::YesButton | tk::message_box::NoButton);

@@ -21,6 +21,7 @@
 
 namespace tk {
 class Editor;
+class Program;
 class StaticText;
 }  // namespace tk
 
@@ -45,7 +46,10 @@ class EntryWindow : public tk::Window {
 
   // Builds the window for slot `number` and loads the day. A failed load is
   // shown in an error box; the window then holds an empty, not loaded day.
-  EntryWindow(int number, const store::Date& date, store::JournalState& journal);
+  // `program` shows the window's error boxes and questions, also those of
+  // the first load, which runs before the window is inserted.
+  EntryWindow(tk::Program& program, int number, const store::Date& date,
+              store::JournalState& journal);
 
   const store::Date& date() const { return entry_.date; }
   store::DayNumber dayNumber() const { return store::DayNumberOf(entry_.date); }
@@ -82,6 +86,7 @@ class EntryWindow : public tk::Window {
   std::string CurrentText() const;
   void ChangeMood(int step);
 
+  tk::Program& program_;
   store::JournalState& journal_;
   store::EntryRecord entry_;
   bool loaded_ = true;

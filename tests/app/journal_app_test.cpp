@@ -96,8 +96,8 @@ TEST_F(JournalAppTest, StatusLineKeysAndTheirCommands) {
   EXPECT_EQ(memory.cell(1, 24).attribute, 0x74);
   EXPECT_EQ(memory.cell(7, 24).attribute, 0x70);
   // The save keys grey when their commands are disabled.
-  tk::View::disableCommand(cmSaveDay);
-  tk::View::disableCommand(cmSaveAll);
+  app->disableCommand(cmSaveDay);
+  app->disableCommand(cmSaveAll);
   EXPECT_EQ(memory.cell(24, 24).attribute, 0x78);
   EXPECT_EQ(memory.cell(40, 24).attribute, 0x78);
   EXPECT_EQ(memory.cell(1, 24).attribute, 0x74);
@@ -106,7 +106,7 @@ TEST_F(JournalAppTest, StatusLineKeysAndTheirCommands) {
 TEST_F(JournalAppTest, DisabledManualCommandIsGrey) {
   for (bool enabled : {true, false}) {
     SCOPED_TRACE(enabled ? "enabled" : "disabled");
-    if (!enabled) tk::View::disableCommand(cmReadManual);
+    if (!enabled) app->disableCommand(cmReadManual);
     terminal.screens.clear();
     memory.pushKey(tk::key::F10);
     for (int i = 0; i < 5; ++i) memory.pushKey(tk::key::Right);

@@ -31,11 +31,12 @@ class ToolsProgram : public tk::Program {
   explicit ToolsProgram(tk::Terminal& terminal) : tk::Program(terminal) {}
 
   std::string manual_path;
+  std::string manual_search_text;
   FreeMemorySource free_memory = PlentyOfMemory;
 
   void handleEvent(tk::Event& event) override {
     if (event.isCommand(cmReadManual)) {
-      OpenManual(*this, store::DefaultFileSystem(), manual_path, free_memory);
+      OpenManual(*this, store::DefaultFileSystem(), manual_path, manual_search_text, free_memory);
       clearEvent(event);
     } else if (event.isCommand(cmCalculator)) {
       OpenCalculator(*this);
@@ -51,9 +52,7 @@ class ToolsTest : public ProgramTest {
     program.manual_path = dir / "VELMO.DOC";
     program.setUp();
     program.redraw();
-    ManualSearchText().clear();
   }
-  ~ToolsTest() override { ManualSearchText().clear(); }
 
   void WriteManual(const std::string& bytes) {
     store::testing::WriteFileBytes(program.manual_path, bytes);
