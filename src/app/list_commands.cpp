@@ -62,10 +62,25 @@ bool StoredYears(JournalApp& app, std::vector<std::string>& years) {
   return true;
 }
 
-void ShowDayList(JournalApp& app, const char* title, const lists::DayLineCollection& lines) {
-  auto* window = new lists::DayListWindow(title, app.dayWindows().dayTextToOpen());
-  window->setData(lists::DayListRecord(lines));
-  app.insertWindow(window);
+// Reads day lines behind the reading notice, then shows them in a day list
+// window titled `title`, or `when_empty`, or the read error.
+template <typename ReadLines>
+void ReadAndShowDayList(JournalApp& app, const char* title, const char* when_empty,
+                        ReadLines read_lines) {
+  store::Result<lists::DayLineCollection> lines = lists::DayLineCollection();
+  {
+    ReadingNotice notice(app);
+    lines = read_lines(app.journal().Context());
+  }
+  if (!lines.ok()) {
+    ShowStoreError(app, Cp(kReadFailed), lines.status());
+  } else if (lines->empty()) {
+    ErrorMessage(app, when_empty);
+  } else {
+    auto* window = new lists::DayListWindow(title, app.dayWindows().dayTextToOpen());
+    window->setData(lists::DayListRecord(*lines));
+    app.insertWindow(window);
+  }
 }
 
 bool IsPrinter(const std::string& name) { return store::NationalUpperCase(name) == "PRN"; }
@@ -115,34 +130,18 @@ void YearListCommand(JournalApp& app) {
   tk::ListData chosen = chooser.list(0);
   if (chosen.focused < 0 || chosen.focused >= static_cast<int>(chosen.items.size())) return;
   std::string name = IndexFileNameOfYear(chosen.items[static_cast<size_t>(chosen.focused)]);
-  store::Result<lists::DayLineCollection> lines = lists::DayLineCollection();
-  {
-    ReadingNotice notice(app);
-    lines = lists::ListYearEntries(app.journal().Context(), name);
-  }
-  if (!lines.ok()) {
-    ShowStoreError(app, Cp(kReadFailed), lines.status());
-  } else if (lines->empty()) {
-    ErrorMessage(app, "Alle Einträge dieses Jahres sind leer.");
-  } else {
-    ShowDayList(app, "Jahresliste", *lines);
-  }
+  ReadAndShowDayList(app, "Jahresliste", "Alle Einträge dieses Jahres sind leer.",
+                     [&](const store::StoreContext& context) {
+                       return lists::ListYearEntries(context, name);
+                     });
 }
 
 void TotalListCommand(JournalApp& app) {
   if (!app.dayWindows().SaveAll().ok()) return;
-  store::Result<lists::DayLineCollection> lines = lists::DayLineCollection();
-  {
-    ReadingNotice notice(app);
-    lines = lists::ListAllEntries(app.journal().Context());
-  }
-  if (!lines.ok()) {
-    ShowStoreError(app, Cp(kReadFailed), lines.status());
-  } else if (lines->empty()) {
-    ErrorMessage(app, "Es wurden keine Einträge gefunden.");
-  } else {
-    ShowDayList(app, "Gesamtliste", *lines);
-  }
+  ReadAndShowDayList(app, "Gesamtliste", "Es wurden keine Einträge gefunden.",
+                     [](const store::StoreContext& context) {
+                       return lists::ListAllEntries(context);
+                     });
 }
 
 void FindTermCommand(JournalApp& app) {
@@ -158,18 +157,10 @@ void FindTermCommand(JournalApp& app) {
   if (record.term.empty()) return;
   if (record.focused < 0 || record.focused >= static_cast<int>(record.years.size())) return;
   std::string name = IndexFileNameOfYear(record.years[static_cast<size_t>(record.focused)]);
-  store::Result<lists::DayLineCollection> found = lists::DayLineCollection();
-  {
-    ReadingNotice notice(app);
-    found = lists::FindTermInYear(app.journal().Context(), record.term, name);
-  }
-  if (!found.ok()) {
-    ShowStoreError(app, Cp(kReadFailed), found.status());
-  } else if (found->empty()) {
-    ErrorMessage(app, "Der Suchbegriff konnte nicht gefunden werden.");
-  } else {
-    ShowDayList(app, "Suchergebnis", *found);
-  }
+  ReadAndShowDayList(app, "Suchergebnis", "Der Suchbegriff konnte nicht gefunden werden.",
+                     [&](const store::StoreContext& context) {
+                       return lists::FindTermInYear(context, record.term, name);
+                     });
 }
 
 void PrintCommand(JournalApp& app) {
