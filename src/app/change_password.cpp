@@ -124,9 +124,9 @@ void ChangeJournalPassword(tk::Program& program, DayWindows& days, store::Journa
     ShowFailure(program, journal, changed);
     return;
   }
-  tk::MessageBox(program,
-                 Cp(wanted.empty() ? "Das Passwort wurde gelöscht." : "Das Passwort wurde geändert."),
-                 tk::message_box::Confirmation | tk::message_box::OKButton);
+  const char* done =
+      wanted.empty() ? "Das Passwort wurde gelöscht." : "Das Passwort wurde geändert.";
+  tk::MessageBox(program, Cp(done), tk::message_box::Confirmation | tk::message_box::OKButton);
 }
 
 }  // namespace velmo

@@ -3,8 +3,8 @@
 namespace velmo::lists {
 
 store::Status FilePrintSink::Write(std::string_view bytes) {
-  store::Status status = files_.WriteAt(file_, written_,
-                                        reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+  store::Status status = files_.WriteAt(file_, written_, data, bytes.size());
   if (status.ok()) written_ += bytes.size();
   return status;
 }

@@ -26,7 +26,8 @@ constexpr int kFrameColumns = 3;
 constexpr uint64_t kManualMemory = 65535;
 
 void ErrorBox(tk::Program& program, const char* utf8) {
-  tk::MessageBox(program, tk::Cp850FromUtf8(utf8), tk::message_box::Error | tk::message_box::OKButton);
+  tk::MessageBox(program, tk::Cp850FromUtf8(utf8),
+                 tk::message_box::Error | tk::message_box::OKButton);
 }
 
 std::string FileNameOf(const std::string& path) {

@@ -15,7 +15,8 @@ namespace velmo {
 namespace {
 
 void ErrorBox(tk::Program& program, const char* utf8) {
-  tk::MessageBox(program, tk::Cp850FromUtf8(utf8), tk::message_box::Error | tk::message_box::OKButton);
+  tk::MessageBox(program, tk::Cp850FromUtf8(utf8),
+                 tk::message_box::Error | tk::message_box::OKButton);
 }
 
 }  // namespace

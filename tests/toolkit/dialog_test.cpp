@@ -299,7 +299,8 @@ TEST(MessageBox, LayoutTitleTextAndButtons) {
   program.redraw();
   terminal.pushIdle();
   terminal.pushKey(key::Enter);
-  EXPECT_EQ(MessageBox(program, Cp("\x03" "Die Änderungen wurden noch nicht gesichert."), 0x0303), cm::Yes);
+  EXPECT_EQ(MessageBox(program, Cp("\x03" "Die Änderungen wurden noch nicht gesichert."), 0x0303),
+            cm::Yes);
   ASSERT_FALSE(program.rows.empty());
   // 40 x 9 centred on the 80 x 23 desktop: columns 20..59, rows 8..16.
   auto part = [&](int y) { return program.rows[y]; };
