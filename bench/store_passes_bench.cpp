@@ -111,7 +111,8 @@ struct Store {
         WriteFile(store::TextFileName(plain, month, year), bytes);
       }
     }
-    store::WritePasswordFile(store::DefaultFileSystem(), plain, "");
+    // A store the benchmarks cannot build would time nothing meaningful.
+    if (!store::WritePasswordFile(store::DefaultFileSystem(), plain, "").ok()) std::abort();
     uintmax_t bytes = 0;
     int count = 0;
     for (const auto& entry : fs::directory_iterator(plain)) {
@@ -122,7 +123,7 @@ struct Store {
                  static_cast<double>(bytes) / 1e6, search_texts.size());
     Restore(plain, enciphered);
     store::StoreContext context = Context(enciphered);
-    store::ChangePassword(context, "Kennwort");
+    if (!store::ChangePassword(context, "Kennwort").ok()) std::abort();
   }
   ~Store() { fs::remove_all(base); }
 

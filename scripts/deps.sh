@@ -1,16 +1,28 @@
 #!/usr/bin/env bash
-# Installs, with apt-get, whatever the build, the tests and the benchmarks
-# need and this Debian machine does not have yet. Safe to run again.
+# Installs, with apt-get, what one command needs and this Debian machine does
+# not have yet. Safe to run again.
+#   scripts/deps.sh run     building and running the program
+#   scripts/deps.sh test    the above, GoogleTest and tmux for the tests
+#   scripts/deps.sh bench   the above for the build, Google Benchmark, LZ4, zlib
+#   scripts/deps.sh fuzz    the build, clang and its fuzzing runtime
+# The names carry no release number, so that they resolve on any Debian
+# release that has them (libclang-rt-dev is the default clang's runtime).
 set -euo pipefail
 
-packages=(
-  g++ cmake ninja-build pkg-config
-  libncurses-dev
-  libgtest-dev libgmock-dev
-  libbenchmark-dev liblz4-dev zlib1g-dev
-  tmux
-  clang libclang-rt-14-dev
-)
+run=(g++ cmake ninja-build libncurses-dev)
+packages=()
+for set in "${@:-run}"; do
+  case "$set" in
+    run) packages+=("${run[@]}") ;;
+    test) packages+=("${run[@]}" libgtest-dev libgmock-dev tmux) ;;
+    bench) packages+=("${run[@]}" libbenchmark-dev liblz4-dev zlib1g-dev) ;;
+    fuzz) packages+=("${run[@]}" clang libclang-rt-dev) ;;
+    *)
+      echo "usage: $0 run|test|bench|fuzz ..." >&2
+      exit 64
+      ;;
+  esac
+done
 
 missing=()
 for package in "${packages[@]}"; do

@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/deps.sh
+bash scripts/deps.sh fuzz
 
 target=${1:?name of a fuzz target, for example lz_decompress_fuzz}
 seconds=${2:-60}

@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/deps.sh
+bash scripts/deps.sh run
 
 journal=${1:-$HOME/velmo}
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release

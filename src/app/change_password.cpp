@@ -19,10 +19,10 @@
 namespace velmo {
 namespace {
 
-std::string Cp(const char* utf8) { return tk::Cp850FromUtf8(utf8); }
+using tk::Cp;
 
-void ErrorBox(const char* utf8) {
-  tk::MessageBox(Cp(utf8), tk::message_box::Error | tk::message_box::OKButton);
+void ErrorBox(tk::Program& program, const char* utf8) {
+  tk::MessageBox(program, Cp(utf8), tk::message_box::Error | tk::message_box::OKButton);
 }
 
 // Why the password file cannot keep `password`, or null when it can.
@@ -40,9 +40,10 @@ const char* UnstorableReason(const std::string& password) {
 // the recovery that start-up runs is tried now as well, so that the store
 // reads right while the program goes on (what it cannot settle now stays
 // for the next start).
-void ShowFailure(store::JournalState& journal, const store::Status& status) {
+void ShowFailure(tk::Program& program, store::JournalState& journal,
+                 const store::Status& status) {
   (void)store::RecoverStore(*journal.files, journal.program_dir);
-  ShowStoreError(Cp("Das Passwort konnte nicht geändert werden."), status);
+  ShowStoreError(program, Cp("Das Passwort konnte nicht geändert werden."), status);
 }
 
 }  // namespace
@@ -76,11 +77,11 @@ void ChangeJournalPassword(tk::Program& program, DayWindows& days, store::Journa
   if (program.executeDialog(SetPasswordDialog(), &texts) != tk::cm::OK) return;
   const std::string wanted = texts.text(0);
   if (wanted != texts.text(1)) {
-    ErrorBox("Beide Eingaben sind verschieden. Passwort nicht geändert.");
+    ErrorBox(program, "Beide Eingaben sind verschieden. Passwort nicht geändert.");
     return;
   }
   if (const char* reason = UnstorableReason(wanted)) {
-    ErrorBox(reason);
+    ErrorBox(program, reason);
     return;
   }
 
@@ -96,7 +97,7 @@ void ChangeJournalPassword(tk::Program& program, DayWindows& days, store::Journa
     // file still holds the old key, which the remaining entries need.
     journal.password_changed = true;
     if (!deciphered.ok()) {
-      ShowFailure(journal, deciphered);
+      ShowFailure(program, journal, deciphered);
       return;
     }
     // No entry is enciphered any more: the store's key is empty until the
@@ -120,11 +121,12 @@ void ChangeJournalPassword(tk::Program& program, DayWindows& days, store::Journa
   journal.password = context.password;
   journal.password_changed = true;
   if (!changed.ok()) {
-    ShowFailure(journal, changed);
+    ShowFailure(program, journal, changed);
     return;
   }
-  tk::MessageBox(Cp(wanted.empty() ? "Das Passwort wurde gelöscht." : "Das Passwort wurde geändert."),
-                 tk::message_box::Confirmation | tk::message_box::OKButton);
+  const char* done =
+      wanted.empty() ? "Das Passwort wurde gelöscht." : "Das Passwort wurde geändert.";
+  tk::MessageBox(program, Cp(done), tk::message_box::Confirmation | tk::message_box::OKButton);
 }
 
 }  // namespace velmo

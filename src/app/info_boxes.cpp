@@ -28,8 +28,8 @@ std::string AboutText() {
   return text;
 }
 
-void AboutBox() {
-  tk::MessageBoxRect(tk::Rect(15, 6, 66, 19), AboutText(),
+void AboutBox(tk::Program& program) {
+  tk::MessageBoxRect(program, tk::Rect(15, 6, 66, 19), AboutText(),
                      tk::message_box::Information | tk::message_box::OKButton);
 }
 
@@ -41,10 +41,10 @@ std::string MemoryInfoText(uint64_t free, int open_windows, uint64_t free_again)
   return text;
 }
 
-void MemoryInfo(int open_windows, FreeMemorySource free_memory) {
+void MemoryInfo(tk::Program& program, int open_windows, FreeMemorySource free_memory) {
   uint64_t free = free_memory();
   uint64_t free_again = free_memory();
-  tk::MessageBox(MemoryInfoText(free, open_windows, free_again),
+  tk::MessageBox(program, MemoryInfoText(free, open_windows, free_again),
                  tk::message_box::Information | tk::message_box::OKButton);
 }
 

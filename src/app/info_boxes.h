@@ -6,10 +6,14 @@
 
 #include "windows/free_memory.h"
 
+namespace tk {
+class Program;
+}  // namespace tk
+
 namespace velmo {
 
 // The About box: six centred lines in an information box of 51 by 13.
-void AboutBox();
+void AboutBox(tk::Program& program);
 // The text of the About box (CP850).
 std::string AboutText();
 
@@ -19,6 +23,7 @@ std::string AboutText();
 std::string MemoryInfoText(uint64_t free, int open_windows, uint64_t free_again);
 
 // Shows the memory information in an information box.
-void MemoryInfo(int open_windows, FreeMemorySource free_memory = FreeMemory);
+void MemoryInfo(tk::Program& program, int open_windows,
+                FreeMemorySource free_memory = FreeMemory);
 
 }  // namespace velmo

@@ -24,7 +24,7 @@
 namespace velmo {
 namespace {
 
-std::string Cp(const char* utf8) { return tk::Cp850FromUtf8(utf8); }
+using tk::Cp;
 
 constexpr char kPleaseWait[] = "Bitte warten Sie einen Moment !";
 
@@ -70,15 +70,10 @@ void JournalApp::idle() {
 
 bool JournalApp::valid(tk::Command command) {
   if (command == tk::cm::Quit && unattended_quit_) {
-    // Nobody may be there to answer a question: every entry window saves
-    // its changes as it does with automatic saving on. The setting itself
-    // is left as the user chose it.
+    // Nobody may be there to answer a question: the windows are told so,
+    // and every entry window saves its changes without asking.
     unattended_quit_ = false;
-    uint32_t flags = journal_.settings.Flags;
-    journal_.settings.Flags |= store::Settings::kAutoSave;
-    bool agreed = tk::Program::valid(command);
-    journal_.settings.Flags = flags;
-    return agreed;
+    return tk::Program::valid(cmUnattendedQuit);
   }
   return tk::Program::valid(command);
 }
@@ -123,10 +118,10 @@ bool JournalApp::runCommand(tk::Command command) {
       reorganise();
       return true;
     case cmAbout:
-      AboutBox();
+      AboutBox(*this);
       return true;
     case cmMemoryInfo:
-      MemoryInfo(days_.OpenCount());
+      MemoryInfo(*this, days_.OpenCount());
       return true;
     case cmToday:
       days_.Today();
@@ -148,7 +143,7 @@ bool JournalApp::runCommand(tk::Command command) {
       queueProgramMessage(command);
       return true;
     case cmReadManual:
-      OpenManual(*this, *journal_.files, journal_.manual_path);
+      OpenManual(*this, *journal_.files, journal_.manual_path, journal_.manual_search_text);
       return true;
     case cmCalculator:
       OpenCalculator(*this);
@@ -186,7 +181,7 @@ void JournalApp::reorganise() {
     ShownNotice notice(*this, Cp("Die Datenbank wird reorganisiert."), "", Cp(kPleaseWait));
     status = ReorganiseUnderPassLock(journal_.Context());
   }
-  if (!status.ok()) ShowStoreError(Cp("Die Reorganisation ist fehlgeschlagen."), status);
+  if (!status.ok()) ShowStoreError(*this, Cp("Die Reorganisation ist fehlgeschlagen."), status);
 }
 
 void JournalApp::queueProgramMessage(tk::Command message) {

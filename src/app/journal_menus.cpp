@@ -12,7 +12,7 @@ using tk::MenuCommand;
 using tk::MenuSeparator;
 using tk::SubMenu;
 
-std::string Cp(const char* utf8) { return tk::Cp850FromUtf8(utf8); }
+using tk::Cp;
 
 constexpr tk::KeyCode kCtrlF2 = tk::key::CtrlFunctionKey(2);
 constexpr tk::KeyCode kAltF2 = tk::key::AltFunctionKey(2);

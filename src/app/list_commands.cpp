@@ -1,9 +1,6 @@
 #include "app/list_commands.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
+#include <charconv>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -17,7 +14,9 @@
 #include "lists/spooler_print_sink.h"
 #include "lists/term_search.h"
 #include "lists/year_lists.h"
+#include "store/file_system.h"
 #include "store/national_upper_case.h"
+#include "store/store_format.h"
 #include "toolkit/desktop.h"
 #include "toolkit/message_box.h"
 #include "toolkit/terminal/codepage.h"
@@ -26,10 +25,10 @@
 namespace velmo {
 namespace {
 
-std::string Cp(const char* utf8) { return tk::Cp850FromUtf8(utf8); }
+using tk::Cp;
 
-void ErrorMessage(std::string_view utf8) {
-  tk::MessageBox(tk::Cp850FromUtf8(utf8), tk::message_box::Error | tk::message_box::OKButton);
+void ErrorMessage(JournalApp& app, std::string_view utf8) {
+  tk::MessageBox(app, tk::Cp850FromUtf8(utf8), tk::message_box::Error | tk::message_box::OKButton);
 }
 
 constexpr char kReadFailed[] = "Die Einträge konnten nicht gelesen werden.";
@@ -41,24 +40,47 @@ class ReadingNotice : public ShownNotice {
       : ShownNotice(app, Cp("Bitte einen Moment."), "", Cp("Einträge werden gelesen.")) {}
 };
 
-std::string IndexFileName(const std::string& year) { return "VLM_" + year + ".IDX"; }
+// The index file name (without the directory) of a year the lists offer,
+// each the four characters after "VLM_" of an index file's name.
+std::string IndexFileNameOfYear(const std::string& year_text) {
+  // A name that matched the pattern but holds no year (VLM_abcd.IDX) keeps
+  // year 0, whose index nobody writes: that year lists no entry.
+  int year = 0;
+  std::from_chars(year_text.data(), year_text.data() + year_text.size(), year);
+  return store::IndexFileName("", year);
+}
 
 // The stored years; false, with the error box shown, when the directory
 // cannot be searched.
 bool StoredYears(JournalApp& app, std::vector<std::string>& years) {
   store::Result<std::vector<std::string>> found = lists::ListStoredYears(app.journal().Context());
   if (!found.ok()) {
-    ShowStoreError(Cp(kReadFailed), found.status());
+    ShowStoreError(app, Cp(kReadFailed), found.status());
     return false;
   }
   years = std::move(*found);
   return true;
 }
 
-void ShowDayList(JournalApp& app, const char* title, const lists::DayLineCollection& lines) {
-  auto* window = new lists::DayListWindow(title);
-  window->setData(lists::DayListRecord(lines));
-  app.insertWindow(window);
+// Reads day lines behind the reading notice, then shows them in a day list
+// window titled `title`, or `when_empty`, or the read error.
+template <typename ReadLines>
+void ReadAndShowDayList(JournalApp& app, const char* title, const char* when_empty,
+                        ReadLines read_lines) {
+  store::Result<lists::DayLineCollection> lines = lists::DayLineCollection();
+  {
+    ReadingNotice notice(app);
+    lines = read_lines(app.journal().Context());
+  }
+  if (!lines.ok()) {
+    ShowStoreError(app, Cp(kReadFailed), lines.status());
+  } else if (lines->empty()) {
+    ErrorMessage(app, when_empty);
+  } else {
+    auto* window = new lists::DayListWindow(title, app.dayWindows().dayTextToOpen());
+    window->setData(lists::DayListRecord(*lines));
+    app.insertWindow(window);
+  }
 }
 
 bool IsPrinter(const std::string& name) { return store::NationalUpperCase(name) == "PRN"; }
@@ -67,13 +89,15 @@ bool IsPrinter(const std::string& name) { return store::NationalUpperCase(name) 
 // directory; false when it cannot be created.
 bool PrintToFile(JournalApp& app, const lists::PrintRecord& record, lists::PrintResult& result,
                  store::Status& closed) {
-  int descriptor =
-      ::open(record.output_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (descriptor < 0) return false;
-  lists::FileDescriptorPrintSink sink(descriptor, record.output_file);
+  store::FileSystem& files = *app.journal().files;
+  store::Result<store::FileHandle> file =
+      files.Open(record.output_file, store::OpenMode::kCreateTruncate);
+  if (!file.ok()) return false;
+  store::ScopedFile output(files, *file);
+  lists::FilePrintSink sink(files, output.handle());
   result = lists::PrintJournal(app.journal().Context(), record.start_date, record.end_date,
                                record.left_margin, app.journal().settings.LinesPerPage, sink);
-  if (::close(descriptor) != 0) closed = store::Status::Error("close", record.output_file, errno);
+  closed = output.Close();
   return true;
 }
 
@@ -96,7 +120,7 @@ void YearListCommand(JournalApp& app) {
   std::vector<std::string> years;
   if (!StoredYears(app, years)) return;
   if (years.empty()) {
-    ErrorMessage("Es sind noch keine Einträge gespeichert.");
+    ErrorMessage(app, "Es sind noch keine Einträge gespeichert.");
     return;
   }
   tk::DataRecord chooser{tk::ListData{std::move(years), 0}};
@@ -105,35 +129,19 @@ void YearListCommand(JournalApp& app) {
   }
   tk::ListData chosen = chooser.list(0);
   if (chosen.focused < 0 || chosen.focused >= static_cast<int>(chosen.items.size())) return;
-  std::string name = IndexFileName(chosen.items[static_cast<size_t>(chosen.focused)]);
-  store::Result<lists::DayLineCollection> lines = lists::DayLineCollection();
-  {
-    ReadingNotice notice(app);
-    lines = lists::ListYearEntries(app.journal().Context(), name);
-  }
-  if (!lines.ok()) {
-    ShowStoreError(Cp(kReadFailed), lines.status());
-  } else if (lines->empty()) {
-    ErrorMessage("Alle Einträge dieses Jahres sind leer.");
-  } else {
-    ShowDayList(app, "Jahresliste", *lines);
-  }
+  std::string name = IndexFileNameOfYear(chosen.items[static_cast<size_t>(chosen.focused)]);
+  ReadAndShowDayList(app, "Jahresliste", "Alle Einträge dieses Jahres sind leer.",
+                     [&](const store::StoreContext& context) {
+                       return lists::ListYearEntries(context, name);
+                     });
 }
 
 void TotalListCommand(JournalApp& app) {
   if (!app.dayWindows().SaveAll().ok()) return;
-  store::Result<lists::DayLineCollection> lines = lists::DayLineCollection();
-  {
-    ReadingNotice notice(app);
-    lines = lists::ListAllEntries(app.journal().Context());
-  }
-  if (!lines.ok()) {
-    ShowStoreError(Cp(kReadFailed), lines.status());
-  } else if (lines->empty()) {
-    ErrorMessage("Es wurden keine Einträge gefunden.");
-  } else {
-    ShowDayList(app, "Gesamtliste", *lines);
-  }
+  ReadAndShowDayList(app, "Gesamtliste", "Es wurden keine Einträge gefunden.",
+                     [](const store::StoreContext& context) {
+                       return lists::ListAllEntries(context);
+                     });
 }
 
 void FindTermCommand(JournalApp& app) {
@@ -148,19 +156,11 @@ void FindTermCommand(JournalApp& app) {
   record = lists::SearchRecord::FromData(data);
   if (record.term.empty()) return;
   if (record.focused < 0 || record.focused >= static_cast<int>(record.years.size())) return;
-  std::string name = IndexFileName(record.years[static_cast<size_t>(record.focused)]);
-  store::Result<lists::DayLineCollection> found = lists::DayLineCollection();
-  {
-    ReadingNotice notice(app);
-    found = lists::FindTermInYear(app.journal().Context(), record.term, name);
-  }
-  if (!found.ok()) {
-    ShowStoreError(Cp(kReadFailed), found.status());
-  } else if (found->empty()) {
-    ErrorMessage("Der Suchbegriff konnte nicht gefunden werden.");
-  } else {
-    ShowDayList(app, "Suchergebnis", *found);
-  }
+  std::string name = IndexFileNameOfYear(record.years[static_cast<size_t>(record.focused)]);
+  ReadAndShowDayList(app, "Suchergebnis", "Der Suchbegriff konnte nicht gefunden werden.",
+                     [&](const store::StoreContext& context) {
+                       return lists::FindTermInYear(context, record.term, name);
+                     });
 }
 
 void PrintCommand(JournalApp& app) {
@@ -178,7 +178,7 @@ void PrintCommand(JournalApp& app) {
   bool opened = IsPrinter(record.output_file) ? PrintToPrinter(app, record, result, closed)
                                               : PrintToFile(app, record, result, closed);
   if (!opened) {
-    ErrorMessage("Beim Öffnen der Druckdatei ist ein Fehler aufgetreten !");
+    ErrorMessage(app, "Beim Öffnen der Druckdatei ist ein Fehler aufgetreten !");
     return;
   }
   switch (result.outcome) {
@@ -186,13 +186,13 @@ void PrintCommand(JournalApp& app) {
       break;
     case lists::PrintOutcome::kStartDateInvalid:
     case lists::PrintOutcome::kEndDateInvalid:
-      ErrorMessage(lists::PrintOutcomeMessage(result.outcome));
+      ErrorMessage(app, lists::PrintOutcomeMessage(result.outcome));
       break;
     case lists::PrintOutcome::kIoError:
-      ShowStoreError(Cp("Beim Drucken ist ein Fehler aufgetreten."), result.status);
+      ShowStoreError(app, Cp("Beim Drucken ist ein Fehler aufgetreten."), result.status);
       return;
   }
-  if (!closed.ok()) ShowStoreError(Cp("Beim Drucken ist ein Fehler aufgetreten."), closed);
+  if (!closed.ok()) ShowStoreError(app, Cp("Beim Drucken ist ein Fehler aufgetreten."), closed);
 }
 
 }  // namespace velmo

@@ -60,7 +60,7 @@ bool PasswordGate(JournalApp& app, const std::string& password) {
   tk::DataRecord typed{std::string()};
   app.executeDialog(PasswordPromptDialog(), &typed);
   if (PasswordMatches(typed.text(0), password)) return true;
-  tk::MessageBox(tk::Cp850FromUtf8("Das Passwort ist falsch. VELMO wird abgebrochen !"),
+  tk::MessageBox(app, tk::Cp850FromUtf8("Das Passwort ist falsch. VELMO wird abgebrochen !"),
                  tk::message_box::Error | tk::message_box::OKButton);
   return false;
 }
@@ -130,11 +130,11 @@ int RunJournal(const JournalRun& run) {
 
   {
     auto app = std::make_unique<JournalApp>(*terminal, journal);
-    if (!store::FileExists(files, journal.manual_path)) tk::View::disableCommand(cmReadManual);
+    if (!store::FileExists(files, journal.manual_path)) app->disableCommand(cmReadManual);
     app->insertClock(new ClockView(kClockColumn, 0));
     app->redraw();
     if (!recovered.ok()) {
-      ShowStoreError(tk::Cp850FromUtf8("Das Tagebuch konnte nicht wiederhergestellt werden."),
+      ShowStoreError(*app, tk::Cp850FromUtf8("Das Tagebuch konnte nicht wiederhergestellt werden."),
                      recovered);
     }
 
@@ -153,7 +153,8 @@ int RunJournal(const JournalRun& run) {
     if (journal.settings.auto_reorg()) {
       store::Status reorganised = ReorganiseUnderPassLock(journal.Context());
       if (!reorganised.ok()) {
-        ShowStoreError(tk::Cp850FromUtf8("Die Reorganisation ist fehlgeschlagen."), reorganised);
+        ShowStoreError(*app, tk::Cp850FromUtf8("Die Reorganisation ist fehlgeschlagen."),
+                       reorganised);
       }
     }
   }

@@ -20,7 +20,11 @@ store::Status ReorganiseUnderPassLock(const store::StoreContext& context) {
   store::Result<store::PassLock> pass = store::PassLock::Begin(context.program_dir);
   if (!pass.ok()) return pass.status();
   store::Status status = store::Reorganise(context);
-  if (!status.ok()) store::RecoverStore(*context.files, context.program_dir);
+  // The pass stopped inside a month it could not settle: the recovery that
+  // start-up runs puts that month right now, so the store reads right while
+  // the program goes on. Deliberately unchecked: the pass's own error is the
+  // one to show, and what the recovery cannot settle now the next start does.
+  if (!status.ok()) (void)store::RecoverStore(*context.files, context.program_dir);
   return status;
 }
 

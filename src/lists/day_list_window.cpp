@@ -12,12 +12,13 @@ constexpr uint16_t kSkip = 1;
 
 }  // namespace
 
-DayListWindow::DayListWindow(std::string title)
+DayListWindow::DayListWindow(std::string title, std::string& day_text_to_open)
     : tk::Dialog(tk::Rect(0, 0, 28, kFullHeight), std::move(title)) {
   auto* scroll_bar = new tk::ScrollBar(tk::Rect(26, 1, 27, kFullHeight - 1));
   scroll_bar->setGrowMode(tk::grow::HiY);
   insert(scroll_bar);
-  list_ = new DayListBox(tk::Rect(1, 1, 26, kFullHeight - 1), 1, scroll_bar, kSkip);
+  list_ = new DayListBox(tk::Rect(1, 1, 26, kFullHeight - 1), 1, scroll_bar, kSkip,
+                         day_text_to_open);
   list_->setGrowMode(tk::grow::HiY);
   insert(list_);
   // The desktop passes its height changes on; changeBounds decides.

@@ -25,7 +25,9 @@ class DayListWindow : public tk::Dialog {
  public:
   static constexpr int kFullHeight = 23;
 
-  explicit DayListWindow(std::string title);
+  // `day_text_to_open` is where the list keeps the text its cmOpenDayByText
+  // carries (see DayListBox).
+  DayListWindow(std::string title, std::string& day_text_to_open);
 
   DayListBox* list() const { return list_; }
 

@@ -96,7 +96,9 @@ PrintResult PrintJournal(const store::StoreContext& context, std::string_view st
     // the paper shows that there is an entry, and gives nothing away.
     if (store::Status loaded = store::LoadEntry(context, entry);
         !loaded.ok() && !store::IsLockedEntry(loaded)) {
-      out.Flush();
+      // Deliberately unchecked: the days printed so far still go out, and the
+      // failed load is the error the user must see.
+      (void)out.Flush();
       return {PrintOutcome::kIoError, loaded};
     }
     const std::string& text = entry.text;

@@ -1,21 +1,12 @@
 #include "lists/print_sink.h"
 
-#include <unistd.h>
-
-#include <cerrno>
-
 namespace velmo::lists {
 
-store::Status FileDescriptorPrintSink::Write(std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t written = ::write(descriptor_, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return store::Status::Error("write", name_, errno);
-    }
-    bytes.remove_prefix(static_cast<size_t>(written));
-  }
-  return store::Status::Ok();
+store::Status FilePrintSink::Write(std::string_view bytes) {
+  const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+  store::Status status = files_.WriteAt(file_, written_, data, bytes.size());
+  if (status.ok()) written_ += bytes.size();
+  return status;
 }
 
 }  // namespace velmo::lists

@@ -2,9 +2,11 @@
 // the caller opened, or memory in tests.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "store/file_system.h"
 #include "store/status.h"
 
 namespace velmo::lists {
@@ -28,17 +30,17 @@ class StringPrintSink : public PrintSink {
   std::string bytes_;
 };
 
-// Writes to a descriptor that the caller opened and closes; `name` is what
-// an error names (the typed file name, or "PRN").
-class FileDescriptorPrintSink : public PrintSink {
+// Writes, through the file layer, to a file that the caller opened and
+// closes; the bytes follow each other from the start of the file.
+class FilePrintSink : public PrintSink {
  public:
-  FileDescriptorPrintSink(int descriptor, std::string name)
-      : descriptor_(descriptor), name_(std::move(name)) {}
+  FilePrintSink(store::FileSystem& files, store::FileHandle file) : files_(files), file_(file) {}
   store::Status Write(std::string_view bytes) override;
 
  private:
-  int descriptor_;
-  std::string name_;
+  store::FileSystem& files_;
+  store::FileHandle file_;
+  uint64_t written_ = 0;
 };
 
 }  // namespace velmo::lists

@@ -65,7 +65,15 @@ store::Status SpoolerPrintSink::Write(std::string_view bytes) {
     store::Status started = Start();
     if (!started.ok()) return started;
   }
-  return FileDescriptorPrintSink(input_, program_).Write(bytes);
+  while (!bytes.empty()) {
+    ssize_t written = ::write(input_, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return store::Status::Error("write", program_, errno);
+    }
+    bytes.remove_prefix(static_cast<size_t>(written));
+  }
+  return store::Status::Ok();
 }
 
 store::Status SpoolerPrintSink::Finish() {

@@ -9,11 +9,6 @@ namespace {
 
 constexpr uint8_t kBackspace = 8;
 
-std::string& PostedText() {
-  static std::string text;
-  return text;
-}
-
 }  // namespace
 
 TypeAheadListBox::TypeAheadListBox(const tk::Rect& bounds, int columns, tk::ScrollBar* scroll_bar,
@@ -80,12 +75,10 @@ void TypeAheadListBox::selectItem(int /*index*/) {
   putEvent(tk::Event::Message(tk::ev::Command, tk::cm::OK));
 }
 
-const std::string& DayListBox::PostedDayText() { return PostedText(); }
-
 void DayListBox::selectItem(int index) {
   if (index < 0 || index >= itemCount()) return;
-  PostedText() = itemText(index);
-  putEvent(tk::Event::Message(tk::ev::ProgramMessage, cmOpenDayByText, &PostedText()));
+  day_text_to_open_ = itemText(index);
+  putEvent(tk::Event::Message(tk::ev::ProgramMessage, cmOpenDayByText, &day_text_to_open_));
 }
 
 }  // namespace velmo::lists

@@ -41,15 +41,19 @@ class TypeAheadListBox : public tk::ListBox {
 // open that day (program message cmOpenDayByText); the window stays open.
 class DayListBox : public TypeAheadListBox {
  public:
-  using TypeAheadListBox::TypeAheadListBox;
-
-  // The text the last cmOpenDayByText carries. It lives apart from every
-  // list window, so the message stays readable even when its window is
-  // closed before the application takes the message from the queue.
-  static const std::string& PostedDayText();
+  // `day_text_to_open` receives the text that cmOpenDayByText carries. Its
+  // owner (the application) outlives every list window, so the message
+  // stays readable even when its window is closed before the application
+  // takes the message from the queue.
+  DayListBox(const tk::Rect& bounds, int columns, tk::ScrollBar* scroll_bar, uint16_t skip,
+             std::string& day_text_to_open)
+      : TypeAheadListBox(bounds, columns, scroll_bar, skip), day_text_to_open_(day_text_to_open) {}
 
  protected:
   void selectItem(int index) override;
+
+ private:
+  std::string& day_text_to_open_;
 };
 
 }  // namespace velmo::lists

@@ -25,7 +25,9 @@ Result<size_t> FaultInjectingFileSystem::ReadAt(FileHandle file, uint64_t offset
 Status FaultInjectingFileSystem::WriteAt(FileHandle file, uint64_t offset, const uint8_t* data,
                                          size_t length) {
   if (Status fault = Next("write", NameOf(file)); !fault.ok()) {
-    if (torn_writes_ && length > 1) inner().WriteAt(file, offset, data, length / 2);
+    // Deliberately unchecked: the torn half is a side effect of the injected
+    // fault, which is what the caller must see.
+    if (torn_writes_ && length > 1) (void)inner().WriteAt(file, offset, data, length / 2);
     return fault;
   }
   return inner().WriteAt(file, offset, data, length);

@@ -25,7 +25,9 @@ Status ReplaceFileContents(FileSystem& files, const std::string& name, std::stri
   if (status.ok()) status = closed;
   if (status.ok()) status = files.Rename(temporary, name);
   if (!status.ok()) {
-    files.Remove(temporary);
+    // Deliberately unchecked: a leftover temporary harms nothing (the next
+    // write truncates it), and the first failure is the one to report.
+    (void)files.Remove(temporary);
     return status;
   }
   return files.SyncDirectory(DirectoryOf(name));

@@ -58,7 +58,10 @@ class FileSystem {
   virtual std::string NameOf(FileHandle file) const = 0;
 };
 
-// The process-wide POSIX file system.
+// The process-wide POSIX file system: the one default the program keeps for
+// the whole process (the other process-wide state is what signal handlers
+// reach, in toolkit/terminal/terminal_signals.cpp). Code takes a FileSystem&
+// (or a JournalState's `files`), so tests pass another.
 FileSystem& DefaultFileSystem();
 
 // Closes the handle when it goes out of scope unless Close() was called;
@@ -69,7 +72,9 @@ class ScopedFile {
   ScopedFile(const ScopedFile&) = delete;
   ScopedFile& operator=(const ScopedFile&) = delete;
   ~ScopedFile() {
-    if (handle_.valid()) files_->Close(handle_);
+    // Deliberately unchecked: only error paths get here, and they already
+    // report the error that made them leave; Close() reports its own.
+    if (handle_.valid()) (void)files_->Close(handle_);
   }
   FileHandle handle() const { return handle_; }
   Status Close() {

@@ -21,6 +21,9 @@ struct JournalState {
   Settings settings;
   Date today;               // read once at start-up, kept across midnight
   std::string manual_path;  // where VELMO.DOC was found
+  // The manual viewer's last search text (upper case), offered again by its
+  // search dialog; empty at start.
+  std::string manual_search_text;
 
   // The context of a load or save made now, with the settings as they are.
   StoreContext Context() const {

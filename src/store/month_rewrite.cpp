@@ -231,8 +231,9 @@ Status RewriteStoreMonths(const StoreContext& context, const BlockRewrite& rewri
     if (index_file_name != "VLM_" + YearTextOfIndexName(index_file_name) + ".IDX") continue;
     Status status = RewriteYear(context, index_file_name, rewrite);
     if (!status.ok()) {
-      // Best effort; what it cannot settle now, the next start will.
-      RecoverStore(files, context.program_dir, RecoveryPreference::kUndoWhilePossible);
+      // Deliberately unchecked: best effort; what it cannot settle now, the
+      // next start will, and the pass's error is the one to report.
+      (void)RecoverStore(files, context.program_dir, RecoveryPreference::kUndoWhilePossible);
       return status;
     }
   }

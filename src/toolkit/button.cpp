@@ -26,7 +26,8 @@ Button::Button(const Rect& bounds, std::string title, Command command, uint8_t f
       default_role_((flags & button_flag::Default) != 0) {
   options_ |= option::FirstClick | option::PreProcess | option::PostProcess;
   if (!(flags & button_flag::NoFocus)) options_ |= option::Selectable;
-  if (!commandEnabled(command)) state_ |= state::Disabled;
+  // Whether its command is enabled is known once it belongs to a program
+  // (awaken).
 }
 
 void Button::setTitle(std::string title) {
@@ -42,6 +43,7 @@ const Palette& Button::palette() const {
 }
 
 void Button::awaken() {
+  if (!program()) return;
   bool disabled = !commandEnabled(command_);
   if (disabled != getState(state::Disabled)) state_ ^= state::Disabled;
 }

@@ -1,5 +1,5 @@
-// The program's own clipboard: cut and copy in one editor, paste in any
-// other. It holds CP850 bytes and lives as long as the program.
+// A clipboard: cut and copy in one editor, paste in any other of the same
+// program. It holds CP850 bytes; the program owns one (Program::clipboard).
 #pragma once
 
 #include <string>
@@ -16,8 +16,5 @@ class Clipboard {
  private:
   std::string text_;
 };
-
-// The clipboard that every editor shares unless it is given another one.
-Clipboard& ProgramClipboard();
 
 }  // namespace tk

@@ -1,5 +1,7 @@
 #include "toolkit/editor.h"
 
+#include "toolkit/program.h"
+
 #include <algorithm>
 
 #include "toolkit/draw_buffer.h"
@@ -63,6 +65,10 @@ void Editor::updateScrollBars() {
                                std::max(columns / 2, 1), 1);
   }
   syncing_ = false;
+}
+
+void Editor::awaken() {
+  if (Program* root = program()) model_.setClipboard(&root->clipboard());
 }
 
 void Editor::draw() {

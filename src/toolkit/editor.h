@@ -49,6 +49,8 @@ class Editor : public View {
   void handleEvent(Event& event) override;
   void changeBounds(const Rect& bounds) override;
   const Palette& palette() const override { return palette_; }
+  // Takes the clipboard of the program it now belongs to.
+  void awaken() override;
 
  protected:
   // Called after every key or mouse action that changed the text.

@@ -22,7 +22,7 @@ int AdvanceColumn(int column, unsigned char byte) {
 }  // namespace
 
 EditorText::EditorText(size_t capacity, Clipboard* clipboard)
-    : buffer_(capacity), clipboard_(clipboard) {}
+    : buffer_(capacity), clipboard_(clipboard ? clipboard : &own_clipboard_) {}
 
 // --- the text ---------------------------------------------------------------
 

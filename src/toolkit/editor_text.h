@@ -35,7 +35,12 @@ namespace tk {
 
 class EditorText {
  public:
-  explicit EditorText(size_t capacity, Clipboard* clipboard = &ProgramClipboard());
+  // Without a clipboard given, the text keeps one of its own.
+  explicit EditorText(size_t capacity, Clipboard* clipboard = nullptr);
+  EditorText(const EditorText&) = delete;
+  EditorText& operator=(const EditorText&) = delete;
+  // The editor view passes its program's clipboard once it belongs to one.
+  void setClipboard(Clipboard* clipboard) { clipboard_ = clipboard; }
 
   enum class Move {
     Left, Right, WordLeft, WordRight, Up, Down,
@@ -147,6 +152,7 @@ class EditorText {
   void endEditRun() { undo_.kind = undo_.valid ? EditKind::Single : EditKind::None; }
 
   GapBuffer buffer_;
+  Clipboard own_clipboard_;
   Clipboard* clipboard_;
   // Line starts; entries from the first at or after lines_valid_from_ are
   // stale after an edit and rebuilt on the next lookup.

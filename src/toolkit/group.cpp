@@ -228,6 +228,10 @@ void Group::changeBounds(const Rect& bounds) {
   }
 }
 
+void Group::awaken() {
+  for (View* view : subviews_) view->awaken();
+}
+
 bool Group::valid(Command command) {
   std::vector<View*> views = subviews_;
   for (auto it = views.rbegin(); it != views.rend(); ++it) {

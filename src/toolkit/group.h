@@ -57,6 +57,9 @@ class Group : public View {
   void setState(uint16_t flags, bool enable) override;
   void changeBounds(const Rect& bounds) override;
   bool valid(Command command) override;
+  // Passed on to every subview: a group built apart (a dialog) joins a
+  // program only now, and its views may look at the program's state.
+  void awaken() override;
   uint16_t currentHelpContext() const override;
   size_t dataSize() const override;
   void loadData(const DataRecord& record, size_t& position) override;

@@ -238,7 +238,7 @@ bool InputLine::valid(Command command) {
   if (command == cm::Cancel || command == cm::Valid) return true;
   if (validator_ && !validator_->isValid(text_)) {
     select();
-    validator_->error();
+    validator_->error(*this);
     return false;
   }
   return true;

@@ -4,10 +4,10 @@
 
 namespace tk {
 
-bool MenuItem::enabled() const {
+bool MenuItem::enabled(const View& menu) const {
   if (separator) return false;
   if (hasSubmenu) return true;
-  return View::commandEnabled(command);
+  return menu.commandEnabled(command);
 }
 
 MenuItem MenuCommand(std::string text, Command command, KeyCode key, std::string key_text,
@@ -37,12 +37,12 @@ MenuItem SubMenu(std::string text, uint16_t help_context, std::vector<MenuItem> 
   return item;
 }
 
-const MenuItem* FindMenuKey(const std::vector<MenuItem>& items, KeyCode key) {
+const MenuItem* FindMenuKey(const std::vector<MenuItem>& items, KeyCode key, const View& menu) {
   if (key == 0) return nullptr;
   for (const MenuItem& item : items) {
     if (item.hasSubmenu) {
-      if (const MenuItem* found = FindMenuKey(item.submenu, key)) return found;
-    } else if (!item.separator && item.key == key && item.enabled()) {
+      if (const MenuItem* found = FindMenuKey(item.submenu, key, menu)) return found;
+    } else if (!item.separator && item.key == key && item.enabled(menu)) {
       return &item;
     }
   }

@@ -11,6 +11,8 @@
 
 namespace tk {
 
+class View;
+
 struct MenuItem {
   std::string text;       // CP850, "~" around the hot-key letter
   Command command = 0;
@@ -22,8 +24,9 @@ struct MenuItem {
   std::vector<MenuItem> submenu;
   GlyphSet glyphs = GlyphSet::Cp850;
 
-  // Submenus are always enabled; a command item follows the command set.
-  bool enabled() const;
+  // Submenus are always enabled; a command item follows the command set of
+  // the program that `menu` belongs to.
+  bool enabled(const View& menu) const;
 };
 
 MenuItem MenuCommand(std::string text, Command command, KeyCode key = 0, std::string key_text = {},
@@ -33,7 +36,7 @@ MenuItem SubMenu(std::string text, uint16_t help_context, std::vector<MenuItem> 
                  KeyCode key = 0);
 
 // The first item (depth first) whose key is `key` and whose command is
-// enabled, or nullptr.
-const MenuItem* FindMenuKey(const std::vector<MenuItem>& items, KeyCode key);
+// enabled in the program of `menu`, or nullptr.
+const MenuItem* FindMenuKey(const std::vector<MenuItem>& items, KeyCode key, const View& menu);
 
 }  // namespace tk

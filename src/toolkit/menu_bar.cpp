@@ -44,7 +44,7 @@ void MenuBar::draw() {
   for (int i = 0; i < static_cast<int>(menus_.size()); ++i) {
     const MenuItem& item = menus_[i];
     bool selected = i == selected_;
-    bool enabled = item.enabled();
+    bool enabled = item.enabled(*this);
     int text = selected ? (enabled ? menu_colour::Selected : menu_colour::SelectedDisabled)
                         : (enabled ? menu_colour::Normal : menu_colour::Disabled);
     uint8_t attribute = mapColour(text);
@@ -74,7 +74,7 @@ void MenuBar::handleEvent(Event& event) {
         return;
       }
     }
-    if (const MenuItem* item = FindMenuKey(menus_, code)) {
+    if (const MenuItem* item = FindMenuKey(menus_, code, *this)) {
       clearEvent(event);
       putEvent(Event::Message(ev::Command, item->command));
     }
@@ -219,7 +219,7 @@ void MenuSession::choose() {
   if (item.hasSubmenu) {
     Point where = box->origin() + Point{3, i + 2};
     if (MenuBox* sub = bar_.openBox(item.submenu, where)) boxes_.push_back(sub);
-  } else if (item.enabled()) {
+  } else if (item.enabled(bar_)) {
     result_ = item.command;
     done_ = true;
   }

@@ -63,7 +63,7 @@ void MenuBox::draw() {
       row.put(width - 1, U'┤', normal);
     } else {
       bool selected = i == highlighted_;
-      bool enabled = item.enabled();
+      bool enabled = item.enabled(*this);
       int text = selected ? (enabled ? menu_colour::Selected : menu_colour::SelectedDisabled)
                           : (enabled ? menu_colour::Normal : menu_colour::Disabled);
       int hot = selected ? menu_colour::SelectedHotKey : menu_colour::HotKey;

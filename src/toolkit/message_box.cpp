@@ -23,9 +23,8 @@ const char* TitleOf(uint16_t options) {
   }
 }
 
-Command Run(Rect bounds, bool centred, std::string_view text, uint16_t options) {
-  Program* program = Program::current();
-  if (!program) return cm::Cancel;
+Command Run(Program& program, Rect bounds, bool centred, std::string_view text,
+            uint16_t options) {
   auto* dialog = new Dialog(bounds, TitleOf(options));
   if (centred) dialog->addOptions(option::Centred);
   int width = bounds.width();
@@ -54,17 +53,18 @@ Command Run(Rect bounds, bool centred, std::string_view text, uint16_t options) 
                               chosen[i]->command, flags));
     x += kButtonWidth + kButtonGap;
   }
-  return program->executeDialog(dialog);
+  return program.executeDialog(dialog);
 }
 
 }  // namespace
 
-Command MessageBox(std::string_view text, uint16_t options) {
-  return Run(Rect(0, 0, 40, 9), true, text, options);
+Command MessageBox(Program& program, std::string_view text, uint16_t options) {
+  return Run(program, Rect(0, 0, 40, 9), true, text, options);
 }
 
-Command MessageBoxRect(const Rect& bounds, std::string_view text, uint16_t options) {
-  return Run(bounds, false, text, options);
+Command MessageBoxRect(Program& program, const Rect& bounds, std::string_view text,
+                       uint16_t options) {
+  return Run(program, bounds, false, text, options);
 }
 
 }  // namespace tk

@@ -11,6 +11,8 @@
 
 namespace tk {
 
+class Program;
+
 namespace message_box {
 // The kind (low byte): sets the title.
 inline constexpr uint16_t Warning = 0x0000;       // "Warning"
@@ -26,10 +28,11 @@ inline constexpr uint16_t YesNoCancel = YesButton | NoButton | CancelButton;
 inline constexpr uint16_t OKCancel = OKButton | CancelButton;
 }  // namespace message_box
 
-// A 40 x 9 box centred on the desktop. `text` is CP850; CR breaks a line
-// and ^C at a line start centres it.
-Command MessageBox(std::string_view text, uint16_t options);
+// A 40 x 9 box centred on the program's desktop, run modally. `text` is
+// CP850; CR breaks a line and ^C at a line start centres it.
+Command MessageBox(Program& program, std::string_view text, uint16_t options);
 // The same in given bounds (desktop coordinates).
-Command MessageBoxRect(const Rect& bounds, std::string_view text, uint16_t options);
+Command MessageBoxRect(Program& program, const Rect& bounds, std::string_view text,
+                       uint16_t options);
 
 }  // namespace tk

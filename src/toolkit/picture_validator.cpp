@@ -1,6 +1,8 @@
 #include "toolkit/picture_validator.h"
 
 #include "toolkit/message_box.h"
+#include "toolkit/program.h"
+#include "toolkit/view.h"
 
 namespace tk {
 
@@ -13,8 +15,10 @@ bool PictureValidator::isValidInput(std::string& text, bool no_auto_fill) {
 
 bool PictureValidator::isValid(const std::string& text) { return picture_.isValid(text); }
 
-void PictureValidator::error() {
-  MessageBox(picture_.mismatchMessage(), message_box::Error | message_box::OKButton);
+void PictureValidator::error(View& input) {
+  Program* program = input.program();
+  if (!program) return;  // a line outside any program has nobody to tell
+  MessageBox(*program, picture_.mismatchMessage(), message_box::Error | message_box::OKButton);
 }
 
 }  // namespace tk

@@ -21,7 +21,7 @@ class PictureValidator : public Validator {
 
   bool isValidInput(std::string& text, bool no_auto_fill) override;
   bool isValid(const std::string& text) override;
-  void error() override;
+  void error(View& input) override;
 
  private:
   Picture picture_;

@@ -18,14 +18,10 @@ constexpr int kEndsBeforeForcedQuit = 3;
 
 }  // namespace
 
-Program* Program::current_ = nullptr;
-
 Program::Program(Terminal& terminal)
     : Group(Rect(0, 0, terminal.columns(), terminal.rows())),
-      previous_(current_),
       terminal_(terminal),
       screen_mode_(ScreenModeFor(terminal.colourCount())) {
-  current_ = this;
   state_ = state::Visible | state::Selected | state::Focused | state::Active;
   options_ = 0;
 }
@@ -34,7 +30,6 @@ Program::~Program() {
   collectGarbage();
   for (const Doomed& doomed : doomed_) delete doomed.view;
   doomed_.clear();
-  if (current_ == this) current_ = previous_;
 }
 
 void Program::setUp() {

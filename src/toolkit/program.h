@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "toolkit/clipboard.h"
 #include "toolkit/group.h"
 #include "toolkit/terminal/terminal.h"
 
@@ -22,9 +23,6 @@ class Program : public Group {
  public:
   explicit Program(Terminal& terminal);
   ~Program() override;
-
-  // The one program that is running (the toolkit has exactly one).
-  static Program* current() { return current_; }
 
   // Builds desktop, menu bar and status line through the init hooks; runs
   // only once.
@@ -80,6 +78,9 @@ class Program : public Group {
   // depends on it are redrawn at once.
   void setCommands(const CommandSet& commands);
 
+  // The clipboard that every editor of this program shares.
+  Clipboard& clipboard() { return clipboard_; }
+
   // --- drawing ---------------------------------------------------------------------
   // Redraws the whole screen.
   void redraw();
@@ -129,13 +130,10 @@ class Program : public Group {
   void layOutParts();
   void collectGarbage();
 
-  static Program* current_;
-  // The program that was current before this one (tests build programs
-  // inside one another's lifetime).
-  Program* previous_;
   Terminal& terminal_;
   ScreenMode screen_mode_;
   CommandSet commands_;
+  Clipboard clipboard_;
   std::deque<Event> pending_;
   Desktop* desktop_ = nullptr;
   MenuBar* menu_bar_ = nullptr;

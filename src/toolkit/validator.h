@@ -8,6 +8,8 @@
 
 namespace tk {
 
+class View;
+
 class Validator {
  public:
   virtual ~Validator() = default;
@@ -23,14 +25,9 @@ class Validator {
     (void)text;
     return true;
   }
-  // Tells the user what is wrong (usually in a message box).
-  virtual void error() {}
-  // isValid, and error() when it fails.
-  bool validate(const std::string& text) {
-    if (isValid(text)) return true;
-    error();
-    return false;
-  }
+  // Tells the user what is wrong (usually in a message box of the program
+  // that `input`, the view being checked, belongs to).
+  virtual void error(View& input) { (void)input; }
 };
 
 }  // namespace tk

@@ -6,30 +6,6 @@
 #include "toolkit/program.h"
 
 namespace tk {
-namespace {
-
-// The command set lives as long as the process: views ask for it even while
-// no program runs (a dialog built before the program starts).
-CommandSet& Commands() {
-  static CommandSet commands;
-  return commands;
-}
-
-CommandSet CurrentCommands() {
-  if (Program* root = Program::current()) return root->commands();
-  return Commands();
-}
-
-void SetCommands(const CommandSet& commands) {
-  if (Program* root = Program::current()) {
-    root->setCommands(commands);
-  } else {
-    Commands() = commands;
-  }
-}
-
-
-}  // namespace
 
 View::View(const Rect& bounds) : origin_(bounds.a), size_(bounds.b - bounds.a) {}
 
@@ -161,7 +137,7 @@ void View::getEvent(Event& event) {
 }
 
 void View::putEvent(const Event& event) {
-  if (Program* root = Program::current()) root->putEvent(event);
+  if (Program* root = program()) root->putEvent(event);
 }
 
 bool View::mouseEvent(Event& event, EventClass mask) {
@@ -277,30 +253,45 @@ void View::getData(DataRecord& record) const {
 
 // --- commands ---------------------------------------------------------------------------------
 
-bool View::commandEnabled(Command command) { return CurrentCommands().has(command); }
+// The command set belongs to the program. A view that is not part of one
+// yet sees every command enabled and changes nothing; it looks again when
+// it is inserted (awaken) and whenever the set changes.
+
+bool View::commandEnabled(Command command) const {
+  const Program* root = program();
+  return !root || root->commandEnabled(command);
+}
 
 void View::enableCommand(Command command) {
-  CommandSet set = CurrentCommands();
-  set.enable(command);
-  SetCommands(set);
+  if (Program* root = program()) {
+    CommandSet set = root->commands();
+    set.enable(command);
+    root->setCommands(set);
+  }
 }
 
 void View::disableCommand(Command command) {
-  CommandSet set = CurrentCommands();
-  set.disable(command);
-  SetCommands(set);
+  if (Program* root = program()) {
+    CommandSet set = root->commands();
+    set.disable(command);
+    root->setCommands(set);
+  }
 }
 
 void View::enableCommands(const CommandSet& commands) {
-  CommandSet set = CurrentCommands();
-  set.enable(commands);
-  SetCommands(set);
+  if (Program* root = program()) {
+    CommandSet set = root->commands();
+    set.enable(commands);
+    root->setCommands(set);
+  }
 }
 
 void View::disableCommands(const CommandSet& commands) {
-  CommandSet set = CurrentCommands();
-  set.disable(commands);
-  SetCommands(set);
+  if (Program* root = program()) {
+    CommandSet set = root->commands();
+    set.disable(commands);
+    root->setCommands(set);
+  }
 }
 
 View* Message(View* receiver, EventClass what, Command command, void* info, intptr_t value) {

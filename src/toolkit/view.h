@@ -183,11 +183,13 @@ class View {
   void getData(DataRecord& record) const;
 
   // --- commands ------------------------------------------------------------------
-  static bool commandEnabled(Command command);
-  static void enableCommand(Command command);
-  static void disableCommand(Command command);
-  static void enableCommands(const CommandSet& commands);
-  static void disableCommands(const CommandSet& commands);
+  // Through the program this view belongs to; see view.cpp for a view that
+  // belongs to none yet.
+  bool commandEnabled(Command command) const;
+  void enableCommand(Command command);
+  void disableCommand(Command command);
+  void enableCommands(const CommandSet& commands);
+  void disableCommands(const CommandSet& commands);
 
   // Called by the owner on insertion and removal.
   virtual void awaken() {}

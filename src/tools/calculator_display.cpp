@@ -1,5 +1,11 @@
 #include "tools/calculator_display.h"
 
+// GCC 12 at -O2 and above reports the short string assignments of this file
+// as overlapping copies (-Wrestrict, GCC bug 105329); nothing overlaps.
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ == 12
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
+
 #include <charconv>
 #include <cmath>
 #include <optional>

@@ -7,11 +7,6 @@
 
 namespace velmo {
 
-std::string& ManualSearchText() {
-  static std::string text;
-  return text;
-}
-
 ManualSearchDialog::ManualSearchDialog()
     : tk::Dialog(tk::Rect(0, 0, 63, 9), tk::Cp850FromUtf8("Suchtext eingeben")) {
   addOptions(tk::option::Centred);

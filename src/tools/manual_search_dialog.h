@@ -1,6 +1,6 @@
-// The dialog that asks for the text to look for in the manual, and the
-// search text itself, which the program keeps for its whole run so that the
-// dialog offers the previous one.
+// The dialog that asks for the text to look for in the manual. The search
+// text itself is the journal's (store::JournalState::manual_search_text),
+// kept for the whole run so that the dialog offers the previous one.
 #pragma once
 
 #include <string>
@@ -11,9 +11,6 @@ namespace velmo {
 
 // At most this many characters can be typed.
 inline constexpr int kManualSearchTextLength = 80;
-
-// The text of the last search, in upper case; empty at start.
-std::string& ManualSearchText();
 
 // "Suchtext eingeben", 63 x 9, centred; its data record is one text, the
 // search text. The input line has the focus; Enter there moves on to "Ok".

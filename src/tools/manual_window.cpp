@@ -25,8 +25,9 @@ constexpr int kFrameColumns = 3;
 // Opening refuses below this much free memory.
 constexpr uint64_t kManualMemory = 65535;
 
-void ErrorBox(const char* utf8) {
-  tk::MessageBox(tk::Cp850FromUtf8(utf8), tk::message_box::Error | tk::message_box::OKButton);
+void ErrorBox(tk::Program& program, const char* utf8) {
+  tk::MessageBox(program, tk::Cp850FromUtf8(utf8),
+                 tk::message_box::Error | tk::message_box::OKButton);
 }
 
 std::string FileNameOf(const std::string& path) {
@@ -36,8 +37,9 @@ std::string FileNameOf(const std::string& path) {
 
 }  // namespace
 
-ManualWindow::ManualWindow(const tk::Rect& bounds, std::string title, ManualText text)
-    : tk::Window(bounds, std::move(title), tk::kNoWindowNumber) {
+ManualWindow::ManualWindow(const tk::Rect& bounds, std::string title, ManualText text,
+                           std::string& search_text)
+    : tk::Window(bounds, std::move(title), tk::kNoWindowNumber), search_text_(search_text) {
   tk::ScrollBar* vertical = standardScrollBar(true);
   tk::ScrollBar* horizontal = standardScrollBar(false);
   vertical->setKeyboardHandling(true);
@@ -67,13 +69,13 @@ int ManualWindow::FindLine(int first, std::string_view upper_text) const {
 void ManualWindow::Search() {
   tk::Program* root = program();
   if (!root) return;
-  tk::DataRecord record{ManualSearchText()};
+  tk::DataRecord record{search_text_};
   if (root->executeDialog(std::make_unique<ManualSearchDialog>(), &record) != tk::cm::OK) return;
-  ManualSearchText() = store::NationalUpperCase(record.text(0));
+  search_text_ = store::NationalUpperCase(record.text(0));
   // The top line has been seen; the search starts below it.
-  int found = FindLine(view_->delta().y + 1, ManualSearchText());
+  int found = FindLine(view_->delta().y + 1, search_text_);
   if (found < 0) {
-    ErrorBox("Der Suchtext wurde nicht gefunden !");
+    ErrorBox(*root, "Der Suchtext wurde nicht gefunden !");
     return;
   }
   view_->scrollTo(0, found);
@@ -106,7 +108,7 @@ ManualWindow* FindManualWindow(tk::Program& program) {
 }
 
 void OpenManual(tk::Program& program, store::FileSystem& files, const std::string& path,
-                FreeMemorySource free_memory) {
+                std::string& search_text, FreeMemorySource free_memory) {
   tk::Desktop* desktop = program.desktop();
   if (!desktop) return;
   if (ManualWindow* open = FindManualWindow(program)) {
@@ -115,18 +117,20 @@ void OpenManual(tk::Program& program, store::FileSystem& files, const std::strin
     return;
   }
   if (free_memory() < kManualMemory) {
-    ErrorBox("Zum Laden des Handbuchs ist zu wenig Speicher vorhanden.");
+    ErrorBox(program, "Zum Laden des Handbuchs ist zu wenig Speicher vorhanden.");
     return;
   }
   // The manual was there at start-up but may have gone since.
   store::Result<std::string> bytes = store::ReadWholeFile(files, path);
   if (!bytes.ok()) {
-    ShowStoreError(tk::Cp850FromUtf8("Das Handbuch konnte nicht gelesen werden."), bytes.status());
+    ShowStoreError(program, tk::Cp850FromUtf8("Das Handbuch konnte nicht gelesen werden."),
+                   bytes.status());
     return;
   }
   ManualText text = ConvertManual(*bytes, program.size().x);
   program.insertWindow(
-      new ManualWindow(desktop->extent(), tk::Cp850FromUtf8(FileNameOf(path)), std::move(text)));
+      new ManualWindow(desktop->extent(), tk::Cp850FromUtf8(FileNameOf(path)), std::move(text),
+                       search_text));
 }
 
 }  // namespace velmo

@@ -22,8 +22,11 @@ namespace velmo {
 class ManualWindow : public tk::Window {
  public:
   // `bounds` is the whole desktop; the window narrows itself to the text's
-  // width. `title` is the file name without its directory.
-  ManualWindow(const tk::Rect& bounds, std::string title, ManualText text);
+  // width. `title` is the file name without its directory. `search_text`
+  // is the journal's memory of the last search (upper case), which the
+  // search dialog offers again and every search updates.
+  ManualWindow(const tk::Rect& bounds, std::string title, ManualText text,
+               std::string& search_text);
 
   tk::TerminalView* view() const { return view_; }
   // Asks for a search text and shows the next line below the top line that
@@ -37,15 +40,17 @@ class ManualWindow : public tk::Window {
 
  private:
   tk::TerminalView* view_;
+  std::string& search_text_;
 };
 
 // The manual window on the desktop, or nullptr.
 ManualWindow* FindManualWindow(tk::Program& program);
 
 // The work of cmReadManual: brings an open manual window forward, or reads
-// `path` through `files` and opens one. Refuses with a message when memory
-// is short or the file cannot be read.
+// `path` through `files` and opens one, searching with `search_text` (see
+// ManualWindow). Refuses with a message when memory is short or the file
+// cannot be read.
 void OpenManual(tk::Program& program, store::FileSystem& files, const std::string& path,
-                FreeMemorySource free_memory = FreeMemory);
+                std::string& search_text, FreeMemorySource free_memory = FreeMemory);
 
 }  // namespace velmo

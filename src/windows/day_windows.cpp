@@ -14,8 +14,9 @@
 namespace velmo {
 namespace {
 
-void ErrorBox(const char* utf8) {
-  tk::MessageBox(tk::Cp850FromUtf8(utf8), tk::message_box::Error | tk::message_box::OKButton);
+void ErrorBox(tk::Program& program, const char* utf8) {
+  tk::MessageBox(program, tk::Cp850FromUtf8(utf8),
+                 tk::message_box::Error | tk::message_box::OKButton);
 }
 
 }  // namespace
@@ -32,15 +33,15 @@ EntryWindow* DayWindows::OpenWindow(const store::Date& date) {
   }
   if (slot == 0 && !slots_[kSlots]) slot = kSlots;
   if (slot == 0) {
-    ErrorBox("Bitte zuerst ein Tagebuch-Fenster schließen.");
+    ErrorBox(program_, "Bitte zuerst ein Tagebuch-Fenster schließen.");
     return nullptr;
   }
   if (free_memory_() < kMemoryReserve + kWindowBytes) {
-    ErrorBox("Leider ist kein Speicher für ein weiteres Fenster vorhanden.");
+    ErrorBox(program_, "Leider ist kein Speicher für ein weiteres Fenster vorhanden.");
     return nullptr;
   }
   if (!program_.desktop()) return nullptr;
-  auto* window = new EntryWindow(slot, date, journal_);
+  auto* window = new EntryWindow(program_, slot, date, journal_);
   slots_[slot] = window;
   // Inserted directly: the toolkit's insertWindow would ask valid(), which
   // for an entry window means nothing more than that it was built.
@@ -155,7 +156,7 @@ void DayWindows::LoadDay() {
   store::Date date = store::ParseDate(record.text(0));
   // A day past what the year files can record counts as invalid too.
   if (!store::IsStorableDate(date)) {
-    ErrorBox("Das Datum ist ungültig !");
+    ErrorBox(program_, "Das Datum ist ungültig !");
     return;
   }
   if (OpenDay(date)) EnableSaveCommands(true);

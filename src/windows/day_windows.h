@@ -62,6 +62,11 @@ class DayWindows {
   void LoadDay();
   void RemoteControl();
 
+  // Where a day list keeps the text of the day it asks to open (the
+  // cmOpenDayByText message carries a pointer to it); it lives as long as
+  // the application.
+  std::string& dayTextToOpen() { return day_text_to_open_; }
+
   // The remote control while it is on the desktop, else nullptr.
   RemoteControlDialog* remote_control() const;
 
@@ -85,6 +90,7 @@ class DayWindows {
   std::array<EntryWindow*, kSlots + 1> slots_{};  // slot 0 unused
   RemoteControlDialog* remote_control_ = nullptr;
   std::function<uint64_t()> free_memory_;
+  std::string day_text_to_open_;
 };
 
 }  // namespace velmo

@@ -31,9 +31,11 @@ MoodBar::MoodBar(const tk::Rect& bounds) : tk::ScrollBar(bounds) {
   setParameters(0, kLowest, kHighest, 1, 1);
 }
 
-EntryWindow::EntryWindow(int number, const store::Date& date, store::JournalState& journal)
+EntryWindow::EntryWindow(tk::Program& program, int number, const store::Date& date,
+                         store::JournalState& journal)
     : tk::Window(tk::Rect(kLeft, kTop, kLeft + kWidth, kTop + kHeight), std::string(), number,
                  tk::WindowScheme::Dialog),
+      program_(program),
       journal_(journal) {
   setFlags(tk::window_flag::Move | tk::window_flag::Close);
   // The desktop offers unconsumed focused events to its post-process views:
@@ -83,16 +85,17 @@ void EntryWindow::LoadDay(const store::Date& date) {
     if (store::IsLockedEntry(status)) {
       // Without the key the text is unreadable bytes; saved back as a plain
       // text it could never be deciphered again.
-      ShowErrorText(tk::Cp850FromUtf8(day +
-                                      " ist verschlüsselt,\raber es ist kein Passwort gesetzt.\r\r"
-                                      "Bitte die VELMO.BIN, die zu diesem Tagebuch\r"
-                                      "gehört, zurücklegen und VELMO neu starten."));
+      ShowErrorText(program_, tk::Cp850FromUtf8(
+                                  day +
+                                  " ist verschlüsselt,\raber es ist kein Passwort gesetzt.\r\r"
+                                  "Bitte die VELMO.BIN, die zu diesem Tagebuch\r"
+                                  "gehört, zurücklegen und VELMO neu starten."));
     } else if (store::IsDamagedBlock(status)) {
       // Its bytes may be another day's text: none of them is shown.
-      ShowErrorText(tk::Cp850FromUtf8(day + " ist beschädigt und wird leer gezeigt.\r" +
-                                      status.file_name()));
+      ShowErrorText(program_, tk::Cp850FromUtf8(day + " ist beschädigt und wird leer gezeigt.\r" +
+                                                status.file_name()));
     } else {
-      ShowStoreError(tk::Cp850FromUtf8(day + " konnte nicht gelesen werden."), status);
+      ShowStoreError(program_, tk::Cp850FromUtf8(day + " konnte nicht gelesen werden."), status);
     }
   }
   record.mood = static_cast<int8_t>(std::clamp<int>(record.mood, MoodBar::kLowest, MoodBar::kHighest));
@@ -110,7 +113,7 @@ store::Status EntryWindow::SaveEntry() {
   record.mood = static_cast<int8_t>(mood_bar_->value());
   store::Status status = store::SaveEntry(journal_.Context(), record);
   if (!status.ok()) {
-    ShowStoreError(tk::Cp850FromUtf8("Der Eintrag vom " + TwoDigitDate(entry_.date) +
+    ShowStoreError(program_, tk::Cp850FromUtf8("Der Eintrag vom " + TwoDigitDate(entry_.date) +
                                      " konnte nicht gespeichert werden."),
                    status);
     return status;
@@ -120,13 +123,16 @@ store::Status EntryWindow::SaveEntry() {
   return status;
 }
 
-bool EntryWindow::SettleChanges() {
-  if (journal_.settings.auto_save()) SaveEntry();
+bool EntryWindow::SettleChanges(bool unattended) {
+  // Deliberately unchecked: a failed save has shown its error box and left
+  // the record unchanged, so the comparison below still asks the user.
+  if (unattended || journal_.settings.auto_save()) (void)SaveEntry();
   std::string text = CurrentText();
   uint32_t crc = store::TextCrc(text);
   if (crc == entry_.text_crc && mood_bar_->value() == entry_.mood) return true;
   select();
   tk::Command answer = tk::MessageBox(
+      program_,
       tk::Cp850FromUtf8("Die Änderungen dieses Eintrags wurden noch nicht gesichert. Soll "
                         "jetzt gespeichert werden ?"),
       tk::message_box::Confirmation | tk::message_box::YesButton | tk::message_box::NoButton);
@@ -164,7 +170,8 @@ void EntryWindow::ChangeMood(int step) {
 void EntryWindow::handleEvent(tk::Event& event) {
   if (owner() && owner()->phase() == tk::Phase::PostProcess) {
     // Not the focused window: only the save-all message is meant for it.
-    if (event.isProgramMessage() && event.message.command == cmDoSaveAll) SaveEntry();
+    // SaveEntry shows its own error box; the message has no one to answer.
+    if (event.isProgramMessage() && event.message.command == cmDoSaveAll) (void)SaveEntry();
     return;
   }
   if (event.isKey()) {
@@ -199,11 +206,13 @@ void EntryWindow::handleEvent(tk::Event& event) {
   } else if (event.isProgramMessage()) {
     switch (event.message.command) {
       case cmDoSaveDay:
-        SaveEntry();
+        (void)SaveEntry();  // shows its own error box
         clearEvent(event);
         return;
       case cmDoSaveAll:
-        SaveEntry();  // not consumed: every other entry window saves too
+        // Not consumed: every other entry window saves too. A failure has
+        // shown its own error box.
+        (void)SaveEntry();
         break;
       case cmPrevDay:
         clearEvent(event);
@@ -231,7 +240,7 @@ void EntryWindow::handleEvent(tk::Event& event) {
 bool EntryWindow::valid(tk::Command command) {
   // Asked right after construction: the window was built, nothing to settle.
   if (command == tk::cm::Valid) return tk::Window::valid(command);
-  return SettleChanges();
+  return SettleChanges(command == cmUnattendedQuit);
 }
 
 }  // namespace velmo

@@ -21,6 +21,7 @@
 
 namespace tk {
 class Editor;
+class Program;
 class StaticText;
 }  // namespace tk
 
@@ -45,7 +46,10 @@ class EntryWindow : public tk::Window {
 
   // Builds the window for slot `number` and loads the day. A failed load is
   // shown in an error box; the window then holds an empty, not loaded day.
-  EntryWindow(int number, const store::Date& date, store::JournalState& journal);
+  // `program` shows the window's error boxes and questions, also those of
+  // the first load, which runs before the window is inserted.
+  EntryWindow(tk::Program& program, int number, const store::Date& date,
+              store::JournalState& journal);
 
   const store::Date& date() const { return entry_.date; }
   store::DayNumber dayNumber() const { return store::DayNumberOf(entry_.date); }
@@ -62,10 +66,10 @@ class EntryWindow : public tk::Window {
   // box and changes nothing: the window keeps its text and stays modified.
   // A not loaded, unchanged window stores nothing (and reports success).
   store::Status SaveEntry();
-  // Saves (auto-save) or asks about unsaved changes. True when the window
-  // may go on (close, step, end); false only when a save that the user
-  // wanted failed, so that nothing typed is lost.
-  bool SettleChanges();
+  // Saves (auto-save, or an unattended end) or asks about unsaved changes.
+  // True when the window may go on (close, step, end); false only when a
+  // save that the user wanted failed, so that nothing typed is lost.
+  bool SettleChanges(bool unattended = false);
   // Settles the changes and shows the day `days` and `months` away. A step
   // whose result could not be stored (before 1978, past day 65535) does not
   // happen; nor does one whose settling failed. True when it moved.
@@ -82,6 +86,7 @@ class EntryWindow : public tk::Window {
   std::string CurrentText() const;
   void ChangeMood(int step);
 
+  tk::Program& program_;
   store::JournalState& journal_;
   store::EntryRecord entry_;
   bool loaded_ = true;

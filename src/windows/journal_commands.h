@@ -42,6 +42,11 @@ inline constexpr tk::Command cmDoSaveDay = 1005;
 inline constexpr tk::Command cmDoSaveAll = 1006;
 inline constexpr tk::Command cmOpenDayByText = 1018;  // info: std::string* beginning with a date
 
+// What the application asks its views' consent with (valid()) when it ends
+// with nobody there to answer a question: entry windows then save their
+// changes as automatic saving does, whatever the setting says.
+inline constexpr tk::Command cmUnattendedQuit = 1031;
+
 // The remote control's buttons, the manual window's broadcast and the
 // calculator's key broadcast.
 inline constexpr tk::Command cmRcPrevDay = 1013;

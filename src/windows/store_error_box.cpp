@@ -20,19 +20,18 @@ constexpr int kStandardHeight = 9;
 
 }  // namespace
 
-void ShowStoreError(std::string_view what, const store::Status& status) {
+void ShowStoreError(tk::Program& program, std::string_view what, const store::Status& status) {
   // File names come from the system in UTF-8; the screen takes CP850.
-  ShowErrorText(std::string(what) + "\r" + tk::Cp850FromUtf8(status.Message()));
+  ShowErrorText(program, std::string(what) + "\r" + tk::Cp850FromUtf8(status.Message()));
 }
 
-void ShowErrorText(std::string_view shown) {
+void ShowErrorText(tk::Program& program, std::string_view shown) {
   std::string text(shown);
-  tk::Program* program = tk::Program::current();
-  if (!program || !program->desktop()) {
-    tk::MessageBox(text, tk::message_box::Error | tk::message_box::OKButton);
+  if (!program.desktop()) {
+    tk::MessageBox(program, text, tk::message_box::Error | tk::message_box::OKButton);
     return;
   }
-  tk::Point room = program->desktop()->size();
+  tk::Point room = program.desktop()->size();
   int longest = 0;
   size_t start = 0;
   while (start <= text.size()) {
@@ -47,7 +46,7 @@ void ShowErrorText(std::string_view shown) {
       std::clamp(rows + kTextMarginY, kStandardHeight, std::max(kStandardHeight, room.y));
   int x = std::max(0, (room.x - width) / 2);
   int y = std::max(0, (room.y - height) / 2);
-  tk::MessageBoxRect(tk::Rect(x, y, x + width, y + height), text,
+  tk::MessageBoxRect(program, tk::Rect(x, y, x + width, y + height), text,
                      tk::message_box::Error | tk::message_box::OKButton);
 }
 

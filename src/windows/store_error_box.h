@@ -7,13 +7,18 @@
 
 #include "store/status.h"
 
+namespace tk {
+class Program;
+}  // namespace tk
+
 namespace velmo {
 
 // `what` is the first line (CP850), for example "Der Eintrag konnte nicht
 // gespeichert werden."; the status must be an error.
-void ShowStoreError(std::string_view what, const store::Status& status);
+// The box runs in `program`.
+void ShowStoreError(tk::Program& program, std::string_view what, const store::Status& status);
 
 // The same box for a text of its own (CP850, lines parted by '\r').
-void ShowErrorText(std::string_view text);
+void ShowErrorText(tk::Program& program, std::string_view text);
 
 }  // namespace velmo

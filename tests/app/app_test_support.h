@@ -23,7 +23,7 @@
 
 namespace velmo::testing {
 
-inline std::string Cp(const char* utf8) { return tk::Cp850FromUtf8(utf8); }
+using tk::Cp;
 
 struct Screen {
   std::vector<std::string> rows;  // UTF-8

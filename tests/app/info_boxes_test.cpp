@@ -48,7 +48,7 @@ uint64_t PlentyFree() { return 3000000; }
 
 TEST_F(InfoBoxTest, MemoryInfoShowsAnInformationBox) {
   memory.pushKey(tk::key::Enter);
-  MemoryInfo(0, &PlentyFree);
+  MemoryInfo(*app, 0, &PlentyFree);
   const Screen* box = FirstShowing(terminal.screens, "Information");
   ASSERT_NE(box, nullptr);
   EXPECT_NE(box->text().find("Es sind noch 3000000 Bytes"), std::string::npos) << box->text();
@@ -58,7 +58,7 @@ TEST_F(InfoBoxTest, MemoryInfoShowsAnInformationBox) {
 
 TEST_F(InfoBoxTest, AboutBoxCentresItsSixLinesInItsOwnBounds) {
   memory.pushKey(tk::key::Enter);
-  AboutBox();
+  AboutBox(*app);
   const Screen* box = FirstShowing(terminal.screens, "Version 2.1");
   ASSERT_NE(box, nullptr);
   // Columns 15..65 of the desktop's rows 6..18: screen rows 7..19; the text

@@ -98,8 +98,8 @@ TEST_F(JournalAppTest, StatusLineKeysAndTheirCommands) {
   EXPECT_EQ(memory.cell(1, 24).attribute, 0x74);
   EXPECT_EQ(memory.cell(7, 24).attribute, 0x70);
   // The save keys grey when their commands are disabled.
-  tk::View::disableCommand(cmSaveDay);
-  tk::View::disableCommand(cmSaveAll);
+  app->disableCommand(cmSaveDay);
+  app->disableCommand(cmSaveAll);
   EXPECT_EQ(memory.cell(24, 24).attribute, 0x78);
   EXPECT_EQ(memory.cell(40, 24).attribute, 0x78);
   EXPECT_EQ(memory.cell(1, 24).attribute, 0x74);
@@ -108,7 +108,7 @@ TEST_F(JournalAppTest, StatusLineKeysAndTheirCommands) {
 TEST_F(JournalAppTest, DisabledManualCommandIsGrey) {
   for (bool enabled : {true, false}) {
     SCOPED_TRACE(enabled ? "enabled" : "disabled");
-    if (!enabled) tk::View::disableCommand(cmReadManual);
+    if (!enabled) app->disableCommand(cmReadManual);
     terminal.screens.clear();
     memory.pushKey(tk::key::F10);
     for (int i = 0; i < 5; ++i) memory.pushKey(tk::key::Right);
@@ -349,37 +349,52 @@ TEST_F(JournalAppTest, DayCommandsReachTheFocusedWindowAsProgramMessages) {
   for (tk::View* view : app->subviews()) EXPECT_EQ(dynamic_cast<tk::Window*>(view), nullptr);
 }
 
-// A window that notes whether automatic saving was on when it was asked
-// to agree to the end of the program.
+// A window that notes, each time it is asked to agree to the end of the
+// program, whether it was told that nobody is there to answer.
 class QuitWitness : public tk::Window {
  public:
-  QuitWitness(store::JournalState& journal)
-      : tk::Window(tk::Rect(0, 0, 40, 10), "Tag", 1), journal_(journal) {}
-  std::vector<bool> auto_save_when_asked;
+  QuitWitness() : tk::Window(tk::Rect(0, 0, 40, 10), "Tag", 1) {}
+  std::vector<bool> told_unattended;
   bool valid(tk::Command command) override {
-    if (command == tk::cm::Quit) auto_save_when_asked.push_back(journal_.settings.auto_save());
+    if (command == tk::cm::Quit || command == cmUnattendedQuit) {
+      told_unattended.push_back(command == cmUnattendedQuit);
+    }
     return tk::Window::valid(command);
   }
-
- private:
-  store::JournalState& journal_;
 };
 
-TEST_F(JournalAppTest, InterruptQuitsWithAutomaticSavingAndKeepsTheSetting) {
-  auto* window = new QuitWitness(journal);
+TEST_F(JournalAppTest, InterruptQuitsUnattendedAndKeepsTheSetting) {
+  auto* window = new QuitWitness();
   app->insertWindow(window);
   memory.pushInterrupt();
   EXPECT_EQ(app->run(), tk::cm::Quit);
-  EXPECT_EQ(window->auto_save_when_asked, std::vector<bool>{true});
+  EXPECT_EQ(window->told_unattended, std::vector<bool>{true});
   EXPECT_FALSE(journal.settings.auto_save());
 }
 
 TEST_F(JournalAppTest, QuitByKeyAsksTheWindowsAsTheSettingsSay) {
-  auto* window = new QuitWitness(journal);
+  auto* window = new QuitWitness();
   app->insertWindow(window);
   memory.pushKey(tk::key::AltX);
   EXPECT_EQ(app->run(), tk::cm::Quit);
-  EXPECT_EQ(window->auto_save_when_asked, std::vector<bool>{false});
+  EXPECT_EQ(window->told_unattended, std::vector<bool>{false});
+}
+
+// With automatic saving off, an interrupt still saves what was typed, and
+// without a question (a question would wait for the end of the script and
+// then be answered "no").
+TEST_F(JournalAppTest, InterruptSavesTypedTextWithoutAQuestion) {
+  ASSERT_FALSE(journal.settings.auto_save());
+  ASSERT_TRUE(app->dayWindows().OpenDay(journal.today));
+  memory.typeText("Unterbrochen");
+  memory.pushInterrupt();
+  EXPECT_EQ(app->run(), tk::cm::Quit);
+  store::EntryRecord entry;
+  entry.date = journal.today;
+  ASSERT_TRUE(store::LoadEntry(journal.Context(), entry).ok());
+  EXPECT_EQ(entry.text, "Unterbrochen");
+  EXPECT_EQ(FirstShowing(terminal.screens, "gesichert"), nullptr);
+  EXPECT_FALSE(journal.settings.auto_save());
 }
 
 // Help files made for the tests: one topic for context 5.

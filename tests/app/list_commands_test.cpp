@@ -343,6 +343,44 @@ TEST_F(PrintCommandTest, AWriteErrorNamesTheFile) {
   EXPECT_TRUE(error->contains("VOLL")) << error->text();
 }
 
+// The output file goes through the journal's file layer, so that every
+// operation on it can fail: opening it shows the open error, a write or the
+// close names the file, and the store's own reads are not disturbed.
+TEST_F(PrintCommandTest, EveryFailingOperationOnTheOutputFileIsShown) {
+  StoreTwoDays();
+  store::FaultInjectingFileSystem counting(store::DefaultFileSystem());
+  journal.files = &counting;
+  Print("1.3.1994", "31.3.1994", "2", "DRUCK.TXT");
+  journal.files = &store::DefaultFileSystem();
+  ASSERT_EQ(ReadFileBytes(output_dir / "DRUCK.TXT"), TwoDaysPrinted());
+  std::vector<std::string> operations = counting.log();
+
+  int checked = 0;
+  for (size_t i = 0; i < operations.size(); ++i) {
+    const std::string& operation = operations[i];
+    if (operation.find("DRUCK.TXT") == std::string::npos) continue;
+    SCOPED_TRACE(operation);
+    ++checked;
+    const bool opening = operation.rfind("open ", 0) == 0;
+    store::FaultInjectingFileSystem failing(store::DefaultFileSystem());
+    failing.FailOperation(static_cast<int>(i + 1), ENOSPC, false);
+    journal.files = &failing;
+    terminal.screens.clear();
+    Print("1.3.1994", "31.3.1994", "2", "DRUCK.TXT", /*close_message=*/true);
+    journal.files = &store::DefaultFileSystem();
+    ASSERT_EQ(failing.log().at(i), operation + " (failed)");
+    if (opening) {
+      EXPECT_TRUE(Showed("Beim Öffnen der Druckdatei")) << terminal.screens.back().text();
+    } else {
+      const testing::Screen* error = FirstShowing(terminal.screens, "Beim Drucken ist ein");
+      ASSERT_NE(error, nullptr) << terminal.screens.back().text();
+      EXPECT_TRUE(error->contains("DRUCK.TXT")) << error->text();
+      EXPECT_TRUE(error->contains("No space left on device")) << error->text();
+    }
+  }
+  EXPECT_GE(checked, 3);  // the open, at least one write, the close
+}
+
 TEST_F(PrintCommandTest, ThePrinterIsTheSpoolersInput) {
   StoreTwoDays();
   std::string spooled = spooler_dir / "spooled";

@@ -271,26 +271,21 @@ TEST_F(RunJournalTest, UnreadableSettingsFileAtStartIsFatalBeforeTheScreen) {
   EXPECT_NE(errors.str().find("VELMO.INI: "), std::string::npos) << errors.str();
 }
 
-TEST_F(RunJournalTest, ManualCommandFollowsTheManualFile) {
+TEST_F(RunJournalScreensTest, ManualCommandFollowsTheManualFile) {
   for (bool present : {false, true}) {
     SCOPED_TRACE(present ? "manual present" : "manual missing");
     if (present) WriteFileBytes(dir / "VELMO.DOC", "Handbuch\r\n");
-    bool enabled_while_running = !present;
-    memory.pushIdle();
+    // Opens the menu whose only item reads the manual, then ends.
+    memory.pushKey(tk::key::F10);
+    for (int i = 0; i < 5; ++i) memory.pushKey(tk::key::Right);
+    memory.pushKey(tk::key::Esc);
     memory.pushKey(tk::key::AltX);
-    auto open = run.open_terminal;
-    run.open_terminal = [&](std::string* error) {
-      auto terminal = open(error);
-      recording->on_wait = [&] {
-        if (tk::Program::current()) {
-          enabled_while_running = tk::Program::current()->commandEnabled(103);
-        }
-      };
-      return terminal;
-    };
     EXPECT_EQ(Run(), kExitNormal);
-    EXPECT_EQ(enabled_while_running, present);
-    run.open_terminal = open;
+    const testing::Screen* open = FirstShowing(screens_copy, "Handbuch lesen");
+    ASSERT_NE(open, nullptr);
+    // The highlighted item: black on green, or grey on green when disabled.
+    EXPECT_EQ(open->attributes[2][44], present ? 0x20 : 0x28)
+        << std::hex << int(open->attributes[2][44]);
   }
 }
 

@@ -26,6 +26,7 @@ class DayListWindowHeightTest : public ::testing::Test {
     app = std::make_unique<JournalApp>(*memory, journal);
     app->redraw();
   }
+  std::string day_text_to_open;
   DayListWindow* Open() {
     std::vector<std::string> lines;
     for (int day = 1; day <= 28; ++day) {
@@ -33,7 +34,7 @@ class DayListWindowHeightTest : public ::testing::Test {
       std::snprintf(line, sizeof line, "%02d.02.1994", day);
       lines.emplace_back(line);
     }
-    auto* window = new DayListWindow("Jahresliste");
+    auto* window = new DayListWindow("Jahresliste", day_text_to_open);
     window->setData(tk::DataRecord{tk::ListData{lines, 0}});
     app->insertWindow(window);
     return window;

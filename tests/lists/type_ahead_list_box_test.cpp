@@ -47,7 +47,7 @@ class TypeAheadTest : public AppOnScreenTest {
   }
 
   DayListWindow* OpenDayList(const std::vector<std::string>& lines) {
-    auto* window = new DayListWindow("Gesamtliste");
+    auto* window = new DayListWindow("Gesamtliste", app->dayWindows().dayTextToOpen());
     window->setData(tk::DataRecord{tk::ListData{lines, 0}});
     app->insertWindow(window);
     return window;

@@ -50,7 +50,7 @@ TEST(PosixFileSystem, CreatesPrivateFilesAndReadsAndWritesAtOffsets) {
   // kCreateTruncate empties, kReadWrite needs the file.
   opened = files.Open(dir / "a.bin", OpenMode::kCreateTruncate);
   ASSERT_TRUE(opened.ok());
-  files.Close(*opened);
+  ASSERT_TRUE(files.Close(*opened).ok());
   EXPECT_EQ(ReadFileBytes(dir / "a.bin"), "");
   Result<FileHandle> missing = files.Open(dir / "none", OpenMode::kReadWrite);
   ASSERT_FALSE(missing.ok());

@@ -179,7 +179,8 @@ TEST(RecoveryUnderPowerLoss, FinishesOrUndoesAnInterruptedPassWhateverItIsCutAt)
         cut_context.files = &power;
         cut_context.password = "Rose";
         cut_context.use_compression = true;
-        Reorganise(cut_context);
+        // The cut makes it fail; what it left behind is what is recovered.
+        (void)Reorganise(cut_context);
         left_work = *FileExistsChecked(*context.files, directory + kRedoRecordFileName) ||
                     *FileExistsChecked(*context.files, directory + kTemporaryFileName);
         return entries;

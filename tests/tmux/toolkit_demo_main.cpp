@@ -42,7 +42,7 @@ class DemoProgram : public tk::Program {
           return;
         case kAbout:
           clearEvent(event);
-          tk::MessageBox(Cp850FromUtf8("\x03" "Demo des Werkzeugkastens\r\x03" "Grüße!"),
+          tk::MessageBox(*this, Cp850FromUtf8("\x03" "Demo des Werkzeugkastens\r\x03" "Grüße!"),
                          tk::message_box::Information | tk::message_box::OKButton);
           return;
         default:

@@ -203,7 +203,7 @@ class DigitsValidator : public Validator {
     return text.find_first_not_of("0123456789") == std::string::npos;
   }
   bool isValid(const std::string& text) override { return !text.empty() && isValidInput(const_cast<std::string&>(text), true); }
-  void error() override { ++errors_; }
+  void error(View&) override { ++errors_; }
 
  private:
   int& errors_;
@@ -268,7 +268,7 @@ TEST_F(DialogTest, MessageBoxReturnsThePressedButton) {
     TestProgram p(t);
     p.setUp();
     for (KeyCode k : c.keys) t.pushKey(k);
-    EXPECT_EQ(MessageBox(Cp("Soll jetzt gespeichert werden ?"), c.options), c.expected)
+    EXPECT_EQ(MessageBox(p, Cp("Soll jetzt gespeichert werden ?"), c.options), c.expected)
         << std::hex << c.options;
   }
 }
@@ -299,7 +299,8 @@ TEST(MessageBox, LayoutTitleTextAndButtons) {
   program.redraw();
   terminal.pushIdle();
   terminal.pushKey(key::Enter);
-  EXPECT_EQ(MessageBox(Cp("\x03" "Die Änderungen wurden noch nicht gesichert."), 0x0303), cm::Yes);
+  EXPECT_EQ(MessageBox(program, Cp("\x03" "Die Änderungen wurden noch nicht gesichert."), 0x0303),
+            cm::Yes);
   ASSERT_FALSE(program.rows.empty());
   // 40 x 9 centred on the 80 x 23 desktop: columns 20..59, rows 8..16.
   auto part = [&](int y) { return program.rows[y]; };
@@ -366,7 +367,7 @@ TEST(MessageBox, InGivenBoundsOfTheDesktop) {
   program.setUp();
   terminal.pushIdle();
   terminal.pushKey(key::Enter);
-  EXPECT_EQ(MessageBoxRect(Rect(15, 6, 66, 19), "\x03VELMO", 0x0402), cm::OK);
+  EXPECT_EQ(MessageBoxRect(program, Rect(15, 6, 66, 19), "\x03VELMO", 0x0402), cm::OK);
   ASSERT_EQ(program.box.size(), 13u);
   EXPECT_EQ(program.box[0], "╔═[■]══════════════ Information ══════════════════╗");
   EXPECT_EQ(program.box[2], "║                      VELMO                      ║");

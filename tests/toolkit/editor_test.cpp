@@ -110,6 +110,31 @@ TEST(EditorTest, SelectionIsDrawnAndCutPasteWorks) {
   EXPECT_EQ(f.terminal.cell(1 + 5, 2).attribute, kText);
 }
 
+// The clipboard belongs to the program: what one editor cuts, another of
+// the same program pastes, while a second program (a second test in the
+// same process) starts with an empty one.
+TEST(EditorTest, EditorsShareTheClipboardOfTheirProgramOnly) {
+  EditorFixture f;
+  auto* second = new Editor(Rect(1, 1, 21, 6), nullptr, nullptr, 100);
+  auto* window = new Window(Rect(30, 0, 53, 7), "Zwei", 2);
+  window->insert(second);
+  f.program.insertWindow(window);
+  const std::string text = Cp("Tagebuch");
+  f.editor->setText(text.data(), text.size());
+  f.window->select();
+  f.press(key::Right, modifier::Shift, 4);
+  f.press(key::CtrlIns);  // copy
+  EXPECT_EQ(f.program.clipboard().text(), "Tage");
+  window->select();
+  f.press(key::ShiftIns);
+  EXPECT_EQ(second->text(), "Tage");
+
+  EditorFixture other;
+  other.press(key::ShiftIns);
+  EXPECT_EQ(other.editor->text(), "");
+  EXPECT_TRUE(other.program.clipboard().empty());
+}
+
 TEST(EditorTest, ColourIndexesForDialogs) {
   EditorFixture f;
   f.window->setScheme(WindowScheme::Dialog);

@@ -176,7 +176,7 @@ TEST_F(MenuTest, SubmenuOpensWithEnterAndChooses) {
 }
 
 TEST_F(MenuTest, DisabledItemIsGreyAndCannotBeChosen) {
-  View::disableCommand(100);
+  program.disableCommand(100);
   // Greyed at once on the status line: the key text and its label.
   EXPECT_EQ(Attributes(terminal, 12, 24, 4), (std::vector<uint8_t>{0x78, 0x78, 0x78, 0x78}));
   terminal.pushKey(key::AltT);
@@ -185,7 +185,7 @@ TEST_F(MenuTest, DisabledItemIsGreyAndCannotBeChosen) {
   terminal.pushKey(key::F2);  // the status key does nothing either
   program.run();
   EXPECT_TRUE(program.seen.empty());
-  View::enableCommand(100);
+  program.enableCommand(100);
   EXPECT_EQ(Attributes(terminal, 12, 24, 4), (std::vector<uint8_t>{0x70, 0x74, 0x74, 0x70}));
 }
 
@@ -193,7 +193,7 @@ TEST(Menu, DisabledItemIsDrawnGreyInTheOpenBox) {
   MemoryTerminal terminal(80, 25);
   SnapshotProgram program(terminal);
   program.setUp();
-  View::disableCommand(100);
+  program.disableCommand(100);
   terminal.pushKey(key::AltT);
   terminal.pushIdle();
   terminal.pushKey(key::Esc);
@@ -205,7 +205,6 @@ TEST(Menu, DisabledItemIsDrawnGreyInTheOpenBox) {
   EXPECT_EQ(row[4], 0x70);
   EXPECT_EQ(row[6], 0x78);
   EXPECT_EQ(row[10], 0x78);
-  View::enableCommand(100);
 }
 
 TEST_F(MenuTest, ClickOnTitleOpensAndClickOnItemChooses) {

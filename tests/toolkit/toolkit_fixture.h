@@ -9,13 +9,13 @@
 #include "toolkit/program.h"
 #include "toolkit/status_line.h"
 #include "toolkit/terminal/codepage.h"
+#include "toolkit/row_attributes.h"
 #include "toolkit/terminal/memory_terminal.h"
 #include "toolkit/window.h"
 
 namespace tk::testing {
 
-// CP850 from the readable UTF-8 of a test.
-inline std::string Cp(const char* utf8) { return Cp850FromUtf8(utf8); }
+using tk::Cp;
 
 // A program with a small menu and status line; commands 100 and 101 are
 // disableable, 1000 is not.
@@ -53,11 +53,5 @@ class TestProgram : public Program {
     return new StatusLine(bounds, {StatusDefinition{0, 0xFFFF, items}});
   }
 };
-
-// Attributes of columns [x, x + width) of a row.
-inline std::vector<uint8_t> Attributes(const MemoryTerminal& terminal, int x, int y, int width) {
-  std::vector<uint8_t> all = terminal.rowAttributes(y);
-  return std::vector<uint8_t>(all.begin() + x, all.begin() + x + width);
-}
 
 }  // namespace tk::testing

@@ -121,7 +121,7 @@ TEST_F(ManualWindowTest, SearchStartsBelowTheTopLineAndFindsTheNextOneEachTime) 
   // The found line is the top line now, so the same text finds the next.
   Search("suche");
   EXPECT_EQ(Top(), 4);
-  EXPECT_EQ(ManualSearchText(), "SUCHE");
+  EXPECT_EQ(program.manual_search_text, "SUCHE");
   // Nothing below the last match, and no wrap to the start.
   Search("suche", true);
   EXPECT_EQ(Top(), 4);
@@ -154,7 +154,7 @@ TEST_F(ManualWindowTest, UmlautsMatchInEitherCase) {
   Command(cmReadManual);
   Search("ärger");
   EXPECT_EQ(Top(), 1);
-  EXPECT_EQ(ManualSearchText(), Cp("ÄRGER"));
+  EXPECT_EQ(program.manual_search_text, Cp("ÄRGER"));
   Search("ärger");
   EXPECT_EQ(Top(), 3);
   Search("tür");
@@ -170,7 +170,7 @@ TEST_F(ManualWindowTest, SearchDialogOffersTheLastTextAndCancelLeavesAllAsItWas)
   terminal.typeText("zwei");
   terminal.pushKey(tk::key::Esc);
   Run();
-  EXPECT_EQ(ManualSearchText(), "DREI");
+  EXPECT_EQ(program.manual_search_text, "DREI");
   // The dialog: title, prompt, the field with the kept text, the buttons.
   bool shown = false;
   for (const std::string& screen : terminal.screens) {

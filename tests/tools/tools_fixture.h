@@ -16,7 +16,7 @@
 #include "toolkit/program.h"
 #include "toolkit/terminal/codepage.h"
 #include "toolkit/terminal/memory_terminal.h"
-#include "toolkit/screen_log.h"
+#include "toolkit/program_test.h"
 #include "tools/calculator_dialog.h"
 #include "tools/manual_search_dialog.h"
 #include "tools/manual_window.h"
@@ -31,11 +31,12 @@ class ToolsProgram : public tk::Program {
   explicit ToolsProgram(tk::Terminal& terminal) : tk::Program(terminal) {}
 
   std::string manual_path;
+  std::string manual_search_text;
   FreeMemorySource free_memory = PlentyOfMemory;
 
   void handleEvent(tk::Event& event) override {
     if (event.isCommand(cmReadManual)) {
-      OpenManual(*this, store::DefaultFileSystem(), manual_path, free_memory);
+      OpenManual(*this, store::DefaultFileSystem(), manual_path, manual_search_text, free_memory);
       clearEvent(event);
     } else if (event.isCommand(cmCalculator)) {
       OpenCalculator(*this);
@@ -45,39 +46,14 @@ class ToolsProgram : public tk::Program {
   }
 };
 
-class ToolsTest : public ::testing::Test {
+class ToolsTest : public ProgramTest {
  protected:
   ToolsTest() {
     program.manual_path = dir / "VELMO.DOC";
     program.setUp();
     program.redraw();
-    ManualSearchText().clear();
   }
-  ~ToolsTest() override { ManualSearchText().clear(); }
 
-  // Handles everything scripted and queued so far; modal boxes that the
-  // script leaves open end with cancel.
-  void Run() {
-    terminal.pushIdle();
-    for (;;) {
-      tk::Event event;
-      program.getEvent(event);
-      if (event.isCommand(tk::cm::Quit) && program.inputEnded()) break;
-      if (event.what == tk::ev::Nothing) {
-        if (terminal.scriptEmpty()) break;
-        continue;
-      }
-      program.handleEvent(event);
-    }
-  }
-  void Command(tk::Command command) {
-    program.putEvent(tk::Event::Message(tk::ev::Command, command));
-    Run();
-  }
-  void Key(tk::KeyCode code) {
-    terminal.pushKey(code);
-    Run();
-  }
   void WriteManual(const std::string& bytes) {
     store::testing::WriteFileBytes(program.manual_path, bytes);
   }
@@ -95,18 +71,10 @@ class ToolsTest : public ::testing::Test {
     return terminal.text(origin.x, origin.y, width);
   }
 
+  tk::Program& TestedProgram() override { return program; }
+
   store::testing::TempDirectory dir;
-  ScreenLog terminal;
   ToolsProgram program{terminal};
 };
-
-// Attributes of columns [x, x + width) of a row.
-inline std::vector<uint8_t> Attributes(const tk::MemoryTerminal& terminal, int x, int y,
-                                       int width) {
-  std::vector<uint8_t> all = terminal.rowAttributes(y);
-  return std::vector<uint8_t>(all.begin() + x, all.begin() + x + width);
-}
-
-inline std::string Cp(const char* utf8) { return tk::Cp850FromUtf8(utf8); }
 
 }  // namespace velmo::testing

@@ -20,7 +20,7 @@
 #include "toolkit/program.h"
 #include "toolkit/terminal/codepage.h"
 #include "toolkit/terminal/memory_terminal.h"
-#include "toolkit/screen_log.h"
+#include "toolkit/program_test.h"
 #include "windows/day_windows.h"
 #include "windows/entry_window.h"
 #include "windows/journal_commands.h"
@@ -75,7 +75,7 @@ class JournalProgram : public tk::Program {
   }
 };
 
-class WindowsTest : public ::testing::Test {
+class WindowsTest : public ProgramTest {
  protected:
   static constexpr store::Date kToday{10, 3, 1994};
 
@@ -84,38 +84,6 @@ class WindowsTest : public ::testing::Test {
     journal.today = kToday;
     program.setUp();
     program.redraw();
-  }
-
-  // Handles everything scripted and queued so far; modal boxes that the
-  // script leaves open end with cancel.
-  void Run() {
-    terminal.pushIdle();
-    for (;;) {
-      tk::Event event;
-      program.getEvent(event);
-      if (event.isCommand(tk::cm::Quit) && program.inputEnded()) break;
-      if (event.what == tk::ev::Nothing) {
-        if (terminal.scriptEmpty()) break;
-        continue;
-      }
-      program.handleEvent(event);
-    }
-  }
-  void Command(tk::Command command, void* info = nullptr) {
-    program.putEvent(tk::Event::Message(tk::ev::Command, command, info));
-    Run();
-  }
-  void Message(tk::Command message) {
-    program.putEvent(tk::Event::Message(tk::ev::ProgramMessage, message));
-    Run();
-  }
-  void Key(tk::KeyCode code) {
-    terminal.pushKey(code);
-    Run();
-  }
-  void Type(const char* utf8) {
-    terminal.typeText(utf8);
-    Run();
   }
 
   EntryWindow* Open(store::Date date) {
@@ -160,9 +128,10 @@ class WindowsTest : public ::testing::Test {
     return terminal.text(origin.x, origin.y, width);
   }
 
+  tk::Program& TestedProgram() override { return program; }
+
   store::testing::TempDirectory dir;
   store::JournalState journal;
-  ScreenLog terminal;
   JournalProgram program{terminal, journal};
 };
 

@@ -24,6 +24,10 @@ bool Cp850FromUnicode(char32_t code_point, uint8_t& byte);
 // characters (CR, LF, TAB, ...) pass through unchanged.
 std::string Cp850FromUtf8(std::string_view utf8);
 
+// The short form for texts written in readable UTF-8 in the source: the
+// program's own German texts and the expected screens of the tests.
+inline std::string Cp(std::string_view utf8) { return Cp850FromUtf8(utf8); }
+
 // CP850 to UTF-8 for text (control characters pass through unchanged).
 std::string Utf8FromCp850(std::string_view cp850);
 

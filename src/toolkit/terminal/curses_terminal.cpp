@@ -68,10 +68,6 @@ constexpr LineDrawing kLineDrawing[] = {
     {U'█', '0'}, {U'·', '~'}, {U'■', '0'},
 };
 
-class CursesTerminal;
-CursesTerminal* g_open_terminal = nullptr;
-bool g_exit_hook_registered = false;
-
 class CursesTerminal final : public Terminal {
  public:
   ~CursesTerminal() override { close(); }
@@ -118,16 +114,16 @@ class CursesTerminal final : public Terminal {
   bool input_closed_ = false;
 };
 
-void CloseAtExit() {
-  if (g_open_terminal != nullptr) g_open_terminal->close();
-}
+void CloseAtExit(void* terminal) { static_cast<CursesTerminal*>(terminal)->close(); }
 
 bool CursesTerminal::open(std::string* error) {
   auto fail = [&](const char* reason) {
     if (error != nullptr) *error = reason;
     return false;
   };
-  if (g_open_terminal != nullptr) return fail("the terminal is in use already");
+  if (terminal_signals::TerminalClosedAtExit() != nullptr) {
+    return fail("the terminal is in use already");
+  }
   if (!isatty(in_fd_) || !isatty(out_fd_)) return fail("standard input and output must be a terminal");
   if (tcgetattr(in_fd_, &original_) != 0) return fail("cannot read the terminal settings");
   std::setlocale(LC_ALL, "");
@@ -142,11 +138,7 @@ bool CursesTerminal::open(std::string* error) {
   }
   set_term(screen_);
   open_ = true;
-  g_open_terminal = this;
-  if (!g_exit_hook_registered) {
-    g_exit_hook_registered = true;
-    std::atexit(CloseAtExit);
-  }
+  terminal_signals::CloseAtExit(CloseAtExit, this);
 
   raw();
   noecho();
@@ -214,7 +206,7 @@ void CursesTerminal::close() {
   screen_ = nullptr;
   tcsetattr(in_fd_, TCSANOW, &original_);
   terminal_signals::Uninstall();
-  g_open_terminal = nullptr;
+  terminal_signals::CloseAtExit(nullptr, nullptr);
 }
 
 void CursesTerminal::enterModes() {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 namespace tk::terminal_signals {
@@ -34,6 +35,14 @@ struct Remembered {
 Remembered g_remembered[sizeof kEndSignals / sizeof(int) + sizeof kCrashSignals / sizeof(int) +
                         sizeof kOtherSignals / sizeof(int)];
 int g_remembered_count = 0;
+
+void (*g_exit_close)(void*) = nullptr;
+void* g_exit_terminal = nullptr;
+bool g_exit_hook_registered = false;
+
+void RunExitClose() {
+  if (g_exit_terminal != nullptr && g_exit_close != nullptr) g_exit_close(g_exit_terminal);
+}
 
 void WakeUp() {
   int saved_errno = errno;
@@ -213,5 +222,16 @@ void StopProcess() {
 }
 
 void RestoreTerminalNow() { RestoreFromHandler(); }
+
+void CloseAtExit(void (*close)(void* terminal), void* terminal) {
+  g_exit_close = close;
+  g_exit_terminal = terminal;
+  if (terminal != nullptr && !g_exit_hook_registered) {
+    g_exit_hook_registered = true;
+    std::atexit(RunExitClose);
+  }
+}
+
+void* TerminalClosedAtExit() { return g_exit_terminal; }
 
 }  // namespace tk::terminal_signals

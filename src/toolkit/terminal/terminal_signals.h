@@ -4,6 +4,12 @@
 // dies. The handlers only set flags, write to a wake-up pipe and, for
 // crashes, write a prepared byte string and call tcsetattr: all
 // async-signal-safe.
+//
+// This is the program's one place of process-wide state (terminal_signals.cpp):
+// a signal handler and an exit hook take no argument, so what they must reach
+// (the flags, the wake-up pipe, the settings to restore, the open terminal)
+// lives here and nowhere else. Everything else belongs to an object that is
+// passed where it is needed.
 #pragma once
 
 #include <termios.h>
@@ -47,5 +53,12 @@ void StopProcess();
 
 // Restores the terminal at once, from anywhere (also from a handler).
 void RestoreTerminalNow();
+
+// The terminal that exit() must close, so that a library ending the process
+// does not leave the terminal raw: `close(terminal)` runs at exit while one
+// is registered. Register nullptr when it is closed.
+void CloseAtExit(void (*close)(void* terminal), void* terminal);
+// The terminal registered now, or nullptr.
+void* TerminalClosedAtExit();
 
 }  // namespace tk::terminal_signals
