@@ -97,7 +97,7 @@ void ChangeJournalPassword(tk::Program& program, DayWindows& days, store::Journa
     return;
   }
   if (retried.ok()) {
-    // Finished, or nothing had changed: the password file holds the key.
+    // Finished, or nothing had changed: the key of the password file.
     journal.password = context.password;
     const bool done = journal.password == wanted;
     ShowStoreError(Cp(done ? "Die Passwortänderung wurde nach einem Fehler abgeschlossen."
@@ -108,9 +108,11 @@ void ChangeJournalPassword(tk::Program& program, DayWindows& days, store::Journa
   // The change waits for the next start; until then no single key reads
   // every month. Saves go plain, which the finishing enciphers with the new
   // password wherever they land; enciphered entries stay locked meanwhile.
+  // When the files cannot even be looked at, the program cannot tell either.
   store::Result<bool> waiting = store::FileExistsChecked(
       *journal.files, journal.program_dir + store::kPasswordChangeFileName);
-  journal.password = !waiting.ok() || *waiting ? std::string() : context.password;
+  store::Result<std::string> in_file = store::ReadPasswordFile(*journal.files, journal.program_dir);
+  journal.password = waiting.ok() && !*waiting && in_file.ok() ? *in_file : std::string();
   ShowStoreError(Cp("Das Passwort konnte nicht geändert werden."), changed);
 }
 

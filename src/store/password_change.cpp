@@ -102,10 +102,8 @@ Status RunChange(StoreContext& context, const PasswordChangeRecord& record) {
   FileSystem& files = *context.files;
   const std::string& directory = context.program_dir;
 
-  Result<std::string> in_file = ReadPasswordFile(files, directory);
-  if (!in_file.ok() || *in_file != record.new_password) {
-    Status written = WritePasswordFile(files, directory, record.new_password);
-    if (!written.ok()) return written;
+  if (Status written = WritePasswordFile(files, directory, record.new_password); !written.ok()) {
+    return written;
   }
 
   std::string_view old_key;
@@ -237,8 +235,12 @@ Status FinishPasswordChange(StoreContext& context) {
   }
   Result<std::optional<PasswordChangeRecord>> progress = ReadProgress(files, context.program_dir);
   if (!progress.ok()) return progress.status();
-  if (!progress->has_value()) return Status::Ok();
-  return RunChange(context, **progress);
+  if (progress->has_value()) return RunChange(context, **progress);
+  // Nothing waits: the password file's key reads every entry.
+  Result<std::string> in_file = ReadPasswordFile(files, context.program_dir);
+  if (!in_file.ok()) return in_file.status();
+  context.password = *in_file;
+  return Status::Ok();
 }
 
 }  // namespace velmo::store
