@@ -1,18 +1,19 @@
 #include "app/run_journal.h"
 
+#include <cerrno>
 #include <iostream>
 
 #include "app/clock_view.h"
 #include "app/journal_app.h"
 #include "app/notice_box.h"
 #include "app/password_dialogs.h"
+#include "app/store_passes.h"
+#include "store/journal_lock.h"
 #include "store/journal_state.h"
 #include "store/password_change.h"
 #include "store/password_file.h"
 #include "store/program_files.h"
-#include "store/reorganise.h"
 #include "store/settings.h"
-#include "store/store_recovery.h"
 #include "toolkit/message_box.h"
 #include "toolkit/terminal/codepage.h"
 #include "windows/journal_commands.h"
@@ -99,6 +100,22 @@ bool PasswordFileHolds(store::FileSystem& files, const store::JournalState& jour
 }  // namespace
 
 int RunJournal(const JournalRun& run) {
+  if (run.has_terminal && !run.has_terminal()) {
+    ErrorOut(run) << "velmo: VELMO braucht ein Terminal für Ein- und Ausgabe.\n" << std::flush;
+    return kExitNoTerminal;
+  }
+  // Before any other file is touched: a second program must not even
+  // recover a pass that the first one is running. Held until the end.
+  store::Result<store::JournalLock> folder_lock = store::JournalLock::Acquire(run.program_dir);
+  if (!folder_lock.ok()) {
+    if (folder_lock.status().error() == EWOULDBLOCK) {
+      ConsoleOut(run) << "VELMO läuft bereits in diesem Ordner.\n" << std::flush;
+      return kExitInUse;
+    }
+    ErrorOut(run) << "velmo: " << folder_lock.status().Message() << "\n" << std::flush;
+    return kExitFatal;
+  }
+
   store::FileSystem& files = *run.files;
   store::JournalState journal;
   journal.program_dir = run.program_dir;
@@ -107,7 +124,7 @@ int RunJournal(const JournalRun& run) {
 
   // A month rewrite or password-file replacement that a crash interrupted
   // is settled before anything reads the store.
-  store::Status recovered = store::RecoverStore(files, journal.program_dir);
+  store::Status recovered = RecoverUnderPassLock(journal.program_dir, files);
 
   if (store::FileExists(files, journal.program_dir + store::kPasswordFileName)) {
     store::Result<std::string> password = store::ReadPasswordFile(files, journal.program_dir);
@@ -135,7 +152,7 @@ int RunJournal(const JournalRun& run) {
   std::unique_ptr<tk::Terminal> terminal = run.open_terminal(&terminal_error);
   if (!terminal) {
     ErrorOut(run) << "velmo: " << terminal_error << "\n" << std::flush;
-    return kExitFatal;
+    return kExitNoTerminal;
   }
 
   {
@@ -162,7 +179,7 @@ int RunJournal(const JournalRun& run) {
 
     // The quit has validated every entry window, so every entry is saved.
     if (journal.settings.auto_reorg()) {
-      store::Status reorganised = store::Reorganise(journal.Context());
+      store::Status reorganised = ReorganiseUnderPassLock(journal.Context());
       if (!reorganised.ok()) {
         ShowStoreError(tk::Cp850FromUtf8("Die Reorganisation ist fehlgeschlagen."), reorganised);
       }
