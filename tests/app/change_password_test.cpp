@@ -353,7 +353,9 @@ TEST(ChangePasswordFailure, EveryFailurePointLeavesTheStoreReadableWithTheFilesK
       // A change that still waits leaves the running program without a key
       // that reads every month: it saves plain meanwhile.
       const bool waited = store::testing::PathExists(dir / "VELMO.PWC");
-      if (waited) EXPECT_EQ(journal.password, "") << fail_at;
+      if (waited) {
+        EXPECT_EQ(journal.password, "") << fail_at;
+      }
       if (persistent) {
         // The disk that went away is back for the next start, whose
         // recovery settles the month the pass stopped in and finishes the
