@@ -78,8 +78,10 @@ void FinishInterruptedPasswordChange(JournalApp& app, store::JournalState& journ
   store::StoreContext context = journal.Context();
   store::Status finished;
   {
+    // Wider than the other notices, so that the line is seen whole.
     ShownNotice notice(app, tk::Cp850FromUtf8("Bitte einen Moment warten."), "",
-                       tk::Cp850FromUtf8("Die Passwortänderung wird abgeschlossen."));
+                       tk::Cp850FromUtf8("Die Passwortänderung wird abgeschlossen."),
+                       kNoticeBoxWidth + 9);
     finished = store::FinishPasswordChange(context);
   }
   if (finished.ok()) {
