@@ -97,6 +97,17 @@ std::string RekeyBlock(IndexRecord& record, std::string_view block, std::string_
   return EncodeStoredBlock(text, false, compressed, {});
 }
 
+// Step 4 of the header.
+Status RemoveProgress(FileSystem& files, const std::string& directory, StoreContext& context,
+                      const PasswordChangeRecord& record) {
+  if (Status removed = files.Remove(ProgressName(directory)); !removed.ok()) return removed;
+  if (Status synced = files.SyncDirectory(DirectoryOf(ProgressName(directory))); !synced.ok()) {
+    return synced;
+  }
+  context.password = record.new_password;
+  return Status::Ok();
+}
+
 // Steps 2 to 4 of the header, from a progress record that is on disk.
 Status RunChange(StoreContext& context, const PasswordChangeRecord& record) {
   FileSystem& files = *context.files;
@@ -106,6 +117,11 @@ Status RunChange(StoreContext& context, const PasswordChangeRecord& record) {
     return written;
   }
 
+  // From no password to none there is nothing to re-key, and the months
+  // stay as they are (no pass ran here before either).
+  if (record.old_password.empty() && record.new_password.empty()) {
+    return RemoveProgress(files, directory, context, record);
+  }
   std::string_view old_key;
   MonthRewriteOptions options;
   options.password_change = true;
@@ -121,13 +137,7 @@ Status RunChange(StoreContext& context, const PasswordChangeRecord& record) {
       },
       options);
   if (!rewritten.ok()) return rewritten;
-
-  if (Status removed = files.Remove(ProgressName(directory)); !removed.ok()) return removed;
-  if (Status synced = files.SyncDirectory(DirectoryOf(ProgressName(directory))); !synced.ok()) {
-    return synced;
-  }
-  context.password = record.new_password;
-  return Status::Ok();
+  return RemoveProgress(files, directory, context, record);
 }
 
 }  // namespace
