@@ -54,8 +54,6 @@ class PieceReader {
   bool broken_ = false;
 };
 
-uint32_t Crc32Of(std::string_view bytes) { return TextCrc(bytes); }
-
 std::string ProgressName(const std::string& journal_dir) {
   return journal_dir + kPasswordChangeFileName;
 }
@@ -148,8 +146,10 @@ std::string EncodePasswordChangeRecord(const PasswordChangeRecord& record, unsig
   PutPiece(out, EncodePasswordLine(record.new_password, seed * 2654435761u + 1));
   PutPiece(out, record.done_index_file_name);
   out.push_back(static_cast<char>(static_cast<uint8_t>(record.done_month)));
-  uint32_t crc = Crc32Of(out);
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>(static_cast<uint8_t>(crc >> (8 * i))));
+  uint32_t crc = TextCrc(out);
+  for (int i = 0; i < 4; ++i) {
+    out.push_back(static_cast<char>(static_cast<uint8_t>(crc >> (8 * i))));
+  }
   return out;
 }
 
@@ -162,7 +162,7 @@ std::optional<PasswordChangeRecord> DecodePasswordChangeRecord(std::string_view 
   for (int i = 0; i < 4; ++i) {
     crc |= static_cast<uint32_t>(static_cast<uint8_t>(bytes[body.size() + i])) << (8 * i);
   }
-  if (crc != Crc32Of(body)) return std::nullopt;
+  if (crc != TextCrc(body)) return std::nullopt;
 
   PieceReader reader(body.substr(kMagic.size()));
   std::string_view old_line = reader.Piece();
