@@ -110,7 +110,6 @@ TEST(PasswordChangeUnderPowerLoss, SaveAfterTheChangeKeepsItsKey) {
     entry.mood = 7;
     return SaveEntry(context, entry);
   };
-  scenario.torn_bytes = {0, 700};
   ExpectSurvivesEveryPowerCut(scenario);
 }
 
