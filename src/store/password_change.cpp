@@ -138,6 +138,19 @@ Status RunChange(StoreContext& context, const PasswordChangeRecord& record) {
   return RemoveProgress(files, directory, context, record);
 }
 
+// RecoverStore, then a change that waits is finished (`finished` tells).
+Status FinishWaitingChange(StoreContext& context, bool* finished = nullptr) {
+  FileSystem& files = *context.files;
+  if (Status recovered = RecoverStore(files, context.program_dir); !recovered.ok()) {
+    return recovered;
+  }
+  Result<std::optional<PasswordChangeRecord>> progress = ReadProgress(files, context.program_dir);
+  if (!progress.ok()) return progress.status();
+  if (!progress->has_value()) return Status::Ok();
+  if (finished) *finished = true;
+  return RunChange(context, **progress);
+}
+
 }  // namespace
 
 std::string EncodePasswordChangeRecord(const PasswordChangeRecord& record, unsigned seed) {
@@ -215,7 +228,7 @@ Status ChangePassword(StoreContext& context, std::string_view new_password) {
   if (!IsStorablePassword(new_password)) return Status::Error("write", password_name, EINVAL);
   // Also settles an interrupted month, so that no redo record of an earlier
   // change can move the new progress record on.
-  if (Status finished = FinishPasswordChange(context); !finished.ok()) return finished;
+  if (Status finished = FinishWaitingChange(context); !finished.ok()) return finished;
   // The old password must fit the progress record's line as well; only a
   // damaged password file yields one that does not.
   if (!IsStorablePassword(context.password)) return Status::Error("write", password_name, EINVAL);
@@ -240,13 +253,15 @@ Status ChangePassword(StoreContext& context, std::string_view new_password) {
 
 Status FinishPasswordChange(StoreContext& context) {
   FileSystem& files = *context.files;
-  if (Status recovered = RecoverStore(files, context.program_dir); !recovered.ok()) {
-    return recovered;
+  bool finished = false;
+  if (Status status = FinishWaitingChange(context, &finished); !status.ok() || finished) {
+    return status;
   }
-  Result<std::optional<PasswordChangeRecord>> progress = ReadProgress(files, context.program_dir);
-  if (!progress.ok()) return progress.status();
-  if (progress->has_value()) return RunChange(context, **progress);
-  // Nothing waits: the password file's key reads every entry.
+  // Nothing waited: the password file's key reads every entry.
+  const std::string password_name = context.program_dir + kPasswordFileName;
+  Result<bool> exists = FileExistsChecked(files, password_name);
+  if (!exists.ok()) return exists.status();
+  if (!*exists) return Status::Ok();
   Result<std::string> in_file = ReadPasswordFile(files, context.program_dir);
   if (!in_file.ok()) return in_file.status();
   context.password = *in_file;
