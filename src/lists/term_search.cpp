@@ -155,8 +155,7 @@ Result<DayLineCollection> FindTermInYear(const store::StoreContext& context,
         reinterpret_cast<const uint8_t*>(file->data()) + record.offset, length,
         record.enciphered != 0, record.compressed != 0, context.password, text.data());
     if (matcher.Matches(std::string_view(reinterpret_cast<const char*>(text.data()), got))) {
-      char line[kDayLineRoom];
-      found.Add(std::string_view(line, FormatDayLine(date, line)));
+      found.AddDay(date, store::WeekdayOf(date));
     }
   }
   return found;
