@@ -96,33 +96,51 @@ bool EntryIsSearched(const store::IndexRecord& record, const store::StoreContext
 
 // One month text file, read whole when the first of its entries is looked
 // at; the records of a year come in date order, so each file is read once.
+// The months share one buffer, which only grows.
 class MonthTextFile {
  public:
   // The file of the date's month; empty when there is none.
   Result<std::string_view> Of(store::FileSystem& files, const std::string& program_dir,
                                const store::Date& date) {
-    if (loaded_ && date.month == month_ && date.year == year_) return std::string_view(bytes_);
+    if (loaded_ && date.month == month_ && date.year == year_) return Bytes();
     loaded_ = false;
-    bytes_.clear();
+    size_ = 0;
     const std::string name = store::TextFileName(program_dir, date.month, date.year);
     Result<bool> exists = store::FileExistsChecked(files, name);
     if (!exists.ok()) return exists.status();
     if (*exists) {
-      Result<std::string> bytes = store::ReadWholeFile(files, name);
-      if (!bytes.ok()) return bytes.status();
-      bytes_ = std::move(*bytes);
+      if (Status read = Read(files, name); !read.ok()) return read;
     }
     loaded_ = true;
     month_ = date.month;
     year_ = date.year;
-    return std::string_view(bytes_);
+    return Bytes();
   }
 
  private:
+  std::string_view Bytes() const {
+    return std::string_view(reinterpret_cast<const char*>(buffer_.data()), size_);
+  }
+
+  Status Read(store::FileSystem& files, const std::string& name) {
+    Result<store::FileHandle> opened = files.Open(name, store::OpenMode::kRead);
+    if (!opened.ok()) return opened.status();
+    store::ScopedFile file(files, *opened);
+    Result<uint64_t> size = files.Size(file.handle());
+    if (!size.ok()) return size.status();
+    if (*size > buffer_.size()) buffer_.resize(static_cast<size_t>(*size));
+    Result<size_t> got = files.ReadAt(file.handle(), 0, buffer_.data(), static_cast<size_t>(*size));
+    if (!got.ok()) return got.status();
+    if (Status closed = file.Close(); !closed.ok()) return closed;
+    size_ = *got;
+    return Status::Ok();
+  }
+
   bool loaded_ = false;
   int32_t month_ = 0;
   int32_t year_ = 0;
-  std::string bytes_;
+  std::vector<uint8_t> buffer_;
+  size_t size_ = 0;
 };
 
 }  // namespace
