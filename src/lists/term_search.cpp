@@ -8,6 +8,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define VELMO_TERM_SEARCH_AVX2 1
+#endif
 
 #include "store/index_files.h"
 #include "store/journal_store.h"
@@ -30,6 +34,39 @@ uint8_t OtherFoldingTo(uint8_t upper) {
   }
   return upper;
 }
+
+#if defined(VELMO_TERM_SEARCH_AVX2)
+// Thirty-two places at a time, where the processor has the instructions;
+// the same rule as the loop of sixteen in Matches. Leaves `at` where it
+// stopped.
+template <typename EqualAt>
+__attribute__((target("avx2"))) bool FindInBlocksOf32(const uint8_t* bytes, size_t places,
+                                                      size_t term_size, const uint8_t (&probes)[4],
+                                                      size_t& at, const EqualAt& equal_at) {
+  const __m256i first = _mm256_set1_epi8(static_cast<char>(probes[0]));
+  const __m256i first_other = _mm256_set1_epi8(static_cast<char>(probes[1]));
+  const __m256i last = _mm256_set1_epi8(static_cast<char>(probes[2]));
+  const __m256i last_other = _mm256_set1_epi8(static_cast<char>(probes[3]));
+  for (; at + 32 <= places; at += 32) {
+    const __m256i head = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at));
+    const __m256i tail =
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at + term_size - 1));
+    const __m256i fits = _mm256_and_si256(
+        _mm256_or_si256(_mm256_cmpeq_epi8(head, first), _mm256_cmpeq_epi8(head, first_other)),
+        _mm256_or_si256(_mm256_cmpeq_epi8(tail, last), _mm256_cmpeq_epi8(tail, last_other)));
+    for (auto mask = static_cast<uint32_t>(_mm256_movemask_epi8(fits)); mask != 0;
+         mask &= mask - 1) {
+      if (equal_at(bytes + at + static_cast<unsigned>(__builtin_ctz(mask)))) return true;
+    }
+  }
+  return false;
+}
+
+bool HasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+#endif
 
 }  // namespace
 
@@ -59,6 +96,13 @@ bool TermMatcher::Matches(std::string_view text) const {
   const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
   const size_t places = text.size() - m + 1;  // where the term may start
   size_t at = 0;
+#if defined(VELMO_TERM_SEARCH_AVX2)
+  if (HasAvx2()) {
+    const uint8_t probes[4] = {first_, first_other_, last_, last_other_};
+    auto equal_at = [this](const uint8_t* place) { return FoldedEqualAt(place); };
+    if (FindInBlocksOf32(bytes, places, m, probes, at, equal_at)) return true;
+  }
+#endif
 #if defined(__SSE2__)
   // Sixteen places at a time: only where the first and the last byte of the
   // term both fit is the whole term compared. The last byte's block ends at
