@@ -92,7 +92,8 @@ TEST(DayLineCollection, ADateAddedAsDayReadsSortsAndGivesWayAsItsText) {
   for (const Day& day : days) {
     DayLineCollection one;
     one.AddDay(day.date, day.weekday);
-    EXPECT_EQ(one[0], text_of(day)) << day.date.day << "." << day.date.month << "." << day.date.year;
+    EXPECT_EQ(one[0], text_of(day))
+        << day.date.day << "." << day.date.month << "." << day.date.year;
   }
 
   // Each date twice in a shuffled batch, once as a date and once as a text
