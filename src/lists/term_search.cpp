@@ -172,8 +172,10 @@ class MonthTextFile {
     store::ScopedFile file(files, *opened);
     Result<uint64_t> size = files.Size(file.handle());
     if (!size.ok()) return size.status();
-    if (*size > buffer_.size()) buffer_.resize(static_cast<size_t>(*size));
-    Result<size_t> got = files.ReadAt(file.handle(), 0, buffer_.data(), static_cast<size_t>(*size));
+    // Never empty, so that even an empty file is read into real memory.
+    if (*size >= buffer_.size()) buffer_.resize(static_cast<size_t>(*size) + 1);
+    Result<size_t> got =
+        files.ReadAt(file.handle(), 0, buffer_.data(), static_cast<size_t>(*size));
     if (!got.ok()) return got.status();
     if (Status closed = file.Close(); !closed.ok()) return closed;
     size_ = *got;
