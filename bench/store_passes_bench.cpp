@@ -76,7 +76,8 @@ struct Store {
   std::string enciphered;   // the same store, every block enciphered with kPassword
   std::string work;         // where each pass runs
   std::string copy_target;  // where the plain copy goes
-  std::vector<std::string> search_texts;  // the search year's texts, decoded
+  std::vector<std::string> search_texts;   // the search year's texts, decoded
+  std::vector<std::string> search_blocks;  // the same texts as stored (packed)
 
   Store() {
     const char* tmp = std::getenv("TMPDIR");
@@ -119,7 +120,10 @@ struct Store {
           enciphered_month += enciphered_block;
           store::EncodedIndexRecord bytes = store::EncodeIndexRecord(enciphered_record);
           enciphered_index.append(bytes.begin(), bytes.end());
-          if (year == kSearchYear) search_texts.push_back(text);
+          if (year == kSearchYear) {
+            search_texts.push_back(text);
+            search_blocks.push_back(block);
+          }
         } else {
           store::EncodedIndexRecord bytes = store::EncodeIndexRecord(record);
           enciphered_index.append(bytes.begin(), bytes.end());
@@ -267,6 +271,21 @@ void BM_ReadYearAndScanTexts(benchmark::State& state) {
   }
 }
 
+// The unpacking alone of the blocks BM_FindTermInYear decodes, from memory:
+// the part of the search that only a faster decoder can shorten.
+void BM_DecodeSearchYearBlocks(benchmark::State& state) {
+  Store& s = TheStore();
+  std::vector<uint8_t> text(store::kMaxEntryText);
+  for (auto _ : state) {
+    size_t total = 0;
+    for (const std::string& block : s.search_blocks) {
+      total += store::DecodeStoredBlockInto(reinterpret_cast<const uint8_t*>(block.data()),
+                                            block.size(), false, true, {}, text.data());
+    }
+    benchmark::DoNotOptimize(total);
+  }
+}
+
 BENCHMARK(BM_Reorganise)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PasswordChange)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PlainCopy)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -274,6 +293,7 @@ BENCHMARK(BM_ListAllEntries)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadIndexFiles)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FindTermInYear)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadYearAndScanTexts)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DecodeSearchYearBlocks)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Prints the ratios of each pass to its plain counterpart after the table.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -296,6 +316,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
     Ratio("ListAllEntries / reading the index files", "BM_ListAllEntries", "BM_ReadIndexFiles");
     Ratio("FindTermInYear / reading the year and scanning its texts", "BM_FindTermInYear",
           "BM_ReadYearAndScanTexts");
+    Ratio("Unpacking the searched year / FindTermInYear", "BM_DecodeSearchYearBlocks",
+          "BM_FindTermInYear");
   }
 
  private:

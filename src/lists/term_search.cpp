@@ -8,6 +8,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define VELMO_TERM_SEARCH_AVX2 1
+#endif
 
 #include "store/index_files.h"
 #include "store/journal_store.h"
@@ -30,6 +34,39 @@ uint8_t OtherFoldingTo(uint8_t upper) {
   }
   return upper;
 }
+
+#if defined(VELMO_TERM_SEARCH_AVX2)
+// Thirty-two places at a time, where the processor has the instructions;
+// the same rule as the loop of sixteen in Matches. Leaves `at` where it
+// stopped.
+template <typename EqualAt>
+__attribute__((target("avx2"))) bool FindInBlocksOf32(const uint8_t* bytes, size_t places,
+                                                      size_t term_size, const uint8_t (&probes)[4],
+                                                      size_t& at, const EqualAt& equal_at) {
+  const __m256i first = _mm256_set1_epi8(static_cast<char>(probes[0]));
+  const __m256i first_other = _mm256_set1_epi8(static_cast<char>(probes[1]));
+  const __m256i last = _mm256_set1_epi8(static_cast<char>(probes[2]));
+  const __m256i last_other = _mm256_set1_epi8(static_cast<char>(probes[3]));
+  for (; at + 32 <= places; at += 32) {
+    const __m256i head = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at));
+    const __m256i tail =
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at + term_size - 1));
+    const __m256i fits = _mm256_and_si256(
+        _mm256_or_si256(_mm256_cmpeq_epi8(head, first), _mm256_cmpeq_epi8(head, first_other)),
+        _mm256_or_si256(_mm256_cmpeq_epi8(tail, last), _mm256_cmpeq_epi8(tail, last_other)));
+    for (auto mask = static_cast<uint32_t>(_mm256_movemask_epi8(fits)); mask != 0;
+         mask &= mask - 1) {
+      if (equal_at(bytes + at + static_cast<unsigned>(__builtin_ctz(mask)))) return true;
+    }
+  }
+  return false;
+}
+
+bool HasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+#endif
 
 }  // namespace
 
@@ -59,6 +96,13 @@ bool TermMatcher::Matches(std::string_view text) const {
   const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
   const size_t places = text.size() - m + 1;  // where the term may start
   size_t at = 0;
+#if defined(VELMO_TERM_SEARCH_AVX2)
+  if (HasAvx2()) {
+    const uint8_t probes[4] = {first_, first_other_, last_, last_other_};
+    auto equal_at = [this](const uint8_t* place) { return FoldedEqualAt(place); };
+    if (FindInBlocksOf32(bytes, places, m, probes, at, equal_at)) return true;
+  }
+#endif
 #if defined(__SSE2__)
   // Sixteen places at a time: only where the first and the last byte of the
   // term both fit is the whole term compared. The last byte's block ends at
@@ -96,33 +140,53 @@ bool EntryIsSearched(const store::IndexRecord& record, const store::StoreContext
 
 // One month text file, read whole when the first of its entries is looked
 // at; the records of a year come in date order, so each file is read once.
+// The months share one buffer, which only grows.
 class MonthTextFile {
  public:
   // The file of the date's month; empty when there is none.
   Result<std::string_view> Of(store::FileSystem& files, const std::string& program_dir,
                                const store::Date& date) {
-    if (loaded_ && date.month == month_ && date.year == year_) return std::string_view(bytes_);
+    if (loaded_ && date.month == month_ && date.year == year_) return Bytes();
     loaded_ = false;
-    bytes_.clear();
+    size_ = 0;
     const std::string name = store::TextFileName(program_dir, date.month, date.year);
     Result<bool> exists = store::FileExistsChecked(files, name);
     if (!exists.ok()) return exists.status();
     if (*exists) {
-      Result<std::string> bytes = store::ReadWholeFile(files, name);
-      if (!bytes.ok()) return bytes.status();
-      bytes_ = std::move(*bytes);
+      if (Status read = Read(files, name); !read.ok()) return read;
     }
     loaded_ = true;
     month_ = date.month;
     year_ = date.year;
-    return std::string_view(bytes_);
+    return Bytes();
   }
 
  private:
+  std::string_view Bytes() const {
+    return std::string_view(reinterpret_cast<const char*>(buffer_.data()), size_);
+  }
+
+  Status Read(store::FileSystem& files, const std::string& name) {
+    Result<store::FileHandle> opened = files.Open(name, store::OpenMode::kRead);
+    if (!opened.ok()) return opened.status();
+    store::ScopedFile file(files, *opened);
+    Result<uint64_t> size = files.Size(file.handle());
+    if (!size.ok()) return size.status();
+    // Never empty, so that even an empty file is read into real memory.
+    if (*size >= buffer_.size()) buffer_.resize(static_cast<size_t>(*size) + 1);
+    Result<size_t> got =
+        files.ReadAt(file.handle(), 0, buffer_.data(), static_cast<size_t>(*size));
+    if (!got.ok()) return got.status();
+    if (Status closed = file.Close(); !closed.ok()) return closed;
+    size_ = *got;
+    return Status::Ok();
+  }
+
   bool loaded_ = false;
   int32_t month_ = 0;
   int32_t year_ = 0;
-  std::string bytes_;
+  std::vector<uint8_t> buffer_;
+  size_t size_ = 0;
 };
 
 }  // namespace
@@ -155,8 +219,7 @@ Result<DayLineCollection> FindTermInYear(const store::StoreContext& context,
         reinterpret_cast<const uint8_t*>(file->data()) + record.offset, length,
         record.enciphered != 0, record.compressed != 0, context.password, text.data());
     if (matcher.Matches(std::string_view(reinterpret_cast<const char*>(text.data()), got))) {
-      char line[kDayLineRoom];
-      found.Add(std::string_view(line, FormatDayLine(date, line)));
+      found.AddDay(date, store::WeekdayOf(date));
     }
   }
   return found;

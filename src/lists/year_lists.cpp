@@ -1,9 +1,7 @@
 #include "lists/year_lists.h"
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
-#include <cstring>
 #include <optional>
 
 #include "store/index_files.h"
@@ -30,93 +28,43 @@ Status ReadIndexBytes(store::FileSystem& files, store::FileHandle handle,
   return Status::Ok();
 }
 
-// The lines of one year's records, which by their place are consecutive
-// days from 1 January on: the year's digits and the weekday are carried
-// from record to record instead of being worked out for each.
-class ConsecutiveDayLines {
- public:
-  explicit ConsecutiveDayLines(int32_t year)
-      : year_(year), weekday_(store::WeekdayOf(1, 1, year)) {
-    FormatDayLine(store::Date{1, 1, year}, weekday_, line_);
-  }
-
-  // The line of the current day.
-  std::string_view Line() {
-    std::memcpy(line_ + 10, kNames[weekday_ - 1].text, kNameRoom);
-    return std::string_view(line_, 10 + kNames[weekday_ - 1].length);
-  }
-
-  void NextDay() {
-    weekday_ = weekday_ == 7 ? 1 : weekday_ + 1;
-    if (++day_ > store::MonthLength(month_, year_)) {
-      day_ = 1;
-      if (++month_ > 12) {
-        // Record 365 of a common year: 1 January of the next.
-        month_ = 1;
-        FormatDayLine(store::Date{1, 1, ++year_}, weekday_, line_);
-      }
-      PutTwoDigits(line_ + 3, month_);
-    }
-    PutTwoDigits(line_, day_);
-  }
-
- private:
-  static constexpr size_t kNameRoom = 16;
-  struct Name {
-    char text[kNameRoom];
-    size_t length;
-  };
-  // " (Montag)" .. " (Sonntag)", each written as a whole block.
-  static constexpr std::array<Name, 7> kNames = [] {
-    std::array<Name, 7> names{};
-    for (size_t weekday = 1; weekday <= 7; ++weekday) {
-      Name& name = names[weekday - 1];
-      name.text[name.length++] = ' ';
-      name.text[name.length++] = '(';
-      for (char c : store::WeekdayNames[weekday]) name.text[name.length++] = c;
-      name.text[name.length++] = ')';
-    }
-    return names;
-  }();
-
-  static void PutTwoDigits(char* at, int32_t value) {
-    at[0] = static_cast<char>('0' + value / 10);
-    at[1] = static_cast<char>('0' + value % 10);
-  }
-
-  int32_t year_;
-  int32_t month_ = 1;
-  int32_t day_ = 1;
-  int weekday_;
-  // "dd.mm.yyyy" and the weekday's name; room for FormatDayLine.
-  static_assert(kDayLineRoom >= 10 + kNameRoom);
-  char line_[kDayLineRoom] = {};
-};
-
 // A line for every record with text. Reads the length field alone: most
-// days of a long-kept store have none.
+// days of a long-kept store have none. The records of a year file are
+// consecutive days from 1 January on, so the weekday is carried from record
+// to record instead of being worked out for each.
 void AddDayLines(const std::vector<uint8_t>& index, std::optional<int32_t> year,
                  DayLineCollection& lines) {
   const size_t records = index.size() / store::kIndexRecordSize;
-  lines.Reserve(records, 24);
+  lines.Reserve(records);
   auto has_text = [&](size_t number) {
     const uint8_t* length = &index[number * store::kIndexRecordSize + store::index_field::kLength];
     return length[0] != 0 || length[1] != 0;
   };
   if (year && *year >= 1000 && *year <= 9998) {
-    ConsecutiveDayLines days(*year);
-    for (size_t number = 0; number < records; ++number, days.NextDay()) {
-      if (has_text(number)) lines.Add(days.Line());
+    store::Date date{1, 1, *year};
+    int weekday = store::WeekdayOf(date);
+    int32_t month_length = store::MonthLength(1, date.year);
+    for (size_t number = 0; number < records; ++number) {
+      if (has_text(number)) lines.AddDay(date, weekday);
+      weekday = weekday == 7 ? 1 : weekday + 1;
+      if (++date.day > month_length) {
+        // Record 365 of a common year is 1 January of the next.
+        date.day = 1;
+        if (++date.month > 12) {
+          date.month = 1;
+          ++date.year;
+        }
+        month_length = store::MonthLength(date.month, date.year);
+      }
     }
     return;
   }
-  char line[kDayLineRoom];
   for (size_t number = 0; number < records; ++number) {
     if (!has_text(number)) continue;
     const uint8_t* day = &index[number * store::kIndexRecordSize + store::index_field::kDay];
     const store::Date date = store::DateOfIndexRecord(
         year, static_cast<int>(number), static_cast<uint16_t>(day[0] | day[1] << 8));
-    lines.Add(std::string_view(line, FormatDayLine(date, line)));
+    lines.AddDay(date, store::WeekdayOf(date));
   }
 }
 
@@ -160,6 +108,9 @@ Result<DayLineCollection> ListAllEntries(const store::StoreContext& context) {
     return store::YearTextOfIndexName(a) < store::YearTextOfIndexName(b);
   });
   DayLineCollection lines;
+  // Room for every record of every year at once: the collection is then
+  // never moved while it fills.
+  lines.Reserve(names->size() * store::kRecordsPerYear);
   std::vector<uint8_t> index;
   for (const std::string& name : *names) {
     const std::string index_name = context.program_dir + name;

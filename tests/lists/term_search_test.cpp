@@ -90,6 +90,27 @@ TEST(TermMatcher, AgreesWithASearchOfTheFoldedTextInLongTexts) {
   }
 }
 
+// Where the processor allows, the matcher also compares thirty-two places
+// at a time: the term at every place of texts around one and two such
+// blocks, as written and in the other case, and nowhere when one letter is
+// off.
+TEST(TermMatcher, FindsTheTermAtEveryPlaceAroundBlocksOfThirtyTwo) {
+  const std::string term = Cp850("Bäume");
+  const std::string other_case = Cp850("bÄUME");
+  const std::string off_by_one = Cp850("Bäumf");
+  TermMatcher matcher(term);
+  for (size_t length = term.size(); length <= 70; ++length) {
+    for (size_t at = 0; at + term.size() <= length; ++at) {
+      for (const std::string* put : {&term, &other_case, &off_by_one}) {
+        std::string text(length, 'e');
+        text.replace(at, put->size(), *put);
+        EXPECT_EQ(matcher.Matches(text), put != &off_by_one)
+            << "length " << length << ", place " << at << ", " << *put;
+      }
+    }
+  }
+}
+
 TEST(FindTermInYear, FindsEachDayOnceInPackedEncipheredAndPlainEntries) {
   ProgramDirectory directory;
   store::StoreContext context = ContextIn(directory.path());
