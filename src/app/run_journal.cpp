@@ -74,7 +74,8 @@ bool PasswordFileHolds(store::FileSystem& files, const store::JournalState& jour
 int RunJournal(const JournalRun& run) {
   store::FileSystem& files = *run.files;
   store::JournalState journal;
-  journal.program_dir = run.program_dir;
+  journal.program_dir = run.journal_dir.empty() ? run.program_dir : run.journal_dir;
+  journal.help_dir = run.program_dir;
   journal.files = run.files;
   journal.password_changed = false;
 
@@ -102,7 +103,7 @@ int RunJournal(const JournalRun& run) {
     if (!loaded.ok()) return SettingsFileFailed(run, loaded);
   }
   journal.manual_path =
-      store::FindProgramFile(files, kManualName, journal.program_dir, run.search_path);
+      store::FindProgramFile(files, kManualName, run.program_dir, run.search_path);
 
   std::string terminal_error;
   std::unique_ptr<tk::Terminal> terminal = run.open_terminal(&terminal_error);

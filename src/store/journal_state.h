@@ -21,6 +21,9 @@ struct JournalState {
   Settings settings;
   Date today;               // read once at start-up, kept across midnight
   std::string manual_path;  // where VELMO.DOC was found
+  // Where VELMO2.HLP is: the program's own folder, also when the journal
+  // lives elsewhere (--journal); empty: program_dir.
+  std::string help_dir;
 
   // The context of a load or save made now, with the settings as they are.
   StoreContext Context() const {
