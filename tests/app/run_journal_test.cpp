@@ -277,6 +277,32 @@ TEST_F(RunJournalTest, ManualCommandFollowsTheManualFile) {
   }
 }
 
+TEST_F(RunJournalTest, AJournalFolderOfItsOwnHoldsEveryJournalFile) {
+  // The manual stays beside the program; the journal lives elsewhere.
+  WriteFileBytes(dir / "VELMO.DOC", "Handbuch\r\n");
+  TempDirectory journal;
+  WriteFileBytes(journal / "VELMO.TMP", "left over");
+  run.journal_dir = journal.path();
+  bool manual_enabled = false;
+  memory.pushIdle();
+  memory.pushKey(tk::key::AltX);
+  auto open = run.open_terminal;
+  run.open_terminal = [&](std::string* error) {
+    auto terminal = open(error);
+    recording->on_wait = [&] {
+      if (tk::Program::current()) manual_enabled = tk::Program::current()->commandEnabled(103);
+    };
+    return terminal;
+  };
+  EXPECT_EQ(Run(), kExitNormal);
+  EXPECT_TRUE(manual_enabled);
+  EXPECT_EQ(ReadFileBytes(journal / "VELMO.INI"), kDefaultSettingsFile);
+  EXPECT_EQ(ReadFileBytes(journal / "VELMO.BIN").size(), 226u);
+  EXPECT_FALSE(PathExists(journal / "VELMO.TMP"));  // the recovery ran there
+  EXPECT_FALSE(PathExists(dir / "VELMO.INI"));
+  EXPECT_FALSE(PathExists(dir / "VELMO.BIN"));
+}
+
 TEST_F(RunJournalTest, LeftoverTemporaryFileIsSettledAtStart) {
   WriteFileBytes(dir / "VELMO.TMP", "half a month");
   memory.pushKey(tk::key::AltX);
