@@ -153,9 +153,16 @@ CommandOutcome Export(SeededJournal& journal, std::vector<std::string> options,
 TEST(ExportTest, JsonReadBackEqualsEveryStoredDay) {
   SeededJournal journal;
   journal.SeedEveryKind();
+  // A damaged record: its block reaches past the end of the month file.
+  journal.Save({15, 6, 1997}, "Wird abgeschnitten.", 2, false, false);
+  std::string june = testing::ReadFileBytes(journal / "06_1997.TXT");
+  testing::WriteFileBytes(journal / "06_1997.TXT", june.substr(0, june.size() - 1));
+
   CommandOutcome outcome = Export(journal, {});
-  ASSERT_EQ(outcome.code, kExitDone) << outcome.err;
-  EXPECT_EQ(outcome.err, "");
+  ASSERT_EQ(outcome.code, kExitDaysLeftOut) << outcome.err;
+  EXPECT_EQ(outcome.err,
+            "velmo: 15.6.1997 ausgelassen: der Text reicht über das Ende der Monatsdatei "
+            "hinaus (06_1997.TXT)\n");
   ASSERT_EQ(outcome.out.back(), '\n');
   std::optional<std::vector<JsonObject>> days = JsonReader(outcome.out).ReadArray();
   ASSERT_TRUE(days) << outcome.out;
@@ -170,7 +177,7 @@ TEST(ExportTest, JsonReadBackEqualsEveryStoredDay) {
     store::EntryRecord entry;
     entry.date = date;
     ASSERT_TRUE(store::LoadEntry(context, entry).ok());
-    if (!entry.text.empty()) stored.push_back(entry);
+    if (!entry.text.empty() && !(date == Date{15, 6, 1997})) stored.push_back(entry);
   }
   ASSERT_EQ(stored.size(), 5u);
   ASSERT_EQ(days->size(), stored.size());
