@@ -62,6 +62,13 @@ TEST(StoreCheckTest, EveryContainerTheCoderWritesDecodesAndDamageDoesNot) {
           << length;
     }
   }
+  // "abcabcabc": three literals and a reference of offset 3, length 6;
+  // with offset 9 the reference reaches before the text's start, and what
+  // decodes ("abc") packs into another container.
+  const uint8_t whole[] = {0x40, 0x10, 0x00, 0x61, 0x62, 0x63, 0x00, 0x33};
+  const uint8_t reaching_back[] = {0x40, 0x10, 0x00, 0x61, 0x62, 0x63, 0x00, 0x93};
+  EXPECT_EQ(JudgeStoredBlock(whole, sizeof whole, true), BlockDecoding::kDecodes);
+  EXPECT_EQ(JudgeStoredBlock(reaching_back, sizeof reaching_back, true), BlockDecoding::kBroken);
   const uint8_t unknown_header[] = {0x23, 0x61, 0x62};
   EXPECT_EQ(JudgeStoredBlock(unknown_header, 3, true), BlockDecoding::kBroken);
   EXPECT_EQ(JudgeStoredBlock(unknown_header, 0, true), BlockDecoding::kBroken);
