@@ -1,16 +1,17 @@
 #include "app/run_journal.h"
 
+#include <cerrno>
 #include <iostream>
 
 #include "app/clock_view.h"
 #include "app/journal_app.h"
 #include "app/password_dialogs.h"
+#include "app/store_passes.h"
+#include "store/journal_lock.h"
 #include "store/journal_state.h"
 #include "store/password_file.h"
 #include "store/program_files.h"
-#include "store/reorganise.h"
 #include "store/settings.h"
-#include "store/store_recovery.h"
 #include "toolkit/message_box.h"
 #include "toolkit/terminal/codepage.h"
 #include "windows/journal_commands.h"
@@ -72,16 +73,33 @@ bool PasswordFileHolds(store::FileSystem& files, const store::JournalState& jour
 }  // namespace
 
 int RunJournal(const JournalRun& run) {
+  if (run.has_terminal && !run.has_terminal()) {
+    ErrorOut(run) << "velmo: VELMO braucht ein Terminal für Ein- und Ausgabe.\n" << std::flush;
+    return kExitNoTerminal;
+  }
+  const std::string& journal_dir = run.journal_dir.empty() ? run.program_dir : run.journal_dir;
+  // Before any other file is touched: a second program must not even
+  // recover a pass that the first one is running. Held until the end.
+  store::Result<store::JournalLock> folder_lock = store::JournalLock::Acquire(journal_dir);
+  if (!folder_lock.ok()) {
+    if (folder_lock.status().error() == EWOULDBLOCK) {
+      ConsoleOut(run) << "VELMO läuft bereits in diesem Ordner.\n" << std::flush;
+      return kExitInUse;
+    }
+    ErrorOut(run) << "velmo: " << folder_lock.status().Message() << "\n" << std::flush;
+    return kExitFatal;
+  }
+
   store::FileSystem& files = *run.files;
   store::JournalState journal;
-  journal.program_dir = run.journal_dir.empty() ? run.program_dir : run.journal_dir;
+  journal.program_dir = journal_dir;
   journal.help_dir = run.program_dir;
   journal.files = run.files;
   journal.password_changed = false;
 
   // A month rewrite or password-file replacement that a crash interrupted
   // is settled before anything reads the store.
-  store::Status recovered = store::RecoverStore(files, journal.program_dir);
+  store::Status recovered = RecoverUnderPassLock(journal.program_dir, files);
 
   if (store::FileExists(files, journal.program_dir + store::kPasswordFileName)) {
     store::Result<std::string> password = store::ReadPasswordFile(files, journal.program_dir);
@@ -109,7 +127,7 @@ int RunJournal(const JournalRun& run) {
   std::unique_ptr<tk::Terminal> terminal = run.open_terminal(&terminal_error);
   if (!terminal) {
     ErrorOut(run) << "velmo: " << terminal_error << "\n" << std::flush;
-    return kExitFatal;
+    return kExitNoTerminal;
   }
 
   {
@@ -135,7 +153,7 @@ int RunJournal(const JournalRun& run) {
 
     // The quit has validated every entry window, so every entry is saved.
     if (journal.settings.auto_reorg()) {
-      store::Status reorganised = store::Reorganise(journal.Context());
+      store::Status reorganised = ReorganiseUnderPassLock(journal.Context());
       if (!reorganised.ok()) {
         ShowStoreError(tk::Cp850FromUtf8("Die Reorganisation ist fehlgeschlagen."), reorganised);
       }

@@ -1,20 +1,9 @@
 #include "cli/command_prologue.h"
 
-#include <iostream>
-
 #include "cli/exit_codes.h"
 #include "store/index_files.h"
 
 namespace velmo::cli {
-namespace {
-
-void SayWaiting() {
-  std::cerr << "velmo: VELMO arbeitet gerade das ganze Tagebuch durch; bitte warten ...\n"
-            << std::flush;
-}
-
-}  // namespace
-
 int FileFailed(const CommandEnvironment& environment, const store::Status& status) {
   *environment.err << "velmo: " << status.Message() << "\n" << std::flush;
   return kExitFileFailed;
@@ -22,7 +11,8 @@ int FileFailed(const CommandEnvironment& environment, const store::Status& statu
 
 ReadingStart StartReading(const CommandEnvironment& environment, bool refuse_unfinished) {
   ReadingStart start;
-  store::Result<PassWait> wait = PassWait::Begin(environment.journal_dir, SayWaiting);
+  store::Result<store::PassReadLock> wait =
+      store::PassReadLock::WaitForNoPass(environment.journal_dir);
   if (!wait.ok()) {
     start.exit_code = FileFailed(environment, wait.status());
     return start;

@@ -7,11 +7,14 @@
 
 #include "cli/commands.h"
 #include "cli/journal_access.h"
+#include "store/journal_lock.h"
 
 namespace velmo::cli {
 
 struct ReadingStart {
-  std::optional<PassWait> wait;  // held while the command reads
+  // Held while the command reads: the program runs no pass meanwhile. The
+  // commands never take the program lock, so they work while it is open.
+  std::optional<store::PassReadLock> wait;
   std::vector<std::string> unfinished;  // files of an unfinished pass
   std::vector<std::string> index_names;  // year index files, sorted
   int exit_code = -1;  // set when the command must end at once

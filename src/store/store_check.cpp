@@ -31,27 +31,12 @@ std::optional<Date> DateOfRecord(int year, int number) {
   return std::nullopt;
 }
 
-std::vector<BlockState> JudgeMonthBlocks(const std::vector<IndexRecord>& records,
-                                         uint64_t text_size) {
-  std::vector<BlockState> states(records.size(), BlockState::kWhole);
-  std::vector<uint64_t> starts;
-  for (const IndexRecord& record : records) {
-    if (record.length > 0) starts.push_back(record.offset);
-  }
-  std::sort(starts.begin(), starts.end());
-  for (size_t i = 0; i < records.size(); ++i) {
-    const IndexRecord& record = records[i];
-    if (record.length == 0) continue;
-    const uint64_t start = record.offset;
-    const uint64_t end = start + record.length;
-    if (end > text_size) {
-      states[i] = BlockState::kPastEnd;
-      continue;
-    }
-    auto later = std::upper_bound(starts.begin(), starts.end(), start);
-    if (later != starts.end() && *later < end) states[i] = BlockState::kRunsIntoLater;
-  }
-  return states;
+BlockState JudgeBlock(const std::vector<IndexRecord>& year_records, int year, int number,
+                      uint64_t month_file_size) {
+  if (BlockIsWhole(year_records, year, number, month_file_size)) return BlockState::kWhole;
+  const IndexRecord& record = year_records[static_cast<size_t>(number)];
+  return uint64_t{record.offset} + record.length > month_file_size ? BlockState::kPastEnd
+                                                                   : BlockState::kRunsIntoLater;
 }
 
 BlockDecoding JudgeStoredBlock(const uint8_t* block, size_t length, bool compressed) {
@@ -132,8 +117,6 @@ Result<CheckedYear> CheckYear(FileSystem& files, const std::string& program_dir,
         checked.text_sizes[month] = *size;
       }
     }
-    const std::vector<BlockState> states =
-        JudgeMonthBlocks(month_records, checked.text_sizes[month]);
 
     for (int i = 0; i < count; ++i) {
       const int number = first + i;
@@ -150,10 +133,11 @@ Result<CheckedYear> CheckYear(FileSystem& files, const std::string& program_dir,
       if (record.length > 0) {
         if (!*exists) {
           day.faults.push_back(DayFault::kTextFileMissing);
-        } else if (states[static_cast<size_t>(i)] == BlockState::kPastEnd) {
-          day.faults.push_back(DayFault::kPastEnd);
-        } else if (states[static_cast<size_t>(i)] == BlockState::kRunsIntoLater) {
-          day.faults.push_back(DayFault::kRunsIntoLater);
+        } else if (BlockState state =
+                       JudgeBlock(*records, year, number, checked.text_sizes[month]);
+                   state != BlockState::kWhole) {
+          day.faults.push_back(state == BlockState::kPastEnd ? DayFault::kPastEnd
+                                                             : DayFault::kRunsIntoLater);
         } else {
           checked.live_bytes[month] += record.length;
           if (decode_texts) {
@@ -168,13 +152,13 @@ Result<CheckedYear> CheckYear(FileSystem& files, const std::string& program_dir,
               case BlockDecoding::kDecodes:
                 break;
             }
-            if (record.enciphered != 0 && key.empty()) {
+            if (EntryIsLocked(record, key)) {
               day.faults.push_back(DayFault::kLocked);
             } else {
               day.text = DecodeStoredBlock(block, record.length, record.enciphered != 0,
                                            record.compressed != 0, key);
             }
-          } else if (record.enciphered != 0 && key.empty()) {
+          } else if (EntryIsLocked(record, key)) {
             day.faults.push_back(DayFault::kLocked);
           }
         }

@@ -37,13 +37,12 @@ std::optional<Date> DateOfRecord(int year, int number);
 
 enum class BlockState : uint8_t { kWhole, kPastEnd, kRunsIntoLater };
 
-// Judges the blocks of the records of one month (only records with a length
-// above 0 are looked at; the others come back whole) against the size of the
-// month file. Two blocks overlap when one starts inside the other; the one
-// that starts first is damaged, since a save only ever appends and the later
-// block was therefore written over its end.
-std::vector<BlockState> JudgeMonthBlocks(const std::vector<IndexRecord>& records,
-                                         uint64_t text_size);
+// Why the block of record `number` of a year's index is not whole, by the
+// rule of BlockIsWhole (journal_store.h): past the end of its month file,
+// or running into the block of another record of its month that starts
+// inside it.
+BlockState JudgeBlock(const std::vector<IndexRecord>& year_records, int year, int number,
+                      uint64_t month_file_size);
 
 enum class BlockDecoding : uint8_t { kDecodes, kBroken, kTooLong };
 

@@ -1,13 +1,19 @@
 #include "app/run_journal.h"
 
 #include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <map>
 #include <sstream>
 
 #include "app_test_support.h"
 #include "store/fault_injecting_file_system.h"
+#include "store/journal_lock.h"
 #include "store/journal_store.h"
 #include "store/password_file.h"
 #include "store/temp_directory.h"
@@ -21,6 +27,8 @@ using store::testing::TempDirectory;
 using store::testing::WriteFileBytes;
 using testing::Cp;
 using testing::FirstShowing;
+using testing::PassRunning;
+using testing::PassWatchingFileSystem;
 using testing::RecordingTerminal;
 
 constexpr char kDefaultSettingsFile[] =
@@ -42,6 +50,15 @@ class FailingOpenFileSystem : public store::FaultInjectingFileSystem {
  private:
   std::string suffix_;
 };
+
+// Every file of the folder with its bytes.
+std::map<std::string, std::string> FolderContents(const std::string& dir) {
+  std::map<std::string, std::string> contents;
+  for (const auto& item : std::filesystem::directory_iterator(dir)) {
+    contents[item.path().filename().string()] = ReadFileBytes(item.path().string());
+  }
+  return contents;
+}
 
 class RunJournalTest : public ::testing::Test {
  protected:
@@ -299,8 +316,10 @@ TEST_F(RunJournalTest, AJournalFolderOfItsOwnHoldsEveryJournalFile) {
   EXPECT_EQ(ReadFileBytes(journal / "VELMO.INI"), kDefaultSettingsFile);
   EXPECT_EQ(ReadFileBytes(journal / "VELMO.BIN").size(), 226u);
   EXPECT_FALSE(PathExists(journal / "VELMO.TMP"));  // the recovery ran there
+  EXPECT_TRUE(PathExists(journal / "VELMO.LCK"));
   EXPECT_FALSE(PathExists(dir / "VELMO.INI"));
   EXPECT_FALSE(PathExists(dir / "VELMO.BIN"));
+  EXPECT_FALSE(PathExists(dir / "VELMO.LCK"));
 }
 
 TEST_F(RunJournalTest, LeftoverTemporaryFileIsSettledAtStart) {
@@ -414,6 +433,225 @@ TEST_F(RunJournalTest, PasswordChangedInARunIsTheGatesPasswordOnTheNext) {
   ASSERT_TRUE(store::LoadEntry(context, loaded).ok());
   EXPECT_TRUE(loaded.enciphered);
   EXPECT_EQ(loaded.text, "Vor dem Passwort");
+}
+
+TEST_F(RunJournalTest, WithoutATerminalNoFileIsCreatedOrChanged) {
+  struct Case {
+    const char* name;
+    bool leftover;  // an interrupted pass the recovery would settle
+  };
+  for (const Case& c : {Case{"empty folder", false}, Case{"interrupted pass", true}}) {
+    SCOPED_TRACE(c.name);
+    if (c.leftover) WriteFileBytes(dir / "VELMO.TMP", "half a month");
+    std::map<std::string, std::string> before = FolderContents(dir.path());
+    logged.Reset();
+    errors.str("");
+    run.has_terminal = [] { return false; };
+    EXPECT_EQ(Run(), kExitNoTerminal);
+    EXPECT_EQ(FolderContents(dir.path()), before);
+    EXPECT_FALSE(PathExists(dir / store::kLockFileName));
+    EXPECT_TRUE(logged.log().empty());
+    EXPECT_EQ(terminals_opened, 0);
+    EXPECT_EQ(errors.str(), "velmo: VELMO braucht ein Terminal für Ein- und Ausgabe.\n");
+    EXPECT_EQ(console_out.str(), "");
+  }
+}
+
+TEST_F(RunJournalTest, TerminalThatCannotBeOpenedEndsWithTheNoTerminalCode) {
+  run.open_terminal = [](std::string* error) -> std::unique_ptr<tk::Terminal> {
+    *error = "unknown terminal type (TERM)";
+    return nullptr;
+  };
+  EXPECT_EQ(Run(), kExitNoTerminal);
+  EXPECT_EQ(errors.str(), "velmo: unknown terminal type (TERM)\n");
+}
+
+TEST_F(RunJournalTest, SecondProgramOnTheFolderIsRefusedAndTouchesNothing) {
+  WriteFileBytes(dir / "VELMO.TMP", "half a month");  // the first one's pass
+  WriteFileBytes(dir / "VELMO.INI", kDefaultSettingsFile);
+  {
+    // An open file of its own conflicts as another process's would.
+    store::Result<store::JournalLock> first = store::JournalLock::Acquire(dir.path());
+    ASSERT_TRUE(first.ok());
+    std::map<std::string, std::string> before = FolderContents(dir.path());
+    memory.pushKey(tk::key::AltX);
+    EXPECT_EQ(Run(), kExitInUse);
+    EXPECT_EQ(console_out.str(), "VELMO läuft bereits in diesem Ordner.\n");
+    EXPECT_EQ(FolderContents(dir.path()), before);
+    EXPECT_TRUE(logged.log().empty());
+    EXPECT_EQ(terminals_opened, 0);
+  }
+  // Once the first has ended, the folder is free again.
+  EXPECT_EQ(Run(), kExitNormal);
+  EXPECT_EQ(terminals_opened, 1);
+  EXPECT_FALSE(PathExists(dir / "VELMO.TMP"));
+}
+
+TEST_F(RunJournalTest, FolderStaysLockedWhileTheProgramRuns) {
+  int refusals = 0;
+  int probes = 0;
+  auto open = run.open_terminal;
+  run.open_terminal = [&](std::string* error) {
+    auto terminal = open(error);
+    recording->on_wait = [&] {
+      ++probes;
+      store::Result<store::JournalLock> other = store::JournalLock::Acquire(dir.path());
+      if (!other.ok() && other.status().error() == EWOULDBLOCK) ++refusals;
+    };
+    return terminal;
+  };
+  memory.pushIdle();
+  memory.pushKey(tk::key::AltX);
+  EXPECT_EQ(Run(), kExitNormal);
+  EXPECT_GT(probes, 0);
+  EXPECT_EQ(refusals, probes);
+  struct stat info;
+  ASSERT_EQ(::stat((dir / store::kLockFileName).c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  EXPECT_TRUE(store::JournalLock::Acquire(dir.path()).ok());
+}
+
+TEST_F(RunJournalTest, RecoveryAndAutoReorgRunUnderThePassLock) {
+  store::StoreContext context;
+  context.program_dir = dir.path();
+  context.today = store::DayNumberOf(16, 12, 2026);
+  store::EntryRecord entry;
+  entry.date = {3, 12, 2026};
+  entry.text = "Erster Versuch";
+  ASSERT_TRUE(store::SaveEntry(context, entry).ok());
+  entry.text = "Zweiter";  // leaves dead space for the reorganisation
+  ASSERT_TRUE(store::SaveEntry(context, entry).ok());
+  WriteFileBytes(dir / "VELMO.TMP", "half a month");
+  WriteFileBytes(dir / "VELMO.INI", "[VELMO]\r\nAutoReorg=YES\r\n");
+
+  PassWatchingFileSystem watching(dir.path());
+  run.files = &watching;
+  bool pass_while_running = true;
+  auto open = run.open_terminal;
+  run.open_terminal = [&](std::string* error) {
+    auto terminal = open(error);
+    recording->on_wait = [&] { pass_while_running = PassRunning(dir.path()); };
+    return terminal;
+  };
+  memory.pushKey(tk::key::AltX);
+  EXPECT_EQ(Run(), kExitNormal);
+  EXPECT_FALSE(PathExists(dir / "VELMO.TMP"));
+  EXPECT_EQ(ReadFileBytes(dir / "12_2026.TXT"), "Zweiter");
+  // The recovery removed the leftover, the reorganisation wrote and renamed
+  // its own: every time inside the pass, and never while the user works.
+  EXPECT_GE(watching.inside_pass, 3);
+  EXPECT_EQ(watching.outside_pass, 0);
+  EXPECT_FALSE(pass_while_running);
+  EXPECT_FALSE(PassRunning(dir.path()));
+}
+
+// How a run on a day that must not be saved over ends.
+struct Ending {
+  const char* name;
+  std::vector<tk::KeyCode> keys;  // after the error box is closed
+  bool interrupt;
+};
+
+const Ending kEndings[] = {
+    {"window closed, then Alt-X", {tk::key::AltFunctionKey(3), tk::key::AltX}, false},
+    {"F2 of the unchanged window, then Alt-X", {tk::key::F2, tk::key::AltX}, false},
+    {"Ctrl-F2, then Alt-X", {tk::key::CtrlFunctionKey(2), tk::key::AltX}, false},
+    {"quit on a signal", {}, true},
+};
+
+class UnsavableDayTest : public RunJournalScreensTest {
+ protected:
+  void SetUp() override {
+    context.program_dir = dir.path();
+    context.today = store::DayNumberOf(16, 12, 2026);
+    // Every way of saving that needs no question is on.
+    WriteFileBytes(dir / "VELMO.INI", "[VELMO]\r\nAutoSave=YES\r\nAutoReorg=NO\r\n");
+  }
+
+  // Runs with `today` open at the start, closes its error box and ends as
+  // `ending` says; the day's files must come out byte for byte as they were.
+  void RunAndExpectUntouched(const Ending& ending, const store::Date& today,
+                             const std::string& month_file) {
+    SCOPED_TRACE(ending.name);
+    const std::string index_name = store::IndexFileName(dir.path(), today.year);
+    const std::string index = ReadFileBytes(index_name);
+    const std::string month = ReadFileBytes(dir / month_file);
+    run.today = [today] { return today; };
+    memory.pushKey(tk::key::Enter);  // closes the error box
+    for (tk::KeyCode key : ending.keys) memory.pushKey(key);
+    if (ending.interrupt) memory.pushInterrupt();
+    EXPECT_EQ(Run(), kExitNormal);
+    EXPECT_EQ(ReadFileBytes(index_name), index);
+    EXPECT_EQ(ReadFileBytes(dir / month_file), month);
+    while (!memory.scriptEmpty()) memory.waitInput(0);
+  }
+
+  store::StoreContext context;
+};
+
+TEST_F(UnsavableDayTest, DamagedDayOpensEmptyWithItsErrorAndStaysAsStored) {
+  const store::Date first{1, 12, 2026};
+  store::EntryRecord entry;
+  entry.date = first;
+  entry.text = std::string(300, 'a') + "ENDE DES ERSTEN";
+  ASSERT_TRUE(store::SaveEntry(context, entry).ok());
+  // Cut short outside the program, then a later day saved behind it.
+  std::filesystem::resize_file(dir / "12_2026.TXT", 100);
+  entry.date = {17, 12, 2026};
+  entry.text = "Der siebzehnte";
+  ASSERT_TRUE(store::SaveEntry(context, entry).ok());
+
+  for (const Ending& ending : kEndings) {
+    RunAndExpectUntouched(ending, first, "12_2026.TXT");
+    const testing::Screen* error =
+        FirstShowing(screens_copy, "Der Eintrag vom 01.12.2026 ist beschädigt");
+    ASSERT_NE(error, nullptr);
+    EXPECT_TRUE(error->contains("12_2026.TXT")) << error->text();
+    // Not a byte of the later day, nor of the day's own cut text.
+    EXPECT_EQ(FirstShowing(screens_copy, "siebzehnte"), nullptr);
+    EXPECT_EQ(FirstShowing(screens_copy, "aaaaaaaaaa"), nullptr);
+  }
+  // The later day is untouched by all this.
+  store::EntryRecord later;
+  later.date = {17, 12, 2026};
+  ASSERT_TRUE(store::LoadEntry(context, later).ok());
+  EXPECT_EQ(later.text, "Der siebzehnte");
+}
+
+TEST_F(UnsavableDayTest, EncipheredDayWithoutThePasswordFileIsLockedAndStaysAsStored) {
+  SetPassword("Rose");
+  const store::Date today{16, 12, 2026};
+  store::StoreContext enciphering = context;
+  enciphering.password = "Rose";
+  store::EntryRecord entry;
+  entry.date = today;
+  // Lone CR and LF, which the editor would normalise if it ever saved them.
+  entry.text = "Geheim\rnur\nfür mich";
+  entry.mood = 3;
+  ASSERT_TRUE(store::SaveEntry(enciphering, entry).ok());
+  std::filesystem::remove(dir / "VELMO.BIN");
+
+  for (const Ending& ending : kEndings) {
+    RunAndExpectUntouched(ending, today, "12_2026.TXT");
+    const testing::Screen* error =
+        FirstShowing(screens_copy, "Der Eintrag vom 16.12.2026 ist verschlüsselt,");
+    ASSERT_NE(error, nullptr);
+    EXPECT_TRUE(error->contains("aber es ist kein Passwort gesetzt.")) << error->text();
+    EXPECT_TRUE(error->contains("Bitte die VELMO.BIN, die zu diesem Tagebuch")) << error->text();
+    EXPECT_TRUE(error->contains("gehört, zurücklegen und VELMO neu starten.")) << error->text();
+  }
+  // The start made a password file again, with no password: the entry
+  // stays locked until the right one is put back.
+  store::Result<std::string> password =
+      store::ReadPasswordFile(store::DefaultFileSystem(), dir.path());
+  ASSERT_TRUE(password.ok());
+  EXPECT_EQ(*password, "");
+  SetPassword("Rose");
+  store::EntryRecord loaded;
+  loaded.date = today;
+  ASSERT_TRUE(store::LoadEntry(enciphering, loaded).ok());
+  EXPECT_EQ(loaded.text, "Geheim\rnur\nfür mich");
+  EXPECT_EQ(loaded.mood, 3);
 }
 
 TEST_F(RunJournalTest, InterruptEndsInOrderAndKeepsTheSettings) {

@@ -176,8 +176,13 @@ TEST(ExportTest, JsonReadBackEqualsEveryStoredDay) {
        date = store::StepDate(date, 1, 0)) {
     store::EntryRecord entry;
     entry.date = date;
-    ASSERT_TRUE(store::LoadEntry(context, entry).ok());
-    if (!entry.text.empty() && !(date == Date{15, 6, 1997})) stored.push_back(entry);
+    store::Status loaded = store::LoadEntry(context, entry);
+    if (date == Date{15, 6, 1997}) {
+      EXPECT_TRUE(store::IsDamagedBlock(loaded)) << loaded.Describe();
+      continue;
+    }
+    ASSERT_TRUE(loaded.ok()) << loaded.Describe();
+    if (!entry.text.empty()) stored.push_back(entry);
   }
   ASSERT_EQ(stored.size(), 5u);
   ASSERT_EQ(days->size(), stored.size());

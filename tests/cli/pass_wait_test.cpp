@@ -13,7 +13,7 @@
 
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
-#include "cli/journal_access.h"
+#include "store/journal_lock.h"
 #include "cli_test_support.h"
 #include "store/redo_record.h"
 
@@ -43,7 +43,7 @@ TEST(PassWaitTest, CommandsWaitWhileAPassRunsAndThenSeeItsEnd) {
     journal.Save({1, 3, 1996}, "Erster Tag", 1, false, false);
 
     // The program in the middle of a pass: lock held, redo record written.
-    const std::string lock_name = journal / kLockFileName;
+    const std::string lock_name = journal / store::kLockFileName;
     int program = ::open(lock_name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     ASSERT_GE(program, 0);
     struct flock pass {};
@@ -92,7 +92,7 @@ TEST(PassWaitTest, AHeldProgramLockDoesNotStopTheCommands) {
   SeededJournal journal;
   journal.Save({1, 3, 1996}, "Erster Tag", 1, false, false);
   // The running program holds byte 0 for its lifetime; no pass runs.
-  const std::string lock_name = journal / kLockFileName;
+  const std::string lock_name = journal / store::kLockFileName;
   int program = ::open(lock_name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   ASSERT_GE(program, 0);
   struct flock whole {};

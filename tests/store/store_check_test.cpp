@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "store/lz_codec.h"
@@ -23,7 +24,7 @@ TEST(StoreCheckTest, BlocksOfAMonthAreJudgedByTheFileAndByEachOther) {
   constexpr auto R = BlockState::kRunsIntoLater;
   struct Case {
     const char* what;
-    std::vector<IndexRecord> records;
+    std::vector<IndexRecord> records;  // the first days of January 1995
     uint64_t size;
     std::vector<BlockState> expected;
   } cases[] = {
@@ -39,7 +40,15 @@ TEST(StoreCheckTest, BlocksOfAMonthAreJudgedByTheFileAndByEachOther) {
       {"past the end wins", {Block(0, 20), Block(10, 5)}, 15, {P, W}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(JudgeMonthBlocks(c.records, c.size), c.expected) << c.what;
+    std::vector<IndexRecord> year(kRecordsPerYear, Block(kNoOffset, 0));
+    std::copy(c.records.begin(), c.records.end(), year.begin());
+    // A block of February at the same place belongs to another file.
+    year[40] = Block(1, 2);
+    std::vector<BlockState> states;
+    for (size_t i = 0; i < c.records.size(); ++i) {
+      states.push_back(JudgeBlock(year, 1995, static_cast<int>(i), c.size));
+    }
+    EXPECT_EQ(states, c.expected) << c.what;
   }
 }
 

@@ -106,7 +106,7 @@ tmux_wait_gone "═ Hilfe ═"
 tmux_send_keys M-x
 tmux_expect_exit 0
 tmux_assert_terminal_restored
-for file in VELMO.INI VELMO.BIN "VLM_$year.IDX" "$(date +%m)_$year.TXT"; do
+for file in VELMO.INI VELMO.BIN VELMO.LCK "VLM_$year.IDX" "$(date +%m)_$year.TXT"; do
   [ -f "$other/$file" ] || tmux_fail "$file is not in the journal folder: $(ls "$other")"
 done
 [ "$(ls "$program_dir" | tr '\n' ' ')" = "VELMO.DOC VELMO2.HLP velmo " ] \
