@@ -5,10 +5,12 @@
 
 #include "app/clock_view.h"
 #include "app/journal_app.h"
+#include "app/notice_box.h"
 #include "app/password_dialogs.h"
 #include "app/store_passes.h"
 #include "store/journal_lock.h"
 #include "store/journal_state.h"
+#include "store/password_change.h"
 #include "store/password_file.h"
 #include "store/program_files.h"
 #include "store/settings.h"
@@ -63,6 +65,35 @@ bool PasswordGate(JournalApp& app, const std::string& password) {
   tk::MessageBox(tk::Cp850FromUtf8("Das Passwort ist falsch. VELMO wird abgebrochen !"),
                  tk::message_box::Error | tk::message_box::OKButton);
   return false;
+}
+
+// A password change that an earlier run left unfinished is finished before
+// any window can load or save with a key; VELMO.BIN, whose password the gate
+// has just asked for, then holds the new one.
+void FinishInterruptedPasswordChange(JournalApp& app, store::JournalState& journal) {
+  if (!store::PasswordChangeInProgress(*journal.files, journal.program_dir)) return;
+  // Like the recovery, the finishing runs even when the pass lock cannot be
+  // had: a change left waiting would be worse than a reader seeing it.
+  store::Result<store::PassLock> pass = store::PassLock::Begin(journal.program_dir);
+  store::StoreContext context = journal.Context();
+  store::Status finished;
+  {
+    // Wider than the other notices, so that the line is seen whole.
+    ShownNotice notice(app, tk::Cp850FromUtf8("Bitte einen Moment warten."), "",
+                       tk::Cp850FromUtf8("Die Passwortänderung wird abgeschlossen."),
+                       kNoticeBoxWidth + 9);
+    finished = store::FinishPasswordChange(context);
+  }
+  if (finished.ok()) {
+    journal.password = context.password;
+    return;
+  }
+  // Until a later start finishes it, no single key reads every month: saves
+  // go plain (the finishing enciphers them) and enciphered entries stay
+  // locked.
+  journal.password.clear();
+  ShowStoreError(tk::Cp850FromUtf8("Die Passwortänderung konnte nicht abgeschlossen werden."),
+                 finished);
 }
 
 bool PasswordFileHolds(store::FileSystem& files, const store::JournalState& journal) {
@@ -147,6 +178,7 @@ int RunJournal(const JournalRun& run) {
       terminal.reset();
       return kExitRefused;
     }
+    FinishInterruptedPasswordChange(*app, journal);
 
     if (app->dayWindows().OpenDay(journal.today)) app->dayWindows().EnableSaveCommands(true);
     app->run();
@@ -167,8 +199,12 @@ int RunJournal(const JournalRun& run) {
   // The password change writes the file as soon as the store matches it;
   // it is rewritten here only when it does not hold the password the
   // entries are enciphered with (a write or read-back failed during the
-  // change), so a file that is right is not replaced for nothing.
-  if (journal.password_changed && !PasswordFileHolds(files, journal)) {
+  // change), so a file that is right is not replaced for nothing. A change
+  // that waits for the next start keeps the file it has: the next start
+  // finishes the change with it.
+  if (journal.password_changed &&
+      !store::PasswordChangeInProgress(files, journal.program_dir) &&
+      !PasswordFileHolds(files, journal)) {
     store::Status written = store::WritePasswordFile(files, journal.program_dir, journal.password);
     if (!written.ok()) {
       // The entries are enciphered with this password: the user must know

@@ -8,6 +8,7 @@
 
 #include "store/calendar.h"
 #include "store/index_files.h"
+#include "store/password_change.h"
 #include "store/redo_record.h"
 #include "store/store_recovery.h"
 #include "store/year_files.h"
@@ -104,10 +105,17 @@ Status WriteChangedRecords(FileSystem& files, const std::string& index_name,
   return index.Close();
 }
 
+std::string TextFileNameOf(int month, const std::string& year_text) {
+  char month_text[4];
+  std::snprintf(month_text, sizeof month_text, "%02d", month);
+  return std::string(month_text) + "_" + year_text + ".TXT";
+}
+
 // Steps 1 to 5 of the header's description.
 Status CommitMonth(FileSystem& files, const std::string& program_dir,
-                   const std::string& index_file_name, const std::string& text_file_name,
-                   uint32_t old_text_size, const MonthPlan& plan) {
+                   const std::string& index_file_name, int month, uint32_t old_text_size,
+                   const MonthPlan& plan, bool password_change) {
+  const std::string text_file_name = TextFileNameOf(month, YearTextOfIndexName(index_file_name));
   const std::string temporary = program_dir + kTemporaryFileName;
   const std::string redo = program_dir + kRedoRecordFileName;
 
@@ -121,6 +129,7 @@ Status CommitMonth(FileSystem& files, const std::string& program_dir,
   record.text_size_before = old_text_size;
   record.text_size_after = static_cast<uint32_t>(plan.new_text.size());
   record.changes = plan.changes;
+  record.password_change = password_change;
   if (Status status = WriteSyncedFile(files, redo, EncodeRedoRecord(record)); !status.ok()) {
     return status;
   }
@@ -134,19 +143,17 @@ Status CommitMonth(FileSystem& files, const std::string& program_dir,
 
   Status status = WriteChangedRecords(files, program_dir + index_file_name, plan.changes);
   if (!status.ok()) return status;
+  if (password_change) {
+    status = MarkPasswordChangeMonthDone(files, program_dir, index_file_name, month);
+    if (!status.ok()) return status;
+  }
 
   if (Status removed = files.Remove(redo); !removed.ok()) return removed;
   return files.SyncDirectory(directory);
 }
 
-std::string TextFileNameOf(int month, const std::string& year_text) {
-  char month_text[4];
-  std::snprintf(month_text, sizeof month_text, "%02d", month);
-  return std::string(month_text) + "_" + year_text + ".TXT";
-}
-
 Status RewriteYear(const StoreContext& context, const std::string& index_file_name,
-                   const BlockRewrite& rewrite) {
+                   const BlockRewrite& rewrite, const MonthRewriteOptions& options) {
   FileSystem& files = *context.files;
   const std::string& program_dir = context.program_dir;
   const std::string index_name = program_dir + index_file_name;
@@ -172,12 +179,14 @@ Status RewriteYear(const StoreContext& context, const std::string& index_file_na
     if (!text.ok()) return text.status();
     if (text->size() > kNoOffset) return Status::Error("read", text_name, EFBIG);
 
+    if (options.begin_month) options.begin_month(index_file_name, month);
     MonthPlan plan = PlanMonth(*index, month, *text, rewrite);
     if (plan.new_text.size() > kNoOffset) return Status::Error("write", text_name, EFBIG);
     if (plan.changes.empty() && plan.new_text == *text) continue;
 
-    Status committed = CommitMonth(files, program_dir, index_file_name, text_file_name,
-                                   static_cast<uint32_t>(text->size()), plan);
+    Status committed = CommitMonth(files, program_dir, index_file_name, month,
+                                   static_cast<uint32_t>(text->size()), plan,
+                                   options.password_change);
     if (!committed.ok()) return committed;
     for (const RedoRecordChange& change : plan.changes) {
       std::copy(change.after.begin(), change.after.end(),
@@ -189,7 +198,8 @@ Status RewriteYear(const StoreContext& context, const std::string& index_file_na
 
 }  // namespace
 
-Status RewriteStoreMonths(const StoreContext& context, const BlockRewrite& rewrite) {
+Status RewriteStoreMonths(const StoreContext& context, const BlockRewrite& rewrite,
+                          const MonthRewriteOptions& options) {
   FileSystem& files = *context.files;
   // A redo record left by an earlier pass must be settled before this pass
   // writes its own in the same place.
@@ -206,7 +216,7 @@ Status RewriteStoreMonths(const StoreContext& context, const BlockRewrite& rewri
     // files of its year rewritten by records nobody loads, and the real
     // index would then point into bytes that are gone.
     if (index_file_name != "VLM_" + YearTextOfIndexName(index_file_name) + ".IDX") continue;
-    Status status = RewriteYear(context, index_file_name, rewrite);
+    Status status = RewriteYear(context, index_file_name, rewrite, options);
     if (!status.ok()) {
       // Best effort; what it cannot settle now, the next start will.
       RecoverStore(files, context.program_dir, RecoveryPreference::kUndoWhilePossible);

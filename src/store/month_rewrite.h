@@ -13,6 +13,8 @@
 //      both VELMO.TMP and VELMO.RDO are durable.
 //   3. VELMO.TMP is renamed over the month's text file; directory synced.
 //   4. The changed records (only those) are written into the index; synced.
+//      In a password change (password_change.h) its progress record is then
+//      brought up to the month.
 //   5. VELMO.RDO is removed; directory synced.
 //
 // RecoverStore (store_recovery.h), which start-up runs before anything else
@@ -20,7 +22,7 @@
 //   - an intact VELMO.RDO with VELMO.TMP present: step 3 had not happened,
 //     so the month file and index are the old ones; it finishes steps 3 to 5;
 //   - an intact VELMO.RDO without VELMO.TMP: the rename is done; it finishes
-//     steps 4 and 5;
+//     steps 4 and 5 (a password change's month included);
 //   - a VELMO.RDO cut off or damaged: it was being written, nothing had
 //     changed yet; it is removed, then VELMO.TMP;
 //   - VELMO.TMP alone: removed.
@@ -54,6 +56,16 @@ namespace velmo::store {
 // result stores no text (length 0).
 using BlockRewrite = std::function<std::string(IndexRecord& record, std::string_view block)>;
 
+struct MonthRewriteOptions {
+  // Told each month (index file name, 1..12) whose text file exists, before
+  // its first block is rewritten.
+  std::function<void(const std::string& index_file_name, int month)> begin_month;
+  // The pass is a password change: each month's redo record says so, and the
+  // change's progress record is brought up to a month before its redo record
+  // goes (step 4).
+  bool password_change = false;
+};
+
 // Rewrites every month of every year: for each file VLM_*.IDX (in name
 // order; directories so named are skipped, and so are names other than
 // exactly "VLM_" + four characters + ".IDX", which the store never loads
@@ -67,6 +79,7 @@ using BlockRewrite = std::function<std::string(IndexRecord& record, std::string_
 // Settles an interrupted earlier pass first. Stops at the first failure and
 // returns it (file name and errno); the store is then consistent or, at
 // worst, is made so by RecoverStore at the next start.
-Status RewriteStoreMonths(const StoreContext& context, const BlockRewrite& rewrite);
+Status RewriteStoreMonths(const StoreContext& context, const BlockRewrite& rewrite,
+                          const MonthRewriteOptions& options = {});
 
 }  // namespace velmo::store

@@ -9,6 +9,7 @@ namespace velmo::store {
 namespace {
 
 constexpr std::string_view kMagic = "VLMREDO1";
+constexpr std::string_view kPasswordChangeMagic = "VLMREDOP";
 
 void PutByte(std::string& out, uint8_t value) { out.push_back(static_cast<char>(value)); }
 
@@ -69,7 +70,7 @@ void PutName(std::string& out, const std::string& name) {
 }  // namespace
 
 std::string EncodeRedoRecord(const RedoRecord& record) {
-  std::string out(kMagic);
+  std::string out(record.password_change ? kPasswordChangeMagic : kMagic);
   PutName(out, record.text_file_name);
   PutName(out, record.index_file_name);
   Put32(out, record.text_size_before);
@@ -85,9 +86,9 @@ std::string EncodeRedoRecord(const RedoRecord& record) {
 }
 
 std::optional<RedoRecord> DecodeRedoRecord(std::string_view bytes) {
-  if (bytes.size() < kMagic.size() + 4 || bytes.substr(0, kMagic.size()) != kMagic) {
-    return std::nullopt;
-  }
+  if (bytes.size() < kMagic.size() + 4) return std::nullopt;
+  const std::string_view magic = bytes.substr(0, kMagic.size());
+  if (magic != kMagic && magic != kPasswordChangeMagic) return std::nullopt;
   std::string_view body = bytes.substr(0, bytes.size() - 4);
   FieldReader crc_reader(bytes.substr(body.size()));
   if (crc_reader.Unsigned(4) != TextCrc(body)) return std::nullopt;
@@ -95,6 +96,7 @@ std::optional<RedoRecord> DecodeRedoRecord(std::string_view bytes) {
   FieldReader reader(body);
   reader.Bytes(kMagic.size());
   RedoRecord record;
+  record.password_change = magic == kPasswordChangeMagic;
   record.text_file_name = std::string(reader.Bytes(reader.Unsigned(1)));
   record.index_file_name = std::string(reader.Bytes(reader.Unsigned(1)));
   record.text_size_before = reader.Unsigned(4);

@@ -6,7 +6,9 @@
 // Layout (little-endian, byte by byte, no padding):
 //
 //   offset  size  field
-//   0       8     magic "VLMREDO1"
+//   0       8     magic "VLMREDO1", or "VLMREDOP" for a month of a password
+//                 change (password_change.h), whose progress record the
+//                 recovery brings up to this month once the month is done
 //   8       1     n1 = length of the month text file's name (no directory)
 //   9       n1    the month text file's name, for example "03_1994.TXT"
 //   ..      1     n2 = length of the index file's name (no directory)
@@ -48,6 +50,7 @@ struct RedoRecord {
   uint32_t text_size_before = 0;
   uint32_t text_size_after = 0;
   std::vector<RedoRecordChange> changes;
+  bool password_change = false;  // the month is re-keyed by a password change
   friend bool operator==(const RedoRecord&, const RedoRecord&) = default;
 };
 

@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "store/password_change.h"
 #include "store/password_file.h"
 #include "store/redo_record.h"
 #include "store/year_files.h"
@@ -63,6 +64,25 @@ Status RemoveDurably(FileSystem& files, const std::string& name) {
   return files.SyncDirectory(DirectoryOf(name));
 }
 
+// The month of a text file name "MM_YYYY.TXT"; 0 for another name.
+int MonthOfTextFileName(const std::string& name) {
+  if (name.size() < 2 || name[0] < '0' || name[0] > '9' || name[1] < '0' || name[1] > '9') {
+    return 0;
+  }
+  int month = (name[0] - '0') * 10 + (name[1] - '0');
+  return month <= 12 ? month : 0;
+}
+
+// A file being replaced is written beside it first (ReplaceFileContents);
+// the old or the new file is complete under the real name whenever the
+// other exists.
+Status RemoveLeftoverReplacement(FileSystem& files, const std::string& name) {
+  const std::string leftover = name + ".NEW";
+  Result<bool> exists = FileExistsChecked(files, leftover);
+  if (!exists.ok()) return exists.status();
+  return *exists ? RemoveDurably(files, leftover) : Status::Ok();
+}
+
 }  // namespace
 
 Status RecoverStore(FileSystem& files, const std::string& program_dir,
@@ -99,6 +119,13 @@ Status RecoverStore(FileSystem& files, const std::string& program_dir,
       if (finish) {
         Status status = FinishRecords(files, program_dir + redo->index_file_name, *redo);
         if (!status.ok()) return status;
+        // The month is re-keyed now: its password change must know before
+        // the redo record, the last word on it, goes.
+        const int month = MonthOfTextFileName(redo->text_file_name);
+        if (redo->password_change && month != 0) {
+          status = MarkPasswordChangeMonthDone(files, program_dir, redo->index_file_name, month);
+          if (!status.ok()) return status;
+        }
       }
     }
     // Gone before VELMO.TMP: see month_rewrite.h.
@@ -108,13 +135,11 @@ Status RecoverStore(FileSystem& files, const std::string& program_dir,
     if (Status removed = RemoveDurably(files, temporary); !removed.ok()) return removed;
   }
 
-  // A password file being replaced is written beside it first; the old or
-  // the new file is complete under the real name whenever the other exists.
-  const std::string password_new = program_dir + kPasswordFileName + ".NEW";
-  Result<bool> password_new_exists = FileExistsChecked(files, password_new);
-  if (!password_new_exists.ok()) return password_new_exists.status();
-  if (*password_new_exists) return RemoveDurably(files, password_new);
-  return Status::Ok();
+  if (Status status = RemoveLeftoverReplacement(files, program_dir + kPasswordFileName);
+      !status.ok()) {
+    return status;
+  }
+  return RemoveLeftoverReplacement(files, program_dir + kPasswordChangeFileName);
 }
 
 }  // namespace velmo::store

@@ -15,6 +15,7 @@
 #include "store/fault_injecting_file_system.h"
 #include "store/journal_lock.h"
 #include "store/journal_store.h"
+#include "store/password_change.h"
 #include "store/password_file.h"
 #include "store/temp_directory.h"
 
@@ -433,6 +434,71 @@ TEST_F(RunJournalTest, PasswordChangedInARunIsTheGatesPasswordOnTheNext) {
   ASSERT_TRUE(store::LoadEntry(context, loaded).ok());
   EXPECT_TRUE(loaded.enciphered);
   EXPECT_EQ(loaded.text, "Vor dem Passwort");
+}
+
+// A change that a crash cut off right after its progress record: the gate
+// asks for the password VELMO.BIN still holds, then the change is finished
+// under its notice box before today's window opens.
+TEST_F(RunJournalScreensTest, InterruptedPasswordChangeIsFinishedAfterTheGateBeforeAnyWindow) {
+  SetPassword("Rose");
+  store::StoreContext context;
+  context.program_dir = dir.path();
+  context.today = store::DayNumberOf(16, 12, 2026);
+  context.password = "Rose";
+  const store::Date days[] = {{3, 12, 2026}, {1, 6, 2026}, {15, 1, 2025}};
+  for (const store::Date& date : days) {
+    store::EntryRecord entry;
+    entry.date = date;
+    entry.text = "Eintrag vom " + std::to_string(date.day) + "." + std::to_string(date.month);
+    ASSERT_TRUE(store::SaveEntry(context, entry).ok());
+  }
+  store::PasswordChangeRecord progress;
+  progress.old_password = "Rose";
+  progress.new_password = "Tulpe";
+  WriteFileBytes(dir / "VELMO.PWC", store::EncodePasswordChangeRecord(progress, 7));
+
+  auto open = run.open_terminal;
+  run.open_terminal = [&](std::string* error) {
+    auto terminal = open(error);
+    recording->record_flushes = true;  // the notice is drawn without a wait
+    return terminal;
+  };
+  TypePassword("rose");
+  memory.pushKey(tk::key::AltX);
+  EXPECT_EQ(Run(), kExitNormal);
+
+  auto first = [this](const std::string& utf8) {
+    for (size_t i = 0; i < screens_copy.size(); ++i) {
+      if (screens_copy[i].contains(utf8)) return static_cast<int>(i);
+    }
+    return -1;
+  };
+  const int prompt = first("Passwort-Eingabe");
+  const int notice = first("Die Passwortänderung wird abgeschlossen.");
+  const int window = first("16.12.2026");
+  ASSERT_GE(prompt, 0);
+  ASSERT_GT(notice, prompt);
+  ASSERT_GT(window, notice) << screens_copy[notice].text();
+  EXPECT_TRUE(screens_copy[notice].contains("Bitte einen Moment warten."));
+  // The whole line, inside the box's frame.
+  EXPECT_TRUE(screens_copy[notice].contains("│ Die Passwortänderung wird abgeschlossen. │"))
+      << screens_copy[notice].text();
+  EXPECT_EQ(first("Error"), -1);
+
+  EXPECT_FALSE(PathExists(dir / "VELMO.PWC"));
+  store::Result<std::string> password =
+      store::ReadPasswordFile(store::DefaultFileSystem(), dir.path());
+  ASSERT_TRUE(password.ok());
+  EXPECT_EQ(*password, "Tulpe");
+  context.password = "Tulpe";
+  for (const store::Date& date : days) {
+    store::EntryRecord loaded;
+    loaded.date = date;
+    ASSERT_TRUE(store::LoadEntry(context, loaded).ok());
+    EXPECT_TRUE(loaded.enciphered);
+    EXPECT_EQ(loaded.text,
+              "Eintrag vom " + std::to_string(date.day) + "." + std::to_string(date.month));
+  }
 }
 
 TEST_F(RunJournalTest, WithoutATerminalNoFileIsCreatedOrChanged) {

@@ -10,6 +10,7 @@
 #include <random>
 
 #include "store/cipher_pass.h"
+#include "store/password_change.h"
 #include "store/reorganise.h"
 #include "store/store_recovery.h"
 #include "store/pass_test_support.h"
@@ -71,7 +72,7 @@ TEST(PassCrash, KilledAtRandomInstantsTheStoreRecoversWhole) {
                                     testing::PathExists(work.path() + "VELMO.RDO")
                                 ? 1
                                 : 0;
-      Status recovered = RecoverStore(DefaultFileSystem(), work.path());
+      Status recovered = testing::RecoverAsNextStart(DefaultFileSystem(), work.path());
       ASSERT_TRUE(recovered.ok()) << recovered.Describe();
       testing::ExpectStoreIntact(work.path(), expected,
                                  std::string(name) + ", killed after " + std::to_string(delay) +
