@@ -11,8 +11,6 @@
 
 namespace velmo::cli {
 
-inline constexpr char kPasswordChangeFileName[] = "VELMO.PWC";
-
 // The files that show an unfinished pass (VELMO.TMP, VELMO.RDO, a password
 // change in progress), by name; empty when there is none.
 store::Result<std::vector<std::string>> UnfinishedPassFiles(store::FileSystem& files,

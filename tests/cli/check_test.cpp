@@ -5,6 +5,7 @@
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
 #include "cli_test_support.h"
+#include "store/password_change.h"
 #include "store/redo_record.h"
 #include "store/store_format.h"
 
@@ -133,7 +134,7 @@ TEST(CheckTest, EveryKindOfDamageIsReportedAndNothingChanges) {
        [](SeededJournal& j) { testing::WriteFileBytes(j / store::kRedoRecordFileName, "x"); },
        "VELMO.RDO: ein Durchgang über das Tagebuch wurde nicht abgeschlossen"},
       {"password change in progress",
-       [](SeededJournal& j) { testing::WriteFileBytes(j / "VELMO.PWC", "x"); },
+       [](SeededJournal& j) { testing::WriteFileBytes(j / store::kPasswordChangeFileName, "x"); },
        "VELMO.PWC: ein Durchgang über das Tagebuch wurde nicht abgeschlossen"},
   };
   for (const Damage& damage : damages) {

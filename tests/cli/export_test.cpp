@@ -13,6 +13,7 @@
 #include "cli_test_support.h"
 #include "lists/print_journal.h"
 #include "lists/print_sink.h"
+#include "store/password_change.h"
 #include "store/redo_record.h"
 #include "store/store_format.h"
 #include "store/year_files.h"
@@ -386,7 +387,8 @@ TEST(ExportTest, UnreadableDaysAreLeftOutAndNamed) {
 }
 
 TEST(ExportTest, AnUnfinishedPassIsNotRead) {
-  for (const char* name : {store::kTemporaryFileName, store::kRedoRecordFileName, "VELMO.PWC"}) {
+  for (const char* name : {store::kTemporaryFileName, store::kRedoRecordFileName,
+                           store::kPasswordChangeFileName}) {
     SCOPED_TRACE(name);
     SeededJournal journal;
     journal.Save({1, 3, 1996}, "Erster Tag", 1, false, false);

@@ -1,6 +1,6 @@
 // The commands wait while the interactive program runs a pass over the
-// store: the program holds a write lock on byte 1 of VELMO.LCK for the
-// length of the pass, and the commands take it shared.
+// store (it holds the pass lock for the length of the pass, the commands
+// take it shared), and never wait for the program lock itself.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -42,19 +42,15 @@ TEST(PassWaitTest, CommandsWaitWhileAPassRunsAndThenSeeItsEnd) {
     SeededJournal journal;
     journal.Save({1, 3, 1996}, "Erster Tag", 1, false, false);
 
-    // The program in the middle of a pass: lock held, redo record written.
-    const std::string lock_name = journal / store::kLockFileName;
-    int program = ::open(lock_name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    ASSERT_GE(program, 0);
-    struct flock pass {};
-    pass.l_type = F_WRLCK;
-    pass.l_whence = SEEK_SET;
-    pass.l_start = 1;
-    pass.l_len = 1;
-    ASSERT_EQ(::fcntl(program, F_OFD_SETLK, &pass), 0);
+    // The program in the middle of a pass: both its locks held, a redo
+    // record written.
+    store::Result<store::JournalLock> program = store::JournalLock::Acquire(journal.path());
+    ASSERT_TRUE(program.ok()) << program.status().Describe();
+    std::optional<store::Result<store::PassLock>> pass(store::PassLock::Begin(journal.path()));
+    ASSERT_TRUE(pass->ok()) << pass->status().Describe();
     testing::WriteFileBytes(journal / store::kRedoRecordFileName, "x");
     struct stat info {};
-    ASSERT_EQ(::stat(lock_name.c_str(), &info), 0);
+    ASSERT_EQ(::stat((journal / store::kLockFileName).c_str(), &info), 0);
 
     ParsedCommandLine parsed = ParseCommandLine({name}, store::DefaultFileSystem());
     ASSERT_TRUE(parsed.ok);
@@ -82,7 +78,7 @@ TEST(PassWaitTest, CommandsWaitWhileAPassRunsAndThenSeeItsEnd) {
 
     // The pass ends: its files are gone, the lock is released.
     std::filesystem::remove(journal / store::kRedoRecordFileName);
-    ::close(program);
+    pass.reset();
     CommandOutcome outcome = running.get();
     EXPECT_EQ(outcome.code, kExitDone) << outcome.out << outcome.err;
   }
@@ -91,22 +87,14 @@ TEST(PassWaitTest, CommandsWaitWhileAPassRunsAndThenSeeItsEnd) {
 TEST(PassWaitTest, AHeldProgramLockDoesNotStopTheCommands) {
   SeededJournal journal;
   journal.Save({1, 3, 1996}, "Erster Tag", 1, false, false);
-  // The running program holds byte 0 for its lifetime; no pass runs.
-  const std::string lock_name = journal / store::kLockFileName;
-  int program = ::open(lock_name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  ASSERT_GE(program, 0);
-  struct flock whole {};
-  whole.l_type = F_WRLCK;
-  whole.l_whence = SEEK_SET;
-  whole.l_start = 0;
-  whole.l_len = 1;
-  ASSERT_EQ(::fcntl(program, F_OFD_SETLK, &whole), 0);
+  // The running program holds its lock for its lifetime; no pass runs.
+  store::Result<store::JournalLock> program = store::JournalLock::Acquire(journal.path());
+  ASSERT_TRUE(program.ok()) << program.status().Describe();
   const auto before = testing::FolderState(journal.path());
   CommandOutcome outcome =
       journal.Run([](const CommandEnvironment& e) { return RunCheck(e); });
   EXPECT_EQ(outcome.code, kExitDone) << outcome.out;
   EXPECT_EQ(testing::FolderState(journal.path()), before);
-  ::close(program);
 }
 
 }  // namespace
