@@ -76,6 +76,19 @@ tmux_expect_text "Geheimer Eintrag mit Grüßen."
 tmux_capture | grep -q "Rose" && tmux_fail "the password was echoed"
 tmux_assert_terminal_restored
 
+# Ended by a signal at the prompt: the echo comes back. The program runs
+# under sh, which (unlike an interactive bash) does not put the terminal
+# back itself, and records the terminal's settings after it.
+tmux_type_line "clear"
+tmux_run "sh -c \"'$velmo' --journal='$journal' export; stty -g > '$work/stty.after'\""
+tmux_wait_for_text "Passwort:"
+shell_pid=$(tmux_program_pid)
+prompting=$(ps -o pid= --ppid "$shell_pid" | head -n 1 | tr -d ' ')
+[ -n "$prompting" ] || tmux_fail "no program at the prompt"
+kill -s TERM "$prompting"
+tmux_expect_exit 0
+cmp -s "$work/stty.after" "$work/stty.before" || tmux_fail "the echo stayed off after SIGTERM"
+
 # stats on a 256-colour terminal: the days as coloured cells.
 tmux_type_line "clear"
 tmux_run "'$velmo' --journal='$journal' stats 1996"
