@@ -53,7 +53,7 @@ std::string FileOf(store::DayFault fault, const store::CheckedDay& day,
 
 // "MM_YYYY.TXT" by its month and year, nothing for other names.
 std::optional<std::pair<int, int>> MonthFileOf(const std::string& name) {
-  if (name.size() != 11 || name[2] != '_' || !store::MatchesPatternIgnoringCase(name, "??_????.TXT")) {
+  if (name.size() != 11 || !store::MatchesPatternIgnoringCase(name, "??_????.TXT")) {
     return std::nullopt;
   }
   for (size_t i : {0, 1, 3, 4, 5, 6}) {

@@ -40,7 +40,9 @@ BlockState JudgeBlock(const std::vector<IndexRecord>& year_records, int year, in
 }
 
 BlockDecoding JudgeStoredBlock(const uint8_t* block, size_t length, bool compressed) {
-  if (!compressed) return length > kMaxEntryText ? BlockDecoding::kTooLong : BlockDecoding::kDecodes;
+  if (!compressed) {
+    return length > kMaxEntryText ? BlockDecoding::kTooLong : BlockDecoding::kDecodes;
+  }
   // The longest container of an 8191-byte text is its stored form.
   if (length == 0 || length > kMaxEntryText + 1) return BlockDecoding::kBroken;
   std::vector<uint8_t> text(65535);

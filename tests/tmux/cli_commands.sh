@@ -41,18 +41,22 @@ before=$(ls -l --time-style=full-iso "$journal"; md5sum "$journal"/*)
 printf 'rOSE\n' | "$velmo" --journal="$journal" export >"$work/out" 2>"$work/err"; code=$?
 [ "$code" = 0 ] || tmux_fail "export: exit $code: $(cat "$work/err")"
 [ "$(head -n 1 "$work/out")" = "[" ] || tmux_fail "export: $(cat "$work/out")"
-grep -qF '"date": "1996-02-28", "weekday": "Mittwoch", "mood": -10, "last_edit": "1996-03-12", "text": "Geheimer Eintrag mit Grüßen.\nZweite Zeile."' \
-  "$work/out" || tmux_fail "export: $(cat "$work/out")"
+first='"date": "1996-02-28", "weekday": "Mittwoch", "mood": -10, "last_edit": "1996-03-12", '
+first+='"text": "Geheimer Eintrag mit Grüßen.\nZweite Zeile."'
+grep -qF "$first" "$work/out" || tmux_fail "export: $(cat "$work/out")"
 [ "$(grep -c '"date"' "$work/out")" = 3 ] || tmux_fail "export: not three days"
-[ "$(tail -c 2 "$work/out" | od -An -c | tr -d ' ')" = ']\n' ] || tmux_fail "export does not end in ] and a line feed"
+[ "$(tail -c 2 "$work/out" | od -An -c | tr -d ' ')" = ']\n' ] \
+  || tmux_fail "export does not end in ] and a line feed"
 # A wrong password: exit 1, nothing written.
 printf 'Tulpe\n' | "$velmo" --journal="$journal" export --output="$work/x.json" 2>"$work/err"
 code=$?
 [ "$code" = 1 ] || tmux_fail "wrong password: exit $code"
-[ "$(cat "$work/err")" = "Das Passwort ist falsch." ] || tmux_fail "wrong password: $(cat "$work/err")"
+[ "$(cat "$work/err")" = "Das Passwort ist falsch." ] \
+  || tmux_fail "wrong password: $(cat "$work/err")"
 [ -e "$work/x.json" ] && tmux_fail "wrong password: the output file was written"
 # --output: mode 0600.
-printf 'Rose\n' | "$velmo" --journal="$journal" export --format=md --output="$work/t.md" || tmux_fail "md"
+printf 'Rose\n' | "$velmo" --journal="$journal" export --format=md --output="$work/t.md" \
+  || tmux_fail "md"
 [ "$(stat -c %a "$work/t.md")" = 600 ] || tmux_fail "the export file is not private"
 grep -q '^## Freitag, 1. März 1996$' "$work/t.md" || tmux_fail "md: $(cat "$work/t.md")"
 # check and stats need no password.
