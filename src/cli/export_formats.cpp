@@ -84,8 +84,16 @@ std::string ExportJson(const std::vector<ExportDay>& days) {
     const ExportDay& day = days[i];
     out += "  {\"date\": \"" + IsoDate(day.date) + "\", \"weekday\": \"";
     out += store::WeekdayNames[static_cast<size_t>(store::WeekdayOf(day.date))];
-    out += "\", \"mood\": " + std::to_string(day.mood) + ", \"last_edit\": ";
-    out += day.last_edit.IsEmpty() ? std::string("null") : "\"" + IsoDate(day.last_edit) + "\"";
+    out += "\", \"mood\": ";
+    out += std::to_string(day.mood);
+    out += ", \"last_edit\": ";
+    if (day.last_edit.IsEmpty()) {
+      out += "null";
+    } else {
+      out += '"';
+      out += IsoDate(day.last_edit);
+      out += '"';
+    }
     out += ", \"text\": ";
     AppendJsonString(out, day.text);
     out += i + 1 < days.size() ? "},\n" : "}\n";

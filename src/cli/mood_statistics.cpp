@@ -131,8 +131,11 @@ std::string YearPicture(int year, const std::vector<MoodDay>& days_of_year, bool
   if (colours) {
     out += "Farben:";
     for (int mood : {-10, -5, 0, 5, 10}) {
-      out += " \x1b[38;5;" + std::to_string(MoodColour(mood)) + "m█\x1b[0m ";
-      out += mood > 0 ? "+" + std::to_string(mood) : std::to_string(mood);
+      out += " \x1b[38;5;";
+      out += std::to_string(MoodColour(mood));
+      out += "m█\x1b[0m ";
+      if (mood > 0) out += '+';
+      out += std::to_string(mood);
     }
     out += "  " + std::string(kNoEntry) + " kein Eintrag\n";
   } else {
