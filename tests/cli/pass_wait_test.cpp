@@ -26,7 +26,9 @@ using testing::SeededJournal;
 // Whether some process waits for a lock on the file with this inode.
 bool SomeoneWaitsForLock(ino_t inode) {
   std::ifstream locks("/proc/locks");
-  const std::string suffix = ":" + std::to_string(inode) + " ";
+  std::string suffix = ":";
+  suffix += std::to_string(inode);
+  suffix += ' ';
   for (std::string line; std::getline(locks, line);) {
     if (line.find("->") != std::string::npos && line.find(suffix) != std::string::npos) {
       return true;
