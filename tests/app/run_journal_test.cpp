@@ -664,8 +664,10 @@ TEST_F(UnsavableDayTest, DamagedDayOpensEmptyWithItsErrorAndStaysAsStored) {
   // Cut short outside the program, then a later day saved behind it.
   std::filesystem::resize_file(dir / "12_2026.TXT", 100);
   entry.date = {17, 12, 2026};
-  entry.text = "Der siebzehnte";
+  // Long enough that 1.12's block no longer reaches past the end.
+  entry.text = "Der siebzehnte" + std::string(400, 'z');
   ASSERT_TRUE(store::SaveEntry(context, entry).ok());
+  ASSERT_GT(ReadFileBytes(dir / "12_2026.TXT").size(), 315u);
 
   for (const Ending& ending : kEndings) {
     RunAndExpectUntouched(ending, first, "12_2026.TXT");
@@ -681,7 +683,7 @@ TEST_F(UnsavableDayTest, DamagedDayOpensEmptyWithItsErrorAndStaysAsStored) {
   store::EntryRecord later;
   later.date = {17, 12, 2026};
   ASSERT_TRUE(store::LoadEntry(context, later).ok());
-  EXPECT_EQ(later.text, "Der siebzehnte");
+  EXPECT_EQ(later.text, "Der siebzehnte" + std::string(400, 'z'));
 }
 
 TEST_F(UnsavableDayTest, EncipheredDayWithoutThePasswordFileIsLockedAndStaysAsStored) {

@@ -81,9 +81,12 @@ TEST(DamagedStore, ABlockRunningIntoALaterBlockOfItsMonthIsDamage) {
   const Date later{17, 12, 1994};
   MustSave(context, Entry(first, Lines(400)));
   std::filesystem::resize_file(dir / "12_1994.TXT", 100);
-  MustSave(context, Entry(later, "Der siebzehnte"));
+  // Long enough that 1.12's block no longer reaches past the end.
+  const std::string later_text = "Der siebzehnte " + Lines(400);
+  MustSave(context, Entry(later, later_text));
+  ASSERT_GT(ReadFileBytes(dir / "12_1994.TXT").size(), 400u);
   ExpectDamaged(context, first, dir / "12_1994.TXT");
-  EXPECT_EQ(MustLoad(context, later).text, "Der siebzehnte");
+  EXPECT_EQ(MustLoad(context, later).text, later_text);
 
   // Overlaps count only within a month: a block of another month's file at
   // the same offsets is no damage.

@@ -46,7 +46,7 @@ tmux_send_keys F2
 month_file() { ls "$journal"/[01][0-9]_[0-9][0-9][0-9][0-9].TXT 2>/dev/null | head -n 1; }
 deadline=$((SECONDS + 10))
 until [ -n "$(month_file)" ] && grep -q "Vom ersten Programm" "$(month_file)"; do
-  [ "$SECONDS" -ge "$deadline" ] && tmux_fail "the first program's save did not reach the month file"
+  [ "$SECONDS" -ge "$deadline" ] && tmux_fail "the first program's save did not reach its file"
   sleep 0.05
 done
 [ "$(stat -c %a "$journal/VELMO.LCK")" = 600 ] || tmux_fail "VELMO.LCK is not private"
