@@ -119,9 +119,14 @@ Status CommitMonth(FileSystem& files, const std::string& program_dir,
   const std::string temporary = program_dir + kTemporaryFileName;
   const std::string redo = program_dir + kRedoRecordFileName;
 
+  const std::string directory = DirectoryOf(redo);
   if (Status status = WriteSyncedFile(files, temporary, plan.new_text); !status.ok()) {
     return status;
   }
+  // VELMO.TMP's name must be durable before a redo record exists: an intact
+  // redo record without VELMO.TMP means "renamed", and a file system may
+  // keep the later name while losing the earlier one.
+  if (Status status = files.SyncDirectory(directory); !status.ok()) return status;
 
   RedoRecord record;
   record.text_file_name = text_file_name;
@@ -133,7 +138,6 @@ Status CommitMonth(FileSystem& files, const std::string& program_dir,
   if (Status status = WriteSyncedFile(files, redo, EncodeRedoRecord(record)); !status.ok()) {
     return status;
   }
-  const std::string directory = DirectoryOf(redo);
   if (Status status = files.SyncDirectory(directory); !status.ok()) return status;
 
   if (Status status = files.Rename(temporary, program_dir + text_file_name); !status.ok()) {

@@ -7,7 +7,8 @@
 // failing file operation or a crash at any instant never leaves a record
 // pointing into the wrong file. Per month:
 //
-//   1. The new contents go to VELMO.TMP, which is synced.
+//   1. The new contents go to VELMO.TMP, which is synced, then the directory:
+//      the name VELMO.TMP is durable before a redo record can refer to it.
 //   2. The redo record VELMO.RDO (redo_record.h) is written and synced, then
 //      the directory: from here on the change is decided, and the names of
 //      both VELMO.TMP and VELMO.RDO are durable.

@@ -86,13 +86,20 @@ TEST(PasswordChangeUnderPowerLoss, AnotherToEmpty) {
   ExpectSurvivesEveryPowerCut(ChangeScenario("ganz anders!", ""));
 }
 
-// The change, then a save in a month the change had nothing to do in (a
-// new year): once the change has said it is done, a power cut must not
+// The change, then a save in a month the change had nothing to do in (its
+// text file holds no block yet, so the save creates no file and syncs no
+// directory): once the change has said it is done, a power cut must not
 // bring back a progress record that would re-key the saved entry.
 TEST(PasswordChangeUnderPowerLoss, SaveAfterTheChangeKeepsItsKey) {
   PowerLossScenario scenario = ChangeScenario("Rose", "ganz anders!");
   scenario.name += ", then a save";
-  const Date saved_day{2, 1, 1996};
+  scenario.set_up = [](StoreContext& context) {
+    testing::ExpectedEntries entries = BuildPowerLossStore(context, "Rose");
+    context.password = "Rose";
+    testing::Save(context, entries, Date{1, 6, 1995}, "", 0);
+    return entries;
+  };
+  const Date saved_day{2, 6, 1995};
   const std::string saved_text = "Gleich nach der Änderung gespeichert.";
   scenario.changes = {{{saved_day.year, saved_day.month, saved_day.day}, {saved_text, 7}}};
   scenario.operation = [=](StoreContext& context) {
@@ -103,7 +110,6 @@ TEST(PasswordChangeUnderPowerLoss, SaveAfterTheChangeKeepsItsKey) {
     entry.mood = 7;
     return SaveEntry(context, entry);
   };
-  scenario.torn_bytes = {0, 700};
   ExpectSurvivesEveryPowerCut(scenario);
 }
 

@@ -65,8 +65,12 @@ TEST(PasswordChange, OnePassLeavesTheStoreAsDecipheringThenEncipheringDid) {
     const char* new_password;
   };
   const Case cases[] = {
-      {"", "", "Rose"},         {"Rose", "Rose", "ganz anders!"}, {"ganz anders!", "ganz anders!", ""},
-      {"Rose", "Rose", "Rose"}, {"fremd", "", "Rose"},            {"fremd", "", ""},
+      {"", "", "Rose"},
+      {"Rose", "Rose", "ganz anders!"},
+      {"ganz anders!", "ganz anders!", ""},
+      {"Rose", "Rose", "Rose"},
+      {"fremd", "", "Rose"},
+      {"fremd", "", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("built with \"") + c.built_with + "\", \"" + c.old_password +
