@@ -2,8 +2,10 @@
 # The command line of the built program: --help, --version and a wrong
 # option; export with the password on standard input and, in a terminal,
 # typed without echo; stats in 256 colours on a terminal that has them;
-# and --journal=DIR starting the interactive program with every journal
-# file in DIR and none in the program's folder (the help still found there).
+# --journal=DIR starting the interactive program with every journal file in
+# DIR and none in the program's folder (the help still found there), the
+# commands reading while it runs; and a password change cut short, refused
+# by export and stats until one start of VELMO has finished it.
 source "$(dirname "$0")/lib.bash"
 
 tmux_start 80 25
@@ -136,4 +138,31 @@ done
   || tmux_fail "the program's folder holds $(ls "$program_dir")"
 printf 'x\n' | "$velmo" --journal="$other" export | grep -q '"text": "Ein Tag woanders"' \
   || tmux_fail "the day typed is not in the export"
+# A password change cut short: export and stats refuse until VELMO has been
+# started once, check names it; after one start the new password opens it.
+cut="${VELMO_BUILD_DIR:?}/tests/password_change_cut"
+"$cut" "$journal/" Rose Tulpe || tmux_fail "cutting a password change failed"
+printf 'Rose\n' | "$velmo" --journal="$journal" export >"$work/out" 2>"$work/err"; code=$?
+[ "$code" = 2 ] || tmux_fail "export of an unfinished change: exit $code"
+[ -s "$work/out" ] && tmux_fail "export of an unfinished change wrote $(cat "$work/out")"
+grep -q "VELMO muss einmal gestartet werden" "$work/err" || tmux_fail "export: $(cat "$work/err")"
+"$velmo" --journal="$journal" stats >/dev/null 2>&1; code=$?
+[ "$code" = 2 ] || tmux_fail "stats of an unfinished change: exit $code"
+"$velmo" --journal="$journal" check >"$work/out"; code=$?
+[ "$code" = 1 ] || tmux_fail "check of an unfinished change: exit $code"
+grep -q "^VELMO.PWC: ein Durchgang" "$work/out" || tmux_fail "check: $(cat "$work/out")"
+tmux_type_line "clear"
+tmux_run "'$velmo' --journal='$journal'"
+tmux_wait_for_text "Passwort-Eingabe"
+tmux_send_text "Rose"
+tmux_send_keys Enter Enter
+tmux_wait_for_text "Datum ändern"
+tmux_wait_gone "Passwort-Eingabe"
+tmux_send_keys M-x
+tmux_expect_exit 0 20
+[ -e "$journal/VELMO.PWC" ] && tmux_fail "the start did not finish the password change"
+printf 'Tulpe\n' | "$velmo" --journal="$journal" export >"$work/out" 2>"$work/err" \
+  || tmux_fail "export after the change: $(cat "$work/err")"
+grep -qF '"text": "Frühling!"' "$work/out" || tmux_fail "export after the change: $(cat "$work/out")"
+
 echo "cli_commands passed"
