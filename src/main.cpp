@@ -1,19 +1,80 @@
-// velmo: the journal. It takes no arguments; every file lives in the
-// directory of the program itself.
+// velmo: the journal. Without arguments the interactive program runs with
+// every file in the directory of the program itself; the command line can
+// name another journal folder and run the commands beside it (export,
+// check, stats), which need no terminal.
 #include <unistd.h>
 
 #include <cstdlib>
+#include <iostream>
+#include <string>
+#include <vector>
 
 #include "app/run_journal.h"
+#include "cli/command_line.h"
+#include "cli/commands.h"
+#include "cli/exit_codes.h"
+#include "cli/password_prompt.h"
 #include "store/program_files.h"
 #include "toolkit/terminal/curses_terminal.h"
 
-int main() {
+static_assert(velmo::cli::kExitDone == velmo::kExitNormal);
+static_assert(velmo::cli::kExitRefused == velmo::kExitRefused);
+static_assert(velmo::cli::kExitFileFailed == velmo::kExitFatal);
+static_assert(velmo::cli::kExitDaysLeftOut == velmo::kExitDaysLeftOut);
+static_assert(velmo::cli::kExitWrongCommandLine == velmo::kExitWrongCommandLine);
+
+namespace {
+
+int RunInteractive(const velmo::cli::CommandLine& line) {
   velmo::JournalRun run;
   run.program_dir = velmo::store::ProgramDir();
+  run.journal_dir = line.journal_dir;
   run.has_terminal = [] { return isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1; };
   run.open_terminal = [](std::string* error) { return tk::OpenSystemTerminal(error); };
   const char* path = std::getenv("PATH");
   run.search_path = path ? path : "";
   return velmo::RunJournal(run);
+}
+
+int RunCommand(const velmo::cli::CommandLine& line) {
+  using velmo::cli::Command;
+  velmo::cli::CommandEnvironment environment;
+  environment.journal_dir =
+      line.journal_dir.empty() ? velmo::store::ProgramDir() : line.journal_dir;
+  environment.out = &std::cout;
+  environment.err = &std::cerr;
+  environment.read_password = velmo::cli::ReadPasswordFromConsole;
+  environment.colours = velmo::cli::OutputHas256Colours(
+      ::isatty(STDOUT_FILENO) != 0, std::getenv("TERM"), std::getenv("COLORTERM"),
+      std::getenv("NO_COLOR"));
+  switch (line.command) {
+    case Command::kExport: return velmo::cli::RunExport(line, environment);
+    case Command::kCheck: return velmo::cli::RunCheck(environment);
+    case Command::kStats: return velmo::cli::RunStats(line, environment);
+    default: return velmo::cli::kExitWrongCommandLine;
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  velmo::cli::ParsedCommandLine parsed =
+      velmo::cli::ParseCommandLine(arguments, velmo::store::DefaultFileSystem());
+  if (!parsed.ok) {
+    std::cerr << "velmo: " << parsed.error << "\n\n" << velmo::cli::UsageText() << std::flush;
+    return velmo::cli::kExitWrongCommandLine;
+  }
+  switch (parsed.line.command) {
+    case velmo::cli::Command::kInteractive:
+      return RunInteractive(parsed.line);
+    case velmo::cli::Command::kHelp:
+      std::cout << velmo::cli::UsageText() << std::flush;
+      return velmo::cli::kExitDone;
+    case velmo::cli::Command::kVersion:
+      std::cout << velmo::cli::VersionLine() << "\n" << std::flush;
+      return velmo::cli::kExitDone;
+    default:
+      return RunCommand(parsed.line);
+  }
 }

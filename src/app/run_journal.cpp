@@ -109,9 +109,10 @@ int RunJournal(const JournalRun& run) {
     ErrorOut(run) << "velmo: VELMO braucht ein Terminal für Ein- und Ausgabe.\n" << std::flush;
     return kExitNoTerminal;
   }
+  const std::string& journal_dir = run.journal_dir.empty() ? run.program_dir : run.journal_dir;
   // Before any other file is touched: a second program must not even
   // recover a pass that the first one is running. Held until the end.
-  store::Result<store::JournalLock> folder_lock = store::JournalLock::Acquire(run.program_dir);
+  store::Result<store::JournalLock> folder_lock = store::JournalLock::Acquire(journal_dir);
   if (!folder_lock.ok()) {
     if (folder_lock.status().error() == EWOULDBLOCK) {
       ConsoleOut(run) << "VELMO läuft bereits in diesem Ordner.\n" << std::flush;
@@ -123,7 +124,8 @@ int RunJournal(const JournalRun& run) {
 
   store::FileSystem& files = *run.files;
   store::JournalState journal;
-  journal.program_dir = run.program_dir;
+  journal.program_dir = journal_dir;
+  journal.help_dir = run.program_dir;
   journal.files = run.files;
   journal.password_changed = false;
 
@@ -151,7 +153,7 @@ int RunJournal(const JournalRun& run) {
     if (!loaded.ok()) return SettingsFileFailed(run, loaded);
   }
   journal.manual_path =
-      store::FindProgramFile(files, kManualName, journal.program_dir, run.search_path);
+      store::FindProgramFile(files, kManualName, run.program_dir, run.search_path);
 
   std::string terminal_error;
   std::unique_ptr<tk::Terminal> terminal = run.open_terminal(&terminal_error);

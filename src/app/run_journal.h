@@ -21,9 +21,12 @@ inline constexpr int kExitRefused = 1;  // wrong password, or the answer N after
 inline constexpr int kExitFatal = 2;    // the settings file or the lock file failed
 inline constexpr int kExitInUse = 3;    // another VELMO holds the journal folder
 inline constexpr int kExitNoTerminal = 4;
+inline constexpr int kExitDaysLeftOut = 5;        // export: unreadable days left out
+inline constexpr int kExitWrongCommandLine = 64;  // an unknown command or option, a bad value
 
 struct JournalRun {
-  std::string program_dir;  // ends in "/"
+  std::string program_dir;  // ends in "/"; the manual and the help file are looked for here
+  std::string journal_dir;  // ends in "/"; every journal file lives here; empty: program_dir
   store::FileSystem* files = &store::DefaultFileSystem();
   // Takes over the screen; null (with the reason) when it cannot.
   std::function<std::unique_ptr<tk::Terminal>(std::string* error)> open_terminal;

@@ -290,6 +290,31 @@ TEST_F(RunJournalScreensTest, ManualCommandFollowsTheManualFile) {
   }
 }
 
+TEST_F(RunJournalScreensTest, AJournalFolderOfItsOwnHoldsEveryJournalFile) {
+  // The manual stays beside the program; the journal lives elsewhere.
+  WriteFileBytes(dir / "VELMO.DOC", "Handbuch\r\n");
+  TempDirectory journal;
+  WriteFileBytes(journal / "VELMO.TMP", "left over");
+  run.journal_dir = journal.path();
+  // Opens the menu whose only item reads the manual, then ends.
+  memory.pushKey(tk::key::F10);
+  for (int i = 0; i < 5; ++i) memory.pushKey(tk::key::Right);
+  memory.pushKey(tk::key::Esc);
+  memory.pushKey(tk::key::AltX);
+  EXPECT_EQ(Run(), kExitNormal);
+  const testing::Screen* open = FirstShowing(screens_copy, "Handbuch lesen");
+  ASSERT_NE(open, nullptr);
+  // The highlighted item black on green: the manual beside the program was found.
+  EXPECT_EQ(open->attributes[2][44], 0x20) << std::hex << int(open->attributes[2][44]);
+  EXPECT_EQ(ReadFileBytes(journal / "VELMO.INI"), kDefaultSettingsFile);
+  EXPECT_EQ(ReadFileBytes(journal / "VELMO.BIN").size(), 226u);
+  EXPECT_FALSE(PathExists(journal / "VELMO.TMP"));  // the recovery ran there
+  EXPECT_TRUE(PathExists(journal / "VELMO.LCK"));
+  EXPECT_FALSE(PathExists(dir / "VELMO.INI"));
+  EXPECT_FALSE(PathExists(dir / "VELMO.BIN"));
+  EXPECT_FALSE(PathExists(dir / "VELMO.LCK"));
+}
+
 TEST_F(RunJournalTest, LeftoverTemporaryFileIsSettledAtStart) {
   WriteFileBytes(dir / "VELMO.TMP", "half a month");
   memory.pushKey(tk::key::AltX);

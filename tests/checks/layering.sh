@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The layers hold: only the terminal backend includes curses, the toolkit
-# knows nothing of the journal, and the store knows nothing of the screen.
+# knows nothing of the journal, the store knows nothing of the screen, and
+# the command line (src/cli) uses only the store and the code page module.
 set -u
 source_dir=${VELMO_SOURCE_DIR:?}
 cd "$source_dir/src"
@@ -21,9 +22,22 @@ if [ -n "$named" ]; then
   echo "the toolkit speaks of the journal:"; echo "$named"; failed=1
 fi
 
-screen=$(grep -rlE '#\s*include\s*"(toolkit|app|windows|lists|tools)/' store || true)
+screen=$(grep -rlE '#\s*include\s*"(toolkit|app|windows|lists|tools|cli)/' store || true)
 if [ -n "$screen" ]; then
   echo "the store includes screen code:"; echo "$screen"; failed=1
+fi
+
+if [ -d cli ]; then
+  beyond=$(grep -rnE '#\s*include\s*"' cli \
+           | grep -vE '#\s*include\s*"(store/|cli/|toolkit/terminal/codepage\.h")' || true)
+  if [ -n "$beyond" ]; then
+    echo "the command line includes more than the store and the code page module:"
+    echo "$beyond"; failed=1
+  fi
+fi
+front=$(grep -rlE '#\s*include\s*"cli/' toolkit app windows lists tools 2>/dev/null || true)
+if [ -n "$front" ]; then
+  echo "only main.cpp may include the command line:"; echo "$front"; failed=1
 fi
 
 [ $failed -eq 0 ] && echo "layering holds"

@@ -1,0 +1,156 @@
+#include <algorithm>
+#include <set>
+
+#include "cli/command_prologue.h"
+#include "cli/commands.h"
+#include "cli/exit_codes.h"
+#include "store/password_file.h"
+#include "store/store_check.h"
+#include "store/store_format.h"
+#include "store/year_files.h"
+
+namespace velmo::cli {
+namespace {
+
+std::string DayText(const store::Date& date) {
+  return std::to_string(date.day) + "." + std::to_string(date.month) + "." +
+         std::to_string(date.year);
+}
+
+std::string Describe(store::DayFault fault, const store::CheckedDay& day) {
+  switch (fault) {
+    case store::DayFault::kWrongPosition:
+      return "der Satz steht an der falschen Stelle (er gehört zu " +
+             DayText(store::DateOfDayNumber(day.record.day)) + ")";
+    case store::DayFault::kTextFileMissing:
+      return "die Monatsdatei fehlt, der Satz verweist auf " +
+             std::to_string(day.record.length) + " Bytes darin";
+    case store::DayFault::kPastEnd:
+      return "der Block reicht über das Ende der Datei hinaus (Position " +
+             std::to_string(day.record.offset) + ", " + std::to_string(day.record.length) +
+             " Bytes)";
+    case store::DayFault::kRunsIntoLater:
+      return "der Block läuft in den Block eines später gespeicherten Tages (Position " +
+             std::to_string(day.record.offset) + ", " + std::to_string(day.record.length) +
+             " Bytes)";
+    case store::DayFault::kContainerBroken:
+      return "der komprimierte Block lässt sich nicht entpacken";
+    case store::DayFault::kTextTooLong:
+      return "der Text ist länger als 8191 Bytes";
+    case store::DayFault::kLocked:
+      return "der Eintrag ist verschlüsselt, aber es ist kein Passwort gesetzt";
+  }
+  return {};
+}
+
+// The file a fault is in: the index for a misplaced record, else the
+// month file.
+std::string FileOf(store::DayFault fault, const store::CheckedDay& day,
+                   const std::string& index_name) {
+  if (fault == store::DayFault::kWrongPosition) return index_name;
+  return store::TextFileName("", day.date.month, day.date.year);
+}
+
+// "MM_YYYY.TXT" by its month and year, nothing for other names.
+std::optional<std::pair<int, int>> MonthFileOf(const std::string& name) {
+  if (name.size() != 11 || !store::MatchesPatternIgnoringCase(name, "??_????.TXT")) {
+    return std::nullopt;
+  }
+  for (size_t i : {0, 1, 3, 4, 5, 6}) {
+    if (name[i] < '0' || name[i] > '9') return std::nullopt;
+  }
+  const int month = std::stoi(name.substr(0, 2));
+  if (month < 1 || month > 12) return std::nullopt;
+  return std::make_pair(month, std::stoi(name.substr(3, 4)));
+}
+
+}  // namespace
+
+int RunCheck(const CommandEnvironment& environment) {
+  store::FileSystem& files = *environment.files;
+  const std::string& dir = environment.journal_dir;
+  std::ostream& out = *environment.out;
+  ReadingStart start = StartReading(environment, /*refuse_unfinished=*/false);
+  if (start.exit_code >= 0) return start.exit_code;
+
+  int problems = 0;
+  auto report = [&](const std::string& line) {
+    out << line << "\n";
+    ++problems;
+  };
+  for (const std::string& name : start.unfinished) {
+    report(name + ": ein Durchgang über das Tagebuch wurde nicht abgeschlossen; "
+                  "VELMO muss einmal gestartet werden, um ihn abzuschließen");
+  }
+
+  // The password only tells whether enciphered entries have a key; the
+  // check itself needs none.
+  std::string password;
+  store::Result<bool> has_password_file =
+      store::FileExistsChecked(files, dir + store::kPasswordFileName);
+  if (!has_password_file.ok()) return FileFailed(environment, has_password_file.status());
+  if (*has_password_file) {
+    store::Result<std::string> read = store::ReadPasswordFile(files, dir);
+    if (!read.ok()) return FileFailed(environment, read.status());
+    password = std::move(*read);
+  }
+
+  uint64_t entries = 0, live = 0, freed = 0;
+  int years = 0;
+  std::set<int> indexed_years;
+  for (const std::string& index_name : start.index_names) {
+    std::optional<int> year = store::YearOfIndexName(index_name);
+    if (!year) {
+      report(index_name + ": der Name nennt kein Jahr");
+      continue;
+    }
+    indexed_years.insert(*year);
+    ++years;
+    store::Result<store::CheckedYear> checked =
+        store::CheckYear(files, dir, index_name, *year, password, /*decode_texts=*/true);
+    if (!checked.ok()) return FileFailed(environment, checked.status());
+    if (checked->index_short) {
+      report(index_name + ": die Indexdatei ist kürzer als " +
+             std::to_string(store::kIndexFileSize) + " Bytes");
+    }
+    for (const store::CheckedDay& day : checked->days) {
+      if (day.record.length > 0) ++entries;
+      for (store::DayFault fault : day.faults) {
+        report(DayText(day.date) + ": " + FileOf(fault, day, index_name) + ": " +
+               Describe(fault, day));
+      }
+    }
+    for (int month = 1; month <= 12; ++month) {
+      live += checked->live_bytes[month];
+      const uint64_t size = checked->text_sizes[month];
+      freed += size > checked->live_bytes[month] ? size - checked->live_bytes[month] : 0;
+    }
+  }
+
+  store::Result<std::vector<std::string>> names = files.ListDirectory(dir);
+  if (!names.ok()) return FileFailed(environment, names.status());
+  for (const std::string& name : *names) {
+    std::optional<std::pair<int, int>> month_file = MonthFileOf(name);
+    if (!month_file || indexed_years.count(month_file->second)) continue;
+    store::Result<bool> is_file = store::FileExistsChecked(files, dir + name);
+    if (!is_file.ok()) return FileFailed(environment, is_file.status());
+    if (*is_file) {
+      report(name + ": Monatsdatei ohne die Indexdatei ihres Jahres (" +
+             store::IndexFileName("", month_file->second) + ")");
+    }
+  }
+  start.wait.reset();
+
+  out << "Einträge: " << entries << " in " << years << (years == 1 ? " Jahr" : " Jahren") << "\n"
+      << "Bytes in gültigen Blöcken: " << live << "\n"
+      << "Bytes, die eine Reorganisation frei machen würde: " << freed << "\n";
+  if (problems == 0) {
+    out << "Keine Probleme gefunden.\n";
+  } else {
+    out << problems << (problems == 1 ? " Problem gefunden.\n" : " Probleme gefunden.\n");
+  }
+  out.flush();
+  return problems == 0 ? kExitDone : kExitRefused;
+}
+
+}  // namespace velmo::cli

@@ -1,0 +1,30 @@
+// The steps every reading command takes first.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/commands.h"
+#include "cli/journal_access.h"
+#include "store/journal_lock.h"
+
+namespace velmo::cli {
+
+struct ReadingStart {
+  // Held while the command reads: the program runs no pass meanwhile. The
+  // commands never take the program lock, so they work while it is open.
+  std::optional<store::PassReadLock> wait;
+  std::vector<std::string> unfinished;  // files of an unfinished pass
+  std::vector<std::string> index_names;  // year index files, sorted
+  int exit_code = -1;  // set when the command must end at once
+};
+
+// Waits for a running pass, looks for an unfinished one (refused with a
+// message and exit code 2 when `refuse_unfinished`) and lists the years.
+ReadingStart StartReading(const CommandEnvironment& environment, bool refuse_unfinished);
+
+// "velmo: " + the failure, on standard error; returns exit code 2.
+int FileFailed(const CommandEnvironment& environment, const store::Status& status);
+
+}  // namespace velmo::cli

@@ -1,0 +1,174 @@
+#include "store/store_check.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "store/index_files.h"
+#include "store/journal_store.h"
+#include "store/lz_codec.h"
+#include "store/year_files.h"
+
+namespace velmo::store {
+
+bool MakesDayUnreadable(DayFault fault) {
+  switch (fault) {
+    case DayFault::kTextFileMissing:
+    case DayFault::kPastEnd:
+    case DayFault::kRunsIntoLater:
+    case DayFault::kLocked:
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::optional<Date> DateOfRecord(int year, int number) {
+  for (int month = 1; month <= 12; ++month) {
+    const int first = DayIndexInYear(Date{1, month, year});
+    const int length = MonthLength(month, year);
+    if (number >= first && number < first + length) return Date{number - first + 1, month, year};
+  }
+  return std::nullopt;
+}
+
+BlockState JudgeBlock(const std::vector<IndexRecord>& year_records, int year, int number,
+                      uint64_t month_file_size) {
+  if (BlockIsWhole(year_records, year, number, month_file_size)) return BlockState::kWhole;
+  const IndexRecord& record = year_records[static_cast<size_t>(number)];
+  return uint64_t{record.offset} + record.length > month_file_size ? BlockState::kPastEnd
+                                                                   : BlockState::kRunsIntoLater;
+}
+
+BlockDecoding JudgeStoredBlock(const uint8_t* block, size_t length, bool compressed) {
+  if (!compressed) {
+    return length > kMaxEntryText ? BlockDecoding::kTooLong : BlockDecoding::kDecodes;
+  }
+  // The longest container of an 8191-byte text is its stored form.
+  if (length == 0 || length > kMaxEntryText + 1) return BlockDecoding::kBroken;
+  std::vector<uint8_t> text(65535);
+  const uint16_t got =
+      Decompress(block, static_cast<uint16_t>(length), text.data(), text.size());
+  if (got > kMaxEntryText) return BlockDecoding::kTooLong;
+  if (got == 0) return BlockDecoding::kBroken;
+  std::vector<uint8_t> again(static_cast<size_t>(got) + 1);
+  const uint16_t packed = Compress(text.data(), got, again.data());
+  if (packed != length || !std::equal(again.begin(), again.begin() + packed, block)) {
+    return BlockDecoding::kBroken;
+  }
+  return BlockDecoding::kDecodes;
+}
+
+std::optional<int> YearOfIndexName(const std::string& index_name) {
+  const std::string year_text = YearTextOfIndexName(index_name);
+  if (year_text.size() != 4 || index_name.size() != 12) return std::nullopt;
+  for (char c : year_text) {
+    if (!std::isdigit(static_cast<unsigned char>(c))) return std::nullopt;
+  }
+  return std::stoi(year_text);
+}
+
+Result<CheckedYear> CheckYear(FileSystem& files, const std::string& program_dir,
+                              const std::string& index_name, int year, const std::string& key,
+                              bool decode_texts) {
+  CheckedYear checked;
+  checked.year = year;
+  checked.index_name = index_name;
+  const std::string index_path = program_dir + index_name;
+
+  Result<FileHandle> opened = files.Open(index_path, OpenMode::kRead);
+  if (!opened.ok()) return opened.status();
+  Result<uint64_t> index_size = files.Size(*opened);
+  Status closed = files.Close(*opened);
+  if (!index_size.ok()) return index_size.status();
+  if (!closed.ok()) return closed;
+  checked.index_short = *index_size < kIndexFileSize;
+
+  Result<std::vector<IndexRecord>> records = ReadYearIndex(files, index_path);
+  if (!records.ok()) return records.status();
+  const int whole_records = static_cast<int>(std::min<uint64_t>(*index_size, kIndexFileSize) /
+                                             kIndexRecordSize);
+
+  for (int month = 1; month <= 12; ++month) {
+    const std::string text_name = TextFileName(program_dir, month, year);
+    Result<bool> exists = FileExistsChecked(files, text_name);
+    if (!exists.ok()) return exists.status();
+    checked.text_exists[month] = *exists;
+
+    // The records of the month's days, in day order.
+    const int first = DayIndexInYear(Date{1, month, year});
+    const int count = MonthLength(month, year);
+    std::vector<IndexRecord> month_records((*records).begin() + first,
+                                           (*records).begin() + first + count);
+    bool any_block = std::any_of(month_records.begin(), month_records.end(),
+                                 [](const IndexRecord& r) { return r.length > 0; });
+
+    std::string text_file;
+    if (*exists) {
+      if (decode_texts && any_block) {
+        Result<std::string> bytes = ReadWholeFile(files, text_name);
+        if (!bytes.ok()) return bytes.status();
+        text_file = std::move(*bytes);
+        checked.text_sizes[month] = text_file.size();
+      } else {
+        Result<FileHandle> text = files.Open(text_name, OpenMode::kRead);
+        if (!text.ok()) return text.status();
+        Result<uint64_t> size = files.Size(*text);
+        Status text_closed = files.Close(*text);
+        if (!size.ok()) return size.status();
+        if (!text_closed.ok()) return text_closed;
+        checked.text_sizes[month] = *size;
+      }
+    }
+
+    for (int i = 0; i < count; ++i) {
+      const int number = first + i;
+      const IndexRecord& record = month_records[static_cast<size_t>(i)];
+      CheckedDay day;
+      day.date = Date{i + 1, month, year};
+      day.number = number;
+      day.record = record;
+      // Records past the end of a short index were never written: nothing
+      // sits at a wrong place there.
+      if (number < whole_records && record.day != FreshIndexRecord(year, number).day) {
+        day.faults.push_back(DayFault::kWrongPosition);
+      }
+      if (record.length > 0) {
+        if (!*exists) {
+          day.faults.push_back(DayFault::kTextFileMissing);
+        } else if (BlockState state =
+                       JudgeBlock(*records, year, number, checked.text_sizes[month]);
+                   state != BlockState::kWhole) {
+          day.faults.push_back(state == BlockState::kPastEnd ? DayFault::kPastEnd
+                                                             : DayFault::kRunsIntoLater);
+        } else {
+          checked.live_bytes[month] += record.length;
+          if (decode_texts) {
+            const auto* block = reinterpret_cast<const uint8_t*>(text_file.data()) + record.offset;
+            switch (JudgeStoredBlock(block, record.length, record.compressed != 0)) {
+              case BlockDecoding::kBroken:
+                day.faults.push_back(DayFault::kContainerBroken);
+                break;
+              case BlockDecoding::kTooLong:
+                day.faults.push_back(DayFault::kTextTooLong);
+                break;
+              case BlockDecoding::kDecodes:
+                break;
+            }
+            if (EntryIsLocked(record, key)) {
+              day.faults.push_back(DayFault::kLocked);
+            } else {
+              day.text = DecodeStoredBlock(block, record.length, record.enciphered != 0,
+                                           record.compressed != 0, key);
+            }
+          } else if (EntryIsLocked(record, key)) {
+            day.faults.push_back(DayFault::kLocked);
+          }
+        }
+      }
+      if (record.length > 0 || !day.faults.empty()) checked.days.push_back(std::move(day));
+    }
+  }
+  return checked;
+}
+
+}  // namespace velmo::store

@@ -1,0 +1,113 @@
+#include "store/store_check.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+
+#include "store/lz_codec.h"
+#include "store/store_format.h"
+
+namespace velmo::store {
+namespace {
+
+IndexRecord Block(uint32_t offset, uint16_t length) {
+  IndexRecord record;
+  record.offset = offset;
+  record.length = length;
+  return record;
+}
+
+TEST(StoreCheckTest, BlocksOfAMonthAreJudgedByTheFileAndByEachOther) {
+  constexpr auto W = BlockState::kWhole;
+  constexpr auto P = BlockState::kPastEnd;
+  constexpr auto R = BlockState::kRunsIntoLater;
+  struct Case {
+    const char* what;
+    std::vector<IndexRecord> records;  // the first days of January 1995
+    uint64_t size;
+    std::vector<BlockState> expected;
+  } cases[] = {
+      {"side by side", {Block(0, 10), Block(10, 5)}, 15, {W, W}},
+      {"dead space between", {Block(20, 10), Block(0, 5)}, 30, {W, W}},
+      {"one byte past the end", {Block(0, 10), Block(10, 6)}, 15, {W, P}},
+      {"never saved offset", {Block(kNoOffset, 3)}, 100, {P}},
+      {"the earlier block runs into the later one", {Block(0, 11), Block(10, 5)}, 15, {R, W}},
+      {"order in the index does not matter", {Block(10, 5), Block(0, 11)}, 15, {W, R}},
+      {"a later block inside an earlier one", {Block(0, 30), Block(10, 5)}, 30, {R, W}},
+      {"two records on one block", {Block(4, 6), Block(4, 6)}, 10, {W, W}},
+      {"no text is never damaged", {Block(0, 0), Block(kNoOffset, 0)}, 0, {W, W}},
+      {"past the end wins", {Block(0, 20), Block(10, 5)}, 15, {P, W}},
+  };
+  for (const Case& c : cases) {
+    std::vector<IndexRecord> year(kRecordsPerYear, Block(kNoOffset, 0));
+    std::copy(c.records.begin(), c.records.end(), year.begin());
+    // A block of February at the same place belongs to another file.
+    year[40] = Block(1, 2);
+    std::vector<BlockState> states;
+    for (size_t i = 0; i < c.records.size(); ++i) {
+      states.push_back(JudgeBlock(year, 1995, static_cast<int>(i), c.size));
+    }
+    EXPECT_EQ(states, c.expected) << c.what;
+  }
+}
+
+TEST(StoreCheckTest, EveryContainerTheCoderWritesDecodesAndDamageDoesNot) {
+  std::mt19937 random(7);
+  for (size_t length : {1u, 2u, 3u, 17u, 200u, 4096u, 8191u}) {
+    std::string text(length, '\0');
+    for (char& c : text) c = "abc de\r\n"[random() % 8];
+    std::vector<uint8_t> container(length + 1);
+    uint16_t packed = Compress(reinterpret_cast<const uint8_t*>(text.data()),
+                               static_cast<uint16_t>(length), container.data());
+    EXPECT_EQ(JudgeStoredBlock(container.data(), packed, true), BlockDecoding::kDecodes)
+        << length;
+    // Every control word saying "copy" makes the first item a reference
+    // before the text's start (or garbage).
+    if (packed > 4 && container[0] == 0x40) {
+      container[1] = 0xFF;
+      container[2] = 0xFF;
+      EXPECT_EQ(JudgeStoredBlock(container.data(), packed, true), BlockDecoding::kBroken)
+          << length;
+    }
+  }
+  // "abcabcabc": three literals and a reference of offset 3, length 6;
+  // with offset 9 the reference reaches before the text's start, and what
+  // decodes ("abc") packs into another container.
+  const uint8_t whole[] = {0x40, 0x10, 0x00, 0x61, 0x62, 0x63, 0x00, 0x33};
+  const uint8_t reaching_back[] = {0x40, 0x10, 0x00, 0x61, 0x62, 0x63, 0x00, 0x93};
+  EXPECT_EQ(JudgeStoredBlock(whole, sizeof whole, true), BlockDecoding::kDecodes);
+  EXPECT_EQ(JudgeStoredBlock(reaching_back, sizeof reaching_back, true), BlockDecoding::kBroken);
+  const uint8_t unknown_header[] = {0x23, 0x61, 0x62};
+  EXPECT_EQ(JudgeStoredBlock(unknown_header, 3, true), BlockDecoding::kBroken);
+  EXPECT_EQ(JudgeStoredBlock(unknown_header, 0, true), BlockDecoding::kBroken);
+  // Two runs of 4111 bytes: a text the entry window could never hold.
+  const uint8_t too_long[] = {0x40, 0xC0, 0x00, 0x00, 0x0F, 0xFF, 0x61, 0x00, 0x0F, 0xFF, 0x61};
+  EXPECT_EQ(JudgeStoredBlock(too_long, sizeof too_long, true), BlockDecoding::kTooLong);
+  std::vector<uint8_t> plain(8192, 'x');
+  EXPECT_EQ(JudgeStoredBlock(plain.data(), 8191, false), BlockDecoding::kDecodes);
+  EXPECT_EQ(JudgeStoredBlock(plain.data(), 8192, false), BlockDecoding::kTooLong);
+}
+
+TEST(StoreCheckTest, RecordNumbersBelongToTheirDays) {
+  EXPECT_EQ(DateOfRecord(1996, 0), (Date{1, 1, 1996}));
+  EXPECT_EQ(DateOfRecord(1996, 59), (Date{29, 2, 1996}));
+  EXPECT_EQ(DateOfRecord(1996, 365), (Date{31, 12, 1996}));
+  EXPECT_EQ(DateOfRecord(1995, 59), (Date{1, 3, 1995}));
+  EXPECT_EQ(DateOfRecord(1995, 364), (Date{31, 12, 1995}));
+  EXPECT_FALSE(DateOfRecord(1995, 365));
+  // Every day of a few years, leap or not, back and forth.
+  for (int year : {1978, 1996, 2000, 2026, 2100}) {
+    for (Date date{1, 1, year}; date.year == year; date = StepDate(date, 1, 0)) {
+      if (!IsValidDate(date)) continue;  // 29.2.2100 of the day count
+      EXPECT_EQ(DateOfRecord(year, DayIndexInYear(date)), date) << year;
+    }
+  }
+  EXPECT_EQ(YearOfIndexName("VLM_1996.IDX"), 1996);
+  EXPECT_EQ(YearOfIndexName("vlm_2001.idx"), 2001);
+  EXPECT_FALSE(YearOfIndexName("VLM_19x6.IDX"));
+  EXPECT_FALSE(YearOfIndexName("VLM_19966.IDX"));
+}
+
+}  // namespace
+}  // namespace velmo::store
