@@ -6,11 +6,11 @@
 #include <memory>
 #include <string>
 
-#include "toolkit/editor.h"
-#include "toolkit/program.h"
-#include "toolkit/scroll_bar.h"
+#include "toolkit/editor/editor.h"
+#include "toolkit/core/program.h"
+#include "toolkit/core/scroll_bar.h"
 #include "toolkit/terminal/memory_terminal.h"
-#include "toolkit/window.h"
+#include "toolkit/core/window.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "toolkit/help_file.h"
+#include "toolkit/help/help_file.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // this program has always had.
 #pragma once
 
-#include "toolkit/palette.h"
+#include "toolkit/core/palette.h"
 
 namespace velmo {
 

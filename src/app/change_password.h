@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "store/journal_state.h"
-#include "toolkit/dialog.h"
+#include "toolkit/core/dialog.h"
 
 namespace tk {
 class Program;

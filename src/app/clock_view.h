@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "toolkit/view.h"
+#include "toolkit/core/view.h"
 
 namespace velmo {
 

@@ -2,10 +2,10 @@
 
 #include <memory>
 
-#include "toolkit/help_file.h"
-#include "toolkit/help_window.h"
-#include "toolkit/message_box.h"
-#include "toolkit/program.h"
+#include "toolkit/help/help_file.h"
+#include "toolkit/help/help_window.h"
+#include "toolkit/widgets/message_box.h"
+#include "toolkit/core/program.h"
 #include "toolkit/terminal/codepage.h"
 
 namespace velmo {

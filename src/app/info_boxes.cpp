@@ -1,6 +1,6 @@
 #include "app/info_boxes.h"
 
-#include "toolkit/message_box.h"
+#include "toolkit/widgets/message_box.h"
 #include "toolkit/terminal/codepage.h"
 
 namespace velmo {

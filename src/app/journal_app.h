@@ -5,7 +5,7 @@
 #pragma once
 
 #include "store/journal_state.h"
-#include "toolkit/program.h"
+#include "toolkit/core/program.h"
 #include "windows/day_windows.h"
 
 namespace velmo {

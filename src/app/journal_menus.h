@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "toolkit/menu.h"
-#include "toolkit/status_line.h"
+#include "toolkit/core/menu.h"
+#include "toolkit/core/status_line.h"
 
 namespace velmo {
 

@@ -17,8 +17,8 @@
 #include "store/file_system.h"
 #include "store/national_upper_case.h"
 #include "store/store_format.h"
-#include "toolkit/desktop.h"
-#include "toolkit/message_box.h"
+#include "toolkit/core/desktop.h"
+#include "toolkit/widgets/message_box.h"
 #include "toolkit/terminal/codepage.h"
 #include "windows/store_error_box.h"
 

@@ -1,6 +1,6 @@
 #include "app/notice_box.h"
 
-#include "toolkit/static_text.h"
+#include "toolkit/widgets/static_text.h"
 #include "toolkit/terminal/codepage.h"
 
 namespace velmo {

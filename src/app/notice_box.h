@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "toolkit/window.h"
+#include "toolkit/core/window.h"
 
 namespace velmo {
 

@@ -1,8 +1,8 @@
 #include "app/password_dialogs.h"
 
 #include "store/national_upper_case.h"
-#include "toolkit/button.h"
-#include "toolkit/static_text.h"
+#include "toolkit/widgets/button.h"
+#include "toolkit/widgets/static_text.h"
 #include "toolkit/terminal/codepage.h"
 
 namespace velmo {

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "windows/next_field_input_line.h"
-#include "toolkit/dialog.h"
+#include "toolkit/core/dialog.h"
 
 namespace velmo {
 

@@ -14,7 +14,7 @@
 #include "store/password_file.h"
 #include "store/program_files.h"
 #include "store/settings.h"
-#include "toolkit/message_box.h"
+#include "toolkit/widgets/message_box.h"
 #include "toolkit/terminal/codepage.h"
 #include "windows/journal_commands.h"
 #include "windows/store_error_box.h"

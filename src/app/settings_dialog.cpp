@@ -1,10 +1,10 @@
 #include "app/settings_dialog.h"
 
 #include "windows/next_field_input_line.h"
-#include "toolkit/button.h"
-#include "toolkit/check_boxes.h"
-#include "toolkit/program.h"
-#include "toolkit/static_text.h"
+#include "toolkit/widgets/button.h"
+#include "toolkit/widgets/check_boxes.h"
+#include "toolkit/core/program.h"
+#include "toolkit/widgets/static_text.h"
 #include "toolkit/terminal/codepage.h"
 
 namespace velmo {

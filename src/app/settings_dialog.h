@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "store/settings.h"
-#include "toolkit/data_record.h"
-#include "toolkit/dialog.h"
+#include "toolkit/core/data_record.h"
+#include "toolkit/core/dialog.h"
 
 namespace tk {
 class Program;

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "lists/type_ahead_list_box.h"
-#include "toolkit/scroll_bar.h"
+#include "toolkit/core/scroll_bar.h"
 
 namespace velmo::lists {
 namespace {

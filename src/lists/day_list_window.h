@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "lists/day_line.h"
-#include "toolkit/data_record.h"
-#include "toolkit/dialog.h"
+#include "toolkit/core/data_record.h"
+#include "toolkit/core/dialog.h"
 
 namespace velmo::lists {
 

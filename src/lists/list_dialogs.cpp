@@ -3,10 +3,10 @@
 #include <memory>
 
 #include "lists/type_ahead_list_box.h"
-#include "toolkit/button.h"
-#include "toolkit/picture_validator.h"
-#include "toolkit/scroll_bar.h"
-#include "toolkit/static_text.h"
+#include "toolkit/widgets/button.h"
+#include "toolkit/widgets/picture_validator.h"
+#include "toolkit/core/scroll_bar.h"
+#include "toolkit/widgets/static_text.h"
 #include "windows/next_field_input_line.h"
 
 namespace velmo::lists {

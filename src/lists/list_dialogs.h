@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "toolkit/data_record.h"
-#include "toolkit/dialog.h"
+#include "toolkit/core/data_record.h"
+#include "toolkit/core/dialog.h"
 
 namespace velmo::lists {
 

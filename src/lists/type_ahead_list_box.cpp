@@ -1,7 +1,7 @@
 #include "lists/type_ahead_list_box.h"
 
 #include "store/national_upper_case.h"
-#include "toolkit/event.h"
+#include "toolkit/core/event.h"
 #include "windows/journal_commands.h"
 
 namespace velmo::lists {

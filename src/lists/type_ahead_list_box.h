@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "toolkit/list_box.h"
+#include "toolkit/widgets/list_box.h"
 
 namespace velmo::lists {
 

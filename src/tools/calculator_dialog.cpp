@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "toolkit/button.h"
-#include "toolkit/desktop.h"
-#include "toolkit/program.h"
+#include "toolkit/widgets/button.h"
+#include "toolkit/core/desktop.h"
+#include "toolkit/core/program.h"
 #include "tools/calculator_display.h"
 #include "tools/calculator_keys.h"
 #include "windows/journal_commands.h"

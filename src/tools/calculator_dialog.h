@@ -3,7 +3,7 @@
 // dialog and the display works off their labels.
 #pragma once
 
-#include "toolkit/dialog.h"
+#include "toolkit/core/dialog.h"
 
 namespace tk {
 class Program;

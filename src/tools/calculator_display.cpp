@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "toolkit/button.h"
+#include "toolkit/widgets/button.h"
 #include "tools/calculator_keys.h"
 #include "tools/six_byte_real.h"
 #include "windows/journal_commands.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "toolkit/view.h"
+#include "toolkit/core/view.h"
 
 namespace velmo {
 

@@ -1,7 +1,7 @@
 #include "tools/manual_search_dialog.h"
 
-#include "toolkit/button.h"
-#include "toolkit/static_text.h"
+#include "toolkit/widgets/button.h"
+#include "toolkit/widgets/static_text.h"
 #include "toolkit/terminal/codepage.h"
 #include "windows/next_field_input_line.h"
 

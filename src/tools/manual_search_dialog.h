@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "toolkit/dialog.h"
+#include "toolkit/core/dialog.h"
 
 namespace velmo {
 

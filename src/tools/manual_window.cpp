@@ -4,12 +4,12 @@
 #include <memory>
 
 #include "store/national_upper_case.h"
-#include "toolkit/desktop.h"
-#include "toolkit/message_box.h"
-#include "toolkit/program.h"
-#include "toolkit/scroll_bar.h"
+#include "toolkit/core/desktop.h"
+#include "toolkit/widgets/message_box.h"
+#include "toolkit/core/program.h"
+#include "toolkit/core/scroll_bar.h"
 #include "toolkit/terminal/codepage.h"
-#include "toolkit/terminal_view.h"
+#include "toolkit/widgets/terminal_view.h"
 #include "tools/manual_search_dialog.h"
 #include "windows/journal_commands.h"
 #include "windows/store_error_box.h"

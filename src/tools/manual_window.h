@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "store/file_system.h"
-#include "toolkit/window.h"
+#include "toolkit/core/window.h"
 #include "tools/manual_text.h"
 #include "windows/free_memory.h"
 

@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "toolkit/button.h"
-#include "toolkit/picture_validator.h"
-#include "toolkit/static_text.h"
+#include "toolkit/widgets/button.h"
+#include "toolkit/widgets/picture_validator.h"
+#include "toolkit/widgets/static_text.h"
 #include "windows/next_field_input_line.h"
 
 namespace velmo {

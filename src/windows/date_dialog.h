@@ -2,7 +2,7 @@
 // record is one text of at most 10 characters.
 #pragma once
 
-#include "toolkit/dialog.h"
+#include "toolkit/core/dialog.h"
 
 namespace velmo {
 

@@ -1,9 +1,9 @@
 #include "windows/day_windows.h"
 
-#include "toolkit/data_record.h"
-#include "toolkit/desktop.h"
-#include "toolkit/message_box.h"
-#include "toolkit/program.h"
+#include "toolkit/core/data_record.h"
+#include "toolkit/core/desktop.h"
+#include "toolkit/widgets/message_box.h"
+#include "toolkit/core/program.h"
 #include "toolkit/terminal/codepage.h"
 #include "windows/date_dialog.h"
 #include "windows/entry_window.h"

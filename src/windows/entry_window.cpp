@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "store/text_crc.h"
-#include "toolkit/editor.h"
-#include "toolkit/message_box.h"
-#include "toolkit/static_text.h"
+#include "toolkit/editor/editor.h"
+#include "toolkit/widgets/message_box.h"
+#include "toolkit/widgets/static_text.h"
 #include "toolkit/terminal/codepage.h"
 #include "windows/entry_texts.h"
 #include "windows/journal_commands.h"

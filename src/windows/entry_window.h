@@ -16,8 +16,8 @@
 #include "store/journal_state.h"
 #include "store/journal_store.h"
 #include "store/status.h"
-#include "toolkit/scroll_bar.h"
-#include "toolkit/window.h"
+#include "toolkit/core/scroll_bar.h"
+#include "toolkit/core/window.h"
 
 namespace tk {
 class Editor;

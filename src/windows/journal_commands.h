@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "toolkit/commands.h"
+#include "toolkit/core/commands.h"
 
 namespace velmo {
 

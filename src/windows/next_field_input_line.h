@@ -3,7 +3,7 @@
 // keys never end a dialog from inside a field.
 #pragma once
 
-#include "toolkit/input_line.h"
+#include "toolkit/widgets/input_line.h"
 
 namespace velmo {
 

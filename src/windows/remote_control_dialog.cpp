@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "toolkit/button.h"
-#include "toolkit/static_text.h"
+#include "toolkit/widgets/button.h"
+#include "toolkit/widgets/static_text.h"
 #include "windows/journal_commands.h"
 
 namespace velmo {

@@ -3,7 +3,7 @@
 // whatever other windows lie in between.
 #pragma once
 
-#include "toolkit/dialog.h"
+#include "toolkit/core/dialog.h"
 
 namespace velmo {
 

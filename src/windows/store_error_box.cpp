@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <string>
 
-#include "toolkit/desktop.h"
-#include "toolkit/message_box.h"
-#include "toolkit/program.h"
-#include "toolkit/static_text.h"
+#include "toolkit/core/desktop.h"
+#include "toolkit/widgets/message_box.h"
+#include "toolkit/core/program.h"
+#include "toolkit/widgets/static_text.h"
 #include "toolkit/terminal/codepage.h"
 
 namespace velmo {

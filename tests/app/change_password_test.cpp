@@ -14,7 +14,7 @@
 #include "store/password_file.h"
 #include "store/store_recovery.h"
 #include "store/temp_directory.h"
-#include "toolkit/editor.h"
+#include "toolkit/editor/editor.h"
 #include "windows/entry_window.h"
 #include "windows/journal_commands.h"
 

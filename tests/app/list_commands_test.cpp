@@ -14,7 +14,7 @@
 #include "store/fault_injecting_file_system.h"
 #include "store/journal_store.h"
 #include "store/temp_directory.h"
-#include "toolkit/desktop.h"
+#include "toolkit/core/desktop.h"
 #include "windows/entry_window.h"
 #include "windows/journal_commands.h"
 

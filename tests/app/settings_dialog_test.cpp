@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app_test_support.h"
-#include "toolkit/button.h"
+#include "toolkit/widgets/button.h"
 
 namespace velmo {
 namespace {

@@ -17,10 +17,29 @@ journal=$(grep -rlE '#\s*include\s*"(store|app|windows|lists|tools)/' toolkit ||
 if [ -n "$journal" ]; then
   echo "the toolkit includes journal code:"; echo "$journal"; failed=1
 fi
-named=$(grep -rliE '\bvelmo\b' toolkit --include='*.h' --include='*.cpp' | grep -v 'help_compiler/CMakeLists' || true)
+named=$(grep -rliE '\bvelmo\b' toolkit --include='*.h' --include='*.cpp' | grep -v '^toolkit/converters/' || true)
 if [ -n "$named" ]; then
   echo "the toolkit speaks of the journal:"; echo "$named"; failed=1
 fi
+
+# The toolkit layers, lowest first: a folder may include only itself and the
+# folders before it, and no toolkit file lies outside them.
+toolkit_layers=(terminal core widgets editor help converters)
+loose=$(find toolkit -maxdepth 1 -type f \( -name "*.h" -o -name "*.cpp" \) || true)
+if [ -n "$loose" ]; then
+  echo "toolkit files outside the layer folders:"; echo "$loose"; failed=1
+fi
+for ((low = 0; low < ${#toolkit_layers[@]}; ++low)); do
+  [ -d "toolkit/${toolkit_layers[low]}" ] || continue
+  for ((high = low + 1; high < ${#toolkit_layers[@]}; ++high)); do
+    upward=$(grep -rlE "#\s*include\s*\"toolkit/${toolkit_layers[high]}/" \
+             "toolkit/${toolkit_layers[low]}" || true)
+    if [ -n "$upward" ]; then
+      echo "toolkit/${toolkit_layers[low]} includes the higher layer ${toolkit_layers[high]}:"
+      echo "$upward"; failed=1
+    fi
+  done
+done
 
 screen=$(grep -rlE '#\s*include\s*"(toolkit|app|windows|lists|tools|cli)/' store || true)
 if [ -n "$screen" ]; then

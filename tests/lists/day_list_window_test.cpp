@@ -13,7 +13,7 @@
 #include "app/app_test_support.h"
 #include "app/journal_app.h"
 #include "lists/type_ahead_list_box.h"
-#include "toolkit/desktop.h"
+#include "toolkit/core/desktop.h"
 #include "toolkit/terminal/memory_terminal.h"
 
 namespace velmo::lists {

@@ -7,8 +7,8 @@
 
 #include "app/app_test_support.h"
 #include "lists/day_list_window.h"
-#include "toolkit/dialog.h"
-#include "toolkit/event.h"
+#include "toolkit/core/dialog.h"
+#include "toolkit/core/event.h"
 #include "windows/journal_commands.h"
 
 namespace velmo::lists {

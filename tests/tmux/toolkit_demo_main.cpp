@@ -3,19 +3,19 @@
 #include <cstdio>
 #include <string>
 
-#include "toolkit/button.h"
-#include "toolkit/check_boxes.h"
-#include "toolkit/desktop.h"
-#include "toolkit/dialog.h"
-#include "toolkit/input_line.h"
-#include "toolkit/menu_bar.h"
-#include "toolkit/message_box.h"
-#include "toolkit/program.h"
-#include "toolkit/static_text.h"
-#include "toolkit/status_line.h"
+#include "toolkit/widgets/button.h"
+#include "toolkit/widgets/check_boxes.h"
+#include "toolkit/core/desktop.h"
+#include "toolkit/core/dialog.h"
+#include "toolkit/widgets/input_line.h"
+#include "toolkit/core/menu_bar.h"
+#include "toolkit/widgets/message_box.h"
+#include "toolkit/core/program.h"
+#include "toolkit/widgets/static_text.h"
+#include "toolkit/core/status_line.h"
 #include "toolkit/terminal/codepage.h"
 #include "toolkit/terminal/curses_terminal.h"
-#include "toolkit/window.h"
+#include "toolkit/core/window.h"
 
 namespace {
 

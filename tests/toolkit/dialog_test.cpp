@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "toolkit/button.h"
-#include "toolkit/check_boxes.h"
-#include "toolkit/dialog.h"
-#include "toolkit/input_line.h"
-#include "toolkit/message_box.h"
-#include "toolkit/static_text.h"
+#include "toolkit/widgets/button.h"
+#include "toolkit/widgets/check_boxes.h"
+#include "toolkit/core/dialog.h"
+#include "toolkit/widgets/input_line.h"
+#include "toolkit/widgets/message_box.h"
+#include "toolkit/widgets/static_text.h"
 #include "toolkit_fixture.h"
 
 namespace tk {

@@ -1,4 +1,4 @@
-#include "toolkit/editor_text.h"
+#include "toolkit/editor/editor_text.h"
 
 #include <gtest/gtest.h>
 

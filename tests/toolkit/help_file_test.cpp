@@ -8,8 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "toolkit/help_file.h"
-#include "toolkit/help_source.h"
+#include "toolkit/help/help_file.h"
+#include "toolkit/help/help_source.h"
 #include "toolkit/terminal/codepage.h"
 
 namespace tk {
@@ -191,7 +191,7 @@ TEST(HelpFileTest, MissingFileReportsAnError) {
 // The executable the build runs: exit codes and the written file.
 TEST(HelpFileTest, CompilerProgramWritesTheFileOrFails) {
   const std::filesystem::path program =
-      std::filesystem::path(VELMO_BUILD_DIR) / "src/toolkit/help_compiler/velmo_help_compiler";
+      std::filesystem::path(VELMO_BUILD_DIR) / "src/toolkit/converters/velmo_help_compiler";
   if (!std::filesystem::exists(program)) GTEST_SKIP() << "help compiler not built";
   const std::filesystem::path dir =
       std::filesystem::temp_directory_path() / ("velmo_help_" + std::to_string(::getpid()));

@@ -1,8 +1,8 @@
-#include "toolkit/help_window.h"
+#include "toolkit/help/help_window.h"
 
 #include <gtest/gtest.h>
 
-#include "toolkit/help_source.h"
+#include "toolkit/help/help_source.h"
 #include "toolkit_fixture.h"
 #include "widget_helpers.h"
 

@@ -2,8 +2,8 @@
 
 #include <functional>
 
-#include "toolkit/dialog.h"
-#include "toolkit/input_line.h"
+#include "toolkit/core/dialog.h"
+#include "toolkit/widgets/input_line.h"
 #include "toolkit_fixture.h"
 
 namespace tk {

@@ -1,8 +1,8 @@
-#include "toolkit/list_box.h"
+#include "toolkit/widgets/list_box.h"
 
 #include <gtest/gtest.h>
 
-#include "toolkit/scroll_bar.h"
+#include "toolkit/core/scroll_bar.h"
 #include "toolkit_fixture.h"
 #include "widget_helpers.h"
 

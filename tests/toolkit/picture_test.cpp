@@ -1,4 +1,4 @@
-#include "toolkit/picture.h"
+#include "toolkit/widgets/picture.h"
 
 #include <gtest/gtest.h>
 

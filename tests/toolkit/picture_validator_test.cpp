@@ -1,10 +1,10 @@
-#include "toolkit/picture_validator.h"
+#include "toolkit/widgets/picture_validator.h"
 
 #include <gtest/gtest.h>
 
-#include "toolkit/button.h"
-#include "toolkit/dialog.h"
-#include "toolkit/input_line.h"
+#include "toolkit/widgets/button.h"
+#include "toolkit/core/dialog.h"
+#include "toolkit/widgets/input_line.h"
 #include "toolkit_fixture.h"
 
 namespace tk {

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "toolkit/program.h"
+#include "toolkit/core/program.h"
 #include "toolkit/row_attributes.h"
 #include "toolkit/screen_log.h"
 #include "toolkit/terminal/codepage.h"

@@ -1,8 +1,8 @@
-#include "toolkit/terminal_view.h"
+#include "toolkit/widgets/terminal_view.h"
 
 #include <gtest/gtest.h>
 
-#include "toolkit/scroll_bar.h"
+#include "toolkit/core/scroll_bar.h"
 #include "toolkit_fixture.h"
 
 namespace tk {

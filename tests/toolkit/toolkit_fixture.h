@@ -4,14 +4,14 @@
 #include <string>
 #include <vector>
 
-#include "toolkit/desktop.h"
-#include "toolkit/menu_bar.h"
-#include "toolkit/program.h"
-#include "toolkit/status_line.h"
+#include "toolkit/core/desktop.h"
+#include "toolkit/core/menu_bar.h"
+#include "toolkit/core/program.h"
+#include "toolkit/core/status_line.h"
 #include "toolkit/terminal/codepage.h"
 #include "toolkit/row_attributes.h"
 #include "toolkit/terminal/memory_terminal.h"
-#include "toolkit/window.h"
+#include "toolkit/core/window.h"
 
 namespace tk::testing {
 

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "toolkit/button.h"
-#include "toolkit/dialog.h"
-#include "toolkit/input_line.h"
-#include "toolkit/scroll_bar.h"
-#include "toolkit/static_text.h"
+#include "toolkit/widgets/button.h"
+#include "toolkit/core/dialog.h"
+#include "toolkit/widgets/input_line.h"
+#include "toolkit/core/scroll_bar.h"
+#include "toolkit/widgets/static_text.h"
 #include "toolkit_fixture.h"
 
 namespace tk {

@@ -1,7 +1,7 @@
 // Helpers for the tests of list box, editor, terminal view and help window.
 #pragma once
 
-#include "toolkit/program.h"
+#include "toolkit/core/program.h"
 #include "toolkit/terminal/memory_terminal.h"
 
 namespace tk::testing {

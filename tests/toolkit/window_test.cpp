@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "toolkit/button.h"
-#include "toolkit/dialog.h"
-#include "toolkit/static_text.h"
+#include "toolkit/widgets/button.h"
+#include "toolkit/core/dialog.h"
+#include "toolkit/widgets/static_text.h"
 #include "toolkit_fixture.h"
 
 namespace tk {

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "toolkit/button.h"
-#include "toolkit/palette.h"
+#include "toolkit/widgets/button.h"
+#include "toolkit/core/palette.h"
 #include "tools/calculator_display.h"
 #include "tools/tools_fixture.h"
 

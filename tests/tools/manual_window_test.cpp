@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "toolkit/terminal_view.h"
+#include "toolkit/widgets/terminal_view.h"
 #include "tools/tools_fixture.h"
 
 namespace velmo {

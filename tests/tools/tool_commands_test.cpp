@@ -7,8 +7,8 @@
 
 #include "app/app_test_support.h"
 #include "store/temp_directory.h"
-#include "toolkit/desktop.h"
-#include "toolkit/terminal_view.h"
+#include "toolkit/core/desktop.h"
+#include "toolkit/widgets/terminal_view.h"
 #include "tools/calculator_dialog.h"
 #include "tools/calculator_display.h"
 #include "tools/manual_window.h"

@@ -12,8 +12,8 @@
 
 #include "store/file_system.h"
 #include "store/temp_directory.h"
-#include "toolkit/desktop.h"
-#include "toolkit/program.h"
+#include "toolkit/core/desktop.h"
+#include "toolkit/core/program.h"
 #include "toolkit/terminal/codepage.h"
 #include "toolkit/terminal/memory_terminal.h"
 #include "toolkit/program_test.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "store/text_crc.h"
-#include "toolkit/scroll_bar.h"
+#include "toolkit/core/scroll_bar.h"
 #include "windows_fixture.h"
 
 namespace velmo::testing {
