@@ -5,36 +5,48 @@
 //
 // A month's text file and its index records change as one unit, so that a
 // failing file operation or a crash at any instant never leaves a record
-// pointing into the wrong file. Per month:
+// pointing into the wrong file. The work is made durable in rounds, one per
+// year, because every sync costs a disk flush and a month alone would need
+// six of them. Per round:
 //
-//   1. The new contents go to VELMO.TMP, which is synced.
-//   2. The redo record VELMO.RDO (redo_record.h) is written and synced, then
-//      the directory: from here on the change is decided, and the names of
-//      both VELMO.TMP and VELMO.RDO are durable.
-//   3. VELMO.TMP is renamed over the month's text file; directory synced.
-//   4. The changed records (only those) are written into the index; synced.
-//   5. VELMO.RDO is removed; directory synced.
+//   1. Each changed month's new contents go to its own temporary file
+//      (TemporaryNameOf, redo_record.h), which is synced.
+//   2. The redo record VELMO.RDO lists every month of the round with its
+//      changed records; it is written and synced, then the directory: from
+//      here on the round is decided, and the names of its temporary files and
+//      of VELMO.RDO are durable.
+//   3. Each temporary file is renamed over its month's text file; directory
+//      synced.
+//   4. The changed records (only those) are written into the year's index,
+//      which is synced once.
+//   5. VELMO.RDO is removed. Only the last round syncs the directory for
+//      that: the next round's redo record replaces the name, and until then
+//      a redo record that comes back after a power loss names temporary
+//      files that step 3 has durably renamed and records that step 4 has
+//      durably written, so settling it again changes nothing.
 //
 // RecoverStore (store_recovery.h), which start-up runs before anything else
 // touches the store, settles whatever a crash left:
-//   - an intact VELMO.RDO with VELMO.TMP present: step 3 had not happened,
-//     so the month file and index are the old ones; it finishes steps 3 to 5;
-//   - an intact VELMO.RDO without VELMO.TMP: the rename is done; it finishes
-//     steps 4 and 5;
+//   - an intact VELMO.RDO: for each month whose temporary file is present,
+//     step 3 had not happened, so its text file and records are the old ones;
+//     it renames the file. For a month whose temporary file is gone the
+//     rename is done. It then finishes step 4 and removes VELMO.RDO;
 //   - a VELMO.RDO cut off or damaged: it was being written, nothing had
-//     changed yet; it is removed, then VELMO.TMP;
-//   - VELMO.TMP alone: removed.
-// The undo removes VELMO.RDO before VELMO.TMP: the other order could leave an
-// intact redo record without its file, which reads as "rename done".
+//     changed yet; it is removed;
+//   - then every temporary file left is removed.
+// The undo removes VELMO.RDO before the temporary files: the other order
+// could leave an intact redo record without its file, which reads as
+// "rename done".
 //
-// A pass that fails stops at once and settles its month in the same way,
-// preferring the undo while VELMO.TMP still exists (the way forward has just
-// failed); when even that fails the redo record stays for the next start.
-// Because the program may go on saving entries after such a failure, the
-// redo record also keeps each changed record's old bytes and the month
-// file's old size: a record that no longer holds its old bytes (nor a mix of
-// old and new bytes, as a torn write leaves) has been saved since and is
-// kept, and a month file that has grown since is not replaced.
+// A pass that fails stops at once and settles its round in the same way,
+// undoing each month whose temporary file still exists (the way forward has
+// just failed) and finishing those already renamed; when even that fails the
+// redo record stays for the next start. Because the program may go on saving
+// entries after such a failure, the redo record also keeps each changed
+// record's old bytes and each month file's old size: a record that no longer
+// holds its old bytes (nor a mix of old and new bytes, as a torn write
+// leaves) has been saved since and is kept, and a month file that has grown
+// since is not replaced (that month is undone).
 #pragma once
 
 #include <functional>

@@ -22,8 +22,11 @@ bool StillAwaitsChange(const uint8_t* current, const RedoRecordChange& change) {
   return !std::equal(change.after.begin(), change.after.end(), current);
 }
 
-Status FinishRecords(FileSystem& files, const std::string& index_name, const RedoRecord& redo) {
-  if (redo.changes.empty()) return Status::Ok();
+// Writes the records of the finished months of one index that still await
+// their change; synced once.
+Status FinishRecords(FileSystem& files, const std::string& index_name,
+                     const std::vector<const RedoRecordChange*>& changes) {
+  if (changes.empty()) return Status::Ok();
   Result<FileHandle> opened = files.Open(index_name, OpenMode::kReadWrite);
   if (!opened.ok()) return opened.status();
   ScopedFile index(files, *opened);
@@ -31,11 +34,11 @@ Status FinishRecords(FileSystem& files, const std::string& index_name, const Red
   Result<size_t> got = files.ReadAt(index.handle(), 0, bytes.data(), bytes.size());
   if (!got.ok()) return got.status();
   bool written = false;
-  for (const RedoRecordChange& change : redo.changes) {
-    size_t position = size_t{change.number} * kIndexRecordSize;
+  for (const RedoRecordChange* change : changes) {
+    size_t position = size_t{change->number} * kIndexRecordSize;
     if (position + kIndexRecordSize > *got) continue;
-    if (!StillAwaitsChange(&bytes[position], change)) continue;
-    Status status = files.WriteAt(index.handle(), position, change.after.data(), kIndexRecordSize);
+    if (!StillAwaitsChange(&bytes[position], *change)) continue;
+    Status status = files.WriteAt(index.handle(), position, change->after.data(), kIndexRecordSize);
     if (!status.ok()) return status;
     written = true;
   }
@@ -63,49 +66,91 @@ Status RemoveDurably(FileSystem& files, const std::string& name) {
   return files.SyncDirectory(DirectoryOf(name));
 }
 
+// Finishes each month of an intact round that can be finished (see
+// month_rewrite.h); a month that cannot is left as it was, its temporary
+// file for the caller to remove.
+Status SettleRound(FileSystem& files, const std::string& program_dir, const RedoRecord& redo,
+                   RecoveryPreference preference) {
+  std::vector<bool> finish(redo.months.size(), true);
+  bool renamed = false;
+  for (size_t m = 0; m < redo.months.size(); ++m) {
+    const RedoMonth& month = redo.months[m];
+    const std::string text_name = program_dir + month.text_file_name;
+    const std::string temporary = program_dir + TemporaryNameOf(month.text_file_name);
+    Result<bool> temporary_exists = FileExistsChecked(files, temporary);
+    if (!temporary_exists.ok()) return temporary_exists.status();
+    if (!*temporary_exists) continue;
+    // The month file must still be the one the pass read: a file that has
+    // grown since holds saves the new contents lack.
+    Result<std::optional<uint64_t>> size = SizeOfFile(files, text_name);
+    if (!size.ok()) return size.status();
+    finish[m] = preference == RecoveryPreference::kFinish && size->has_value() &&
+                **size == month.text_size_before;
+    if (finish[m]) {
+      if (Status status = files.Rename(temporary, text_name); !status.ok()) return status;
+      renamed = true;
+    }
+  }
+  // The records may point into the new files only once their names are
+  // durable.
+  if (renamed) {
+    if (Status synced = files.SyncDirectory(DirectoryOf(program_dir + kRedoRecordFileName));
+        !synced.ok()) {
+      return synced;
+    }
+  }
+  // One open and one sync per index file, in the order the round names them.
+  std::vector<std::string> indexes;
+  for (const RedoMonth& month : redo.months) {
+    if (std::find(indexes.begin(), indexes.end(), month.index_file_name) == indexes.end()) {
+      indexes.push_back(month.index_file_name);
+    }
+  }
+  for (const std::string& index_file_name : indexes) {
+    std::vector<const RedoRecordChange*> changes;
+    for (size_t m = 0; m < redo.months.size(); ++m) {
+      if (!finish[m] || redo.months[m].index_file_name != index_file_name) continue;
+      for (const RedoRecordChange& change : redo.months[m].changes) changes.push_back(&change);
+    }
+    Status status = FinishRecords(files, program_dir + index_file_name, changes);
+    if (!status.ok()) return status;
+  }
+  return Status::Ok();
+}
+
 }  // namespace
 
 Status RecoverStore(FileSystem& files, const std::string& program_dir,
                     RecoveryPreference preference) {
   const std::string redo_name = program_dir + kRedoRecordFileName;
-  const std::string temporary = program_dir + kTemporaryFileName;
   const std::string directory = DirectoryOf(redo_name);
 
   Result<bool> redo_exists = FileExistsChecked(files, redo_name);
   if (!redo_exists.ok()) return redo_exists.status();
-  Result<bool> temporary_exists = FileExistsChecked(files, temporary);
-  if (!temporary_exists.ok()) return temporary_exists.status();
-
   if (*redo_exists) {
     Result<std::string> bytes = ReadWholeFile(files, redo_name);
     if (!bytes.ok()) return bytes.status();
-    std::optional<RedoRecord> redo = DecodeRedoRecord(*bytes);
-    if (redo) {
-      const std::string text_name = program_dir + redo->text_file_name;
-      bool finish = true;
-      if (*temporary_exists) {
-        // The month file must still be the one the pass read: a file that
-        // has grown since holds saves the new contents lack.
-        Result<std::optional<uint64_t>> size = SizeOfFile(files, text_name);
-        if (!size.ok()) return size.status();
-        finish = preference == RecoveryPreference::kFinish && size->has_value() &&
-                 **size == redo->text_size_before;
-        if (finish) {
-          if (Status renamed = files.Rename(temporary, text_name); !renamed.ok()) return renamed;
-          if (Status synced = files.SyncDirectory(directory); !synced.ok()) return synced;
-          *temporary_exists = false;
-        }
-      }
-      if (finish) {
-        Status status = FinishRecords(files, program_dir + redo->index_file_name, *redo);
-        if (!status.ok()) return status;
-      }
+    if (std::optional<RedoRecord> redo = DecodeRedoRecord(*bytes)) {
+      Status status = SettleRound(files, program_dir, *redo, preference);
+      if (!status.ok()) return status;
     }
-    // Gone before VELMO.TMP: see month_rewrite.h.
+    // Gone before the temporary files: see month_rewrite.h.
     if (Status removed = RemoveDurably(files, redo_name); !removed.ok()) return removed;
   }
-  if (*temporary_exists) {
-    if (Status removed = RemoveDurably(files, temporary); !removed.ok()) return removed;
+
+  Result<std::vector<std::string>> names = files.ListDirectory(directory);
+  if (!names.ok()) return names.status();
+  bool removed_any = false;
+  for (const std::string& name : *names) {
+    if (!IsTemporaryFileName(name)) continue;
+    Result<EntryKind> kind = files.Stat(program_dir + name);
+    if (!kind.ok()) return kind.status();
+    if (*kind != EntryKind::kFile) continue;
+    if (Status removed = files.Remove(program_dir + name); !removed.ok()) return removed;
+    removed_any = true;
+  }
+  if (removed_any) {
+    if (Status synced = files.SyncDirectory(directory); !synced.ok()) return synced;
   }
 
   // A password file being replaced is written beside it first; the old or

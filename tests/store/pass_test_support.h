@@ -21,6 +21,7 @@
 #include "store/store_format.h"
 #include "store/journal_store.h"
 #include "store/password_file.h"
+#include "store/redo_record.h"
 #include "store/temp_directory.h"
 
 namespace velmo::store::testing {
@@ -126,6 +127,9 @@ inline void ExpectStoreIntact(const std::string& directory, const ExpectedEntrie
   SCOPED_TRACE(context_text);
   EXPECT_FALSE(PathExists(directory + "VELMO.TMP"));
   EXPECT_FALSE(PathExists(directory + "VELMO.RDO"));
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+    EXPECT_FALSE(IsTemporaryFileName(entry.path().filename().string())) << entry.path();
+  }
   StoreContext context = ContextIn(directory);
   if (PathExists(directory + kPasswordFileName)) {
     Result<std::string> password = ReadPasswordFile(*context.files, directory);
