@@ -1,5 +1,5 @@
 // Treats the input as a damaged store: a year index and a month text file in
-// a scratch directory, then loads every day of the month through the store
+// an in-memory file system, then loads every day of the month through the store
 // and decodes the text file as a block in every form. Nothing may read or
 // write outside a buffer, whatever the bytes say.
 //
@@ -7,16 +7,12 @@
 // L of the index part (little-endian), then L bytes of index records from
 // 1 March 1994 on (record 59), then the content of 03_1994.TXT. Records 0..58
 // are fresh ones, so a short index part is a short index file.
-#include <stdlib.h>
-
 #include <cstdint>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "store/calendar.h"
 #include "store/journal_store.h"
+#include "store/memory_file_system.h"
 #include "store/password_file.h"
 #include "store/store_format.h"
 #include "store/text_lines.h"
@@ -28,26 +24,7 @@ using namespace velmo::store;
 constexpr int kYear = 1994;
 constexpr int kFirstMarchRecord = 59;
 
-// Made once per process and removed at exit; the path lives on the heap so
-// that it outlasts every static destructor that runs before the removal.
-const std::string& ScratchDirectory() {
-  static const std::string* dir = [] {
-    std::string pattern = (std::filesystem::temp_directory_path() / "velmo_fuzz_XXXXXX").string();
-    char* made = mkdtemp(pattern.data());
-    auto* path = new std::string(std::string(made ? made : ".") + "/");
-    std::atexit([] {
-      std::error_code ignored;
-      std::filesystem::remove_all(ScratchDirectory(), ignored);
-    });
-    return path;
-  }();
-  return *dir;
-}
-
-void WriteFile(const std::string& name, const std::string& bytes) {
-  std::ofstream out(name, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
+constexpr char kJournalDirectory[] = "/journal/";
 
 }  // namespace
 
@@ -68,12 +45,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (index.size() > kIndexFileSize) index.resize(kIndexFileSize);
   const std::string text(reinterpret_cast<const char*>(data + index_length), size - index_length);
 
-  const std::string& dir = ScratchDirectory();
-  WriteFile(IndexFileName(dir, kYear), index);
-  WriteFile(TextFileName(dir, 3, kYear), text);
+  // A fresh in-memory disk per input: nothing of one run reaches the next.
+  MemoryFileSystem files;
+  files.MakeDirectory(kJournalDirectory);
+  files.SetFile(IndexFileName(kJournalDirectory, kYear), index);
+  files.SetFile(TextFileName(kJournalDirectory, 3, kYear), text);
 
   StoreContext context;
-  context.program_dir = dir;
+  context.program_dir = kJournalDirectory;
+  context.files = &files;
   context.password = (options & 1) ? "Kennwort" : "";
   for (int day = 1; day <= 31; ++day) {
     EntryRecord entry;

@@ -13,70 +13,70 @@ Status FaultInjectingFileSystem::Next(const char* operation, const std::string& 
 
 Result<FileHandle> FaultInjectingFileSystem::Open(const std::string& name, OpenMode mode) {
   if (Status fault = Next("open", name); !fault.ok()) return fault;
-  return base_.Open(name, mode);
+  return inner().Open(name, mode);
 }
 
 Result<size_t> FaultInjectingFileSystem::ReadAt(FileHandle file, uint64_t offset, uint8_t* data,
                                                 size_t length) {
   if (Status fault = Next("read", NameOf(file)); !fault.ok()) return fault;
-  return base_.ReadAt(file, offset, data, length);
+  return inner().ReadAt(file, offset, data, length);
 }
 
 Status FaultInjectingFileSystem::WriteAt(FileHandle file, uint64_t offset, const uint8_t* data,
                                          size_t length) {
   if (Status fault = Next("write", NameOf(file)); !fault.ok()) {
-    if (torn_writes_ && length > 1) base_.WriteAt(file, offset, data, length / 2);
+    if (torn_writes_ && length > 1) inner().WriteAt(file, offset, data, length / 2);
     return fault;
   }
-  return base_.WriteAt(file, offset, data, length);
+  return inner().WriteAt(file, offset, data, length);
 }
 
 Result<uint64_t> FaultInjectingFileSystem::Size(FileHandle file) {
   if (Status fault = Next("size", NameOf(file)); !fault.ok()) return fault;
-  return base_.Size(file);
+  return inner().Size(file);
 }
 
 Status FaultInjectingFileSystem::Truncate(FileHandle file, uint64_t size) {
   if (Status fault = Next("truncate", NameOf(file)); !fault.ok()) return fault;
-  return base_.Truncate(file, size);
+  return inner().Truncate(file, size);
 }
 
 Status FaultInjectingFileSystem::Sync(FileHandle file) {
   if (Status fault = Next("sync", NameOf(file)); !fault.ok()) return fault;
-  return base_.Sync(file);
+  return inner().Sync(file);
 }
 
 Status FaultInjectingFileSystem::Close(FileHandle file) {
   // A failing close still releases the descriptor, as close(2) does.
   Status fault = Next("close", NameOf(file));
-  Status closed = base_.Close(file);
+  Status closed = inner().Close(file);
   return fault.ok() ? closed : fault;
 }
 
 Status FaultInjectingFileSystem::Rename(const std::string& from, const std::string& to) {
   if (Status fault = Next("rename", from); !fault.ok()) return fault;
-  return base_.Rename(from, to);
+  return inner().Rename(from, to);
 }
 
 Status FaultInjectingFileSystem::Remove(const std::string& name) {
   if (Status fault = Next("remove", name); !fault.ok()) return fault;
-  return base_.Remove(name);
+  return inner().Remove(name);
 }
 
 Result<EntryKind> FaultInjectingFileSystem::Stat(const std::string& name) {
   if (Status fault = Next("stat", name); !fault.ok()) return fault;
-  return base_.Stat(name);
+  return inner().Stat(name);
 }
 
 Result<std::vector<std::string>> FaultInjectingFileSystem::ListDirectory(
     const std::string& directory) {
   if (Status fault = Next("list", directory); !fault.ok()) return fault;
-  return base_.ListDirectory(directory);
+  return inner().ListDirectory(directory);
 }
 
 Status FaultInjectingFileSystem::SyncDirectory(const std::string& directory) {
   if (Status fault = Next("syncdir", directory); !fault.ok()) return fault;
-  return base_.SyncDirectory(directory);
+  return inner().SyncDirectory(directory);
 }
 
 }  // namespace velmo::store

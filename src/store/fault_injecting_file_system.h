@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "store/file_system.h"
+#include "store/forwarding_file_system.h"
 
 namespace velmo::store {
 
-class FaultInjectingFileSystem : public FileSystem {
+class FaultInjectingFileSystem : public ForwardingFileSystem {
  public:
-  explicit FaultInjectingFileSystem(FileSystem& base) : base_(base) {}
+  explicit FaultInjectingFileSystem(FileSystem& base) : ForwardingFileSystem(base) {}
 
   // Operation numbers count from 1 since construction or Reset().
   void FailOperation(int number, int error, bool persistent) {
@@ -44,13 +44,11 @@ class FaultInjectingFileSystem : public FileSystem {
   Result<EntryKind> Stat(const std::string& name) override;
   Result<std::vector<std::string>> ListDirectory(const std::string& directory) override;
   Status SyncDirectory(const std::string& directory) override;
-  std::string NameOf(FileHandle file) const override { return base_.NameOf(file); }
 
  private:
   // Counts one operation; returns the injected failure when it is due.
   Status Next(const char* operation, const std::string& name);
 
-  FileSystem& base_;
   int count_ = 0;
   int fail_at_ = 0;
   int error_ = 0;

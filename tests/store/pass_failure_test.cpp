@@ -8,6 +8,7 @@
 
 #include "store/cipher_pass.h"
 #include "store/fault_injecting_file_system.h"
+#include "store/forwarding_file_system.h"
 #include "store/reorganise.h"
 #include "store/store_recovery.h"
 #include "store/pass_test_support.h"
@@ -23,35 +24,11 @@ using testing::ProgramDirectory;
 // SyncDirectory: the operations still count and can still fail, and this
 // test looks at what the process leaves behind, not at what a power loss
 // would; without the flushes its hundreds of runs take a fraction of the time.
-class FileSystemWithoutFlushes : public FileSystem {
+class FileSystemWithoutFlushes : public ForwardingFileSystem {
  public:
-  explicit FileSystemWithoutFlushes(FileSystem& base) : base_(base) {}
-  Result<FileHandle> Open(const std::string& name, OpenMode mode) override {
-    return base_.Open(name, mode);
-  }
-  Result<size_t> ReadAt(FileHandle file, uint64_t offset, uint8_t* data, size_t length) override {
-    return base_.ReadAt(file, offset, data, length);
-  }
-  Status WriteAt(FileHandle file, uint64_t offset, const uint8_t* data, size_t length) override {
-    return base_.WriteAt(file, offset, data, length);
-  }
-  Result<uint64_t> Size(FileHandle file) override { return base_.Size(file); }
-  Status Truncate(FileHandle file, uint64_t size) override { return base_.Truncate(file, size); }
+  using ForwardingFileSystem::ForwardingFileSystem;
   Status Sync(FileHandle) override { return Status::Ok(); }
-  Status Close(FileHandle file) override { return base_.Close(file); }
-  Status Rename(const std::string& from, const std::string& to) override {
-    return base_.Rename(from, to);
-  }
-  Status Remove(const std::string& name) override { return base_.Remove(name); }
-  Result<EntryKind> Stat(const std::string& name) override { return base_.Stat(name); }
-  Result<std::vector<std::string>> ListDirectory(const std::string& directory) override {
-    return base_.ListDirectory(directory);
-  }
   Status SyncDirectory(const std::string&) override { return Status::Ok(); }
-  std::string NameOf(FileHandle file) const override { return base_.NameOf(file); }
-
- private:
-  FileSystem& base_;
 };
 
 struct PassCase {

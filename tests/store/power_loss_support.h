@@ -1,0 +1,219 @@
+// Runs an operation on the store through a power cut after each of its file
+// operations in turn, then starts again as the next program start does, and
+// checks what survived. A scenario says how the store looks before, which
+// days the operation changes and how, and how to run it; the password
+// change and any other operation plug in the same way:
+//
+//   PowerLossScenario scenario;
+//   scenario.name = "save of an existing day";
+//   scenario.set_up = [](StoreContext& context) { return BuildPowerLossStore(context, ""); };
+//   scenario.changes = {{{1994, 3, 15}, {"Neu.", 3}}};
+//   scenario.operation = [](StoreContext& context) { ... return SaveEntry(context, entry); };
+//   ExpectSurvivesEveryPowerCut(scenario);
+//
+// After every cut: the recovery succeeds; every day loads, with the password
+// that VELMO.BIN holds, as before the operation or as after it, and as after
+// it when the operation reported success; no record points past the end of
+// its month file; no work file of a pass is left; a second recovery changes
+// no byte. Cuts are tried clean (nothing unsynced survives) and torn (a
+// prefix of each file's unsynced writes survives).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "store/calendar.h"
+#include "store/index_files.h"
+#include "store/journal_store.h"
+#include "store/memory_file_system.h"
+#include "store/pass_test_support.h"
+#include "store/password_file.h"
+#include "store/power_loss_file_system.h"
+#include "store/redo_record.h"
+#include "store/store_format.h"
+#include "store/store_recovery.h"
+#include "store/year_files.h"
+
+namespace velmo::store::testing {
+
+inline constexpr char kPowerLossDirectory[] = "/journal/";
+
+struct PowerLossScenario {
+  std::string name;
+  // Builds the store through context.files (the disk; the program directory
+  // exists and is empty) and returns every day as it is now.
+  std::function<ExpectedEntries(StoreContext& context)> set_up;
+  // The days the operation changes, as they are after it.
+  ExpectedEntries changes;
+  // Runs the operation. context.files is the layer that cuts the power and
+  // context.password is the one VELMO.BIN holds (empty without the file).
+  std::function<Status(StoreContext& context)> operation;
+  // What the next start runs before anything else; RecoverStore by default.
+  std::function<Status(FileSystem& files, const std::string& program_dir)> recover;
+  // More checks on the recovered store, told whether the operation had
+  // reported success. Optional.
+  std::function<void(FileSystem& files, const std::string& program_dir, bool succeeded)> check;
+  // Unsynced bytes a torn cut keeps of each file.
+  std::vector<size_t> torn_bytes = {0, 1, 17, 700, std::numeric_limits<size_t>::max()};
+  // Where a torn write may end: 1 anywhere, 512 only between disk sectors.
+  size_t sector_size = 1;
+};
+
+// The password VELMO.BIN holds, or "" without the file.
+inline std::string PasswordOnDisk(FileSystem& files, const std::string& program_dir) {
+  Result<bool> exists = FileExistsChecked(files, program_dir + kPasswordFileName);
+  if (!exists.ok() || !*exists) return "";
+  Result<std::string> password = ReadPasswordFile(files, program_dir);
+  EXPECT_TRUE(password.ok()) << password.status().Describe();
+  return password.ok() ? *password : "";
+}
+
+// Every record with a block points inside its month file, which exists.
+inline void ExpectNoRecordPastItsFile(FileSystem& files, const std::string& program_dir) {
+  Result<std::vector<std::string>> index_files = FindIndexFiles(files, program_dir, "VLM_*.IDX");
+  ASSERT_TRUE(index_files.ok()) << index_files.status().Describe();
+  for (const std::string& index_file : *index_files) {
+    Result<std::vector<IndexRecord>> records = ReadYearIndex(files, program_dir + index_file);
+    ASSERT_TRUE(records.ok()) << records.status().Describe();
+    for (const IndexRecord& record : *records) {
+      if (record.length == 0) continue;
+      const Date date = DateOfDayNumber(record.day);
+      const std::string text_name = TextFileName(program_dir, date.month, date.year);
+      Result<std::string> text = ReadWholeFile(files, text_name);
+      ASSERT_TRUE(text.ok()) << index_file << " points into " << text.status().Describe();
+      EXPECT_LE(uint64_t{record.offset} + record.length, text->size())
+          << date.day << "." << date.month << "." << date.year << " in " << index_file;
+    }
+  }
+}
+
+// Each day loads as one of the `allowed` versions (before / after).
+inline void ExpectDaysAreOneOf(FileSystem& files, const std::string& program_dir,
+                               const std::vector<const ExpectedEntries*>& allowed) {
+  StoreContext context = ContextIn(program_dir);
+  context.files = &files;
+  context.password = PasswordOnDisk(files, program_dir);
+  std::map<std::tuple<int, int, int>, bool> days;
+  for (const ExpectedEntries* version : allowed) {
+    for (const auto& [key, saved] : *version) days[key] = true;
+  }
+  for (const auto& [key, unused] : days) {
+    const auto& [year, month, day] = key;
+    EntryRecord entry;
+    entry.date = Date{day, month, year};
+    Status status = LoadEntry(context, entry);
+    ASSERT_TRUE(status.ok()) << status.Describe();
+    bool matched = false;
+    std::string wanted;
+    for (const ExpectedEntries* version : allowed) {
+      auto found = version->find(key);
+      SavedEntry saved = found == version->end() ? SavedEntry{} : found->second;
+      matched = matched || (entry.text == saved.text && entry.mood == saved.mood);
+      wanted += " or \"" + saved.text.substr(0, 40) + "\" (" + std::to_string(saved.mood) + ")";
+    }
+    EXPECT_TRUE(matched) << day << "." << month << "." << year << " loads as \""
+                         << entry.text.substr(0, 40) << "\" (" << int{entry.mood}
+                         << "), wanted" << wanted;
+  }
+}
+
+// A store of a few months in two years: several days a month, each saved
+// twice (dead blocks), packed and plain, a day saved empty after a text, and
+// with a password every other save enciphered. VELMO.BIN holds `password`.
+inline ExpectedEntries BuildPowerLossStore(StoreContext& context, const std::string& password) {
+  ExpectedEntries expected;
+  EXPECT_TRUE(WritePasswordFile(*context.files, context.program_dir, password).ok());
+  int seed = 0;
+  const std::vector<Date> months = {{1, 2, 1994}, {1, 3, 1994}, {1, 12, 1994}, {1, 1, 1995}};
+  for (const Date& month : months) {
+    for (int day : {1, 15, 28}) {
+      for (int version = 0; version < 2; ++version) {
+        context.use_compression = (seed % 3) != 0;
+        context.password = (!password.empty() && seed % 2 == 0) ? password : "";
+        Save(context, expected, Date{day, month.month, month.year},
+             SampleText(seed, 150 + 53 * seed % 700), static_cast<int8_t>(seed % 21 - 10));
+        ++seed;
+      }
+    }
+  }
+  context.password = "";
+  Save(context, expected, Date{28, 12, 1994}, "", 4);
+  return expected;
+}
+
+// Loses the power after each file operation of the scenario's operation in
+// turn (every one, torn or not), recovers and checks; stops at the first
+// failing cut and prints what the operation did up to it.
+inline void ExpectSurvivesEveryPowerCut(const PowerLossScenario& scenario) {
+  SCOPED_TRACE(scenario.name);
+  const std::string directory = kPowerLossDirectory;
+  auto recover = scenario.recover ? scenario.recover
+                                  : [](FileSystem& files, const std::string& program_dir) {
+                                      return RecoverStore(files, program_dir);
+                                    };
+  MemoryFileSystem disk;
+  disk.MakeDirectory(directory);
+  StoreContext set_up_context = ContextIn(directory);
+  set_up_context.files = &disk;
+  const ExpectedEntries before = scenario.set_up(set_up_context);
+  if (::testing::Test::HasFatalFailure()) return;
+  ExpectedEntries after = before;
+  for (const auto& [key, saved] : scenario.changes) after[key] = saved;
+  const std::map<std::string, std::string> start = disk.Files();
+
+  bool completed = false;
+  for (int cut = 1; !completed; ++cut) {
+    for (size_t torn : scenario.torn_bytes) {
+      SCOPED_TRACE("power lost after operation " + std::to_string(cut) + ", torn bytes kept " +
+                   std::to_string(torn) + " in sectors of " +
+                   std::to_string(scenario.sector_size));
+      disk.ReplaceFiles(start);
+      PowerLossFileSystem power(disk);
+      power.CutPowerAfter(cut, torn, scenario.sector_size);
+      StoreContext context = ContextIn(directory);
+      context.files = &power;
+      context.password = PasswordOnDisk(disk, directory);
+      const Status status = scenario.operation(context);
+      if (!power.power_lost()) {
+        // The operation ended before the cut: every cut has been tried.
+        ASSERT_TRUE(status.ok()) << status.Describe();
+        completed = true;
+        power.LosePower(torn, scenario.sector_size);
+      }
+      const std::vector<std::string> log = power.log();
+      power.Restart();
+
+      Status recovered = recover(power, directory);
+      ASSERT_TRUE(recovered.ok()) << recovered.Describe();
+      EXPECT_FALSE(*FileExistsChecked(disk, directory + kTemporaryFileName));
+      EXPECT_FALSE(*FileExistsChecked(disk, directory + kRedoRecordFileName));
+      if (status.ok()) {
+        ExpectDaysAreOneOf(disk, directory, {&after});
+      } else {
+        ExpectDaysAreOneOf(disk, directory, {&before, &after});
+      }
+      ExpectNoRecordPastItsFile(disk, directory);
+      if (scenario.check) scenario.check(disk, directory, status.ok());
+      const std::map<std::string, std::string> recovered_files = disk.Files();
+      Status again = recover(disk, directory);
+      EXPECT_TRUE(again.ok()) << again.Describe();
+      EXPECT_TRUE(disk.Files() == recovered_files) << "a second recovery changed the store";
+
+      if (::testing::Test::HasFailure()) {
+        std::string trace = "the operation " + std::string(status.ok() ? "succeeded" : "failed") +
+                            "; its file operations:\n";
+        for (const std::string& line : log) trace += "  " + line + "\n";
+        ADD_FAILURE() << trace;
+        return;
+      }
+    }
+  }
+}
+
+}  // namespace velmo::store::testing

@@ -1,0 +1,149 @@
+// The save, the reorganisation and the start-up recovery lose the power
+// after each of their file operations in turn; the next start must find every
+// day as before or as after, and as after once the operation said it was done.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "store/power_loss_support.h"
+#include "store/reorganise.h"
+
+namespace velmo::store {
+namespace {
+
+using testing::BuildPowerLossStore;
+using testing::ExpectedEntries;
+using testing::ExpectSurvivesEveryPowerCut;
+using testing::PowerLossScenario;
+using testing::SavedEntry;
+
+struct SaveCase {
+  const char* name;
+  const char* password;  // of the store; the save enciphers with it
+  Date date;
+  SavedEntry entry;
+  bool compressed;
+};
+
+const SaveCase kSaves[] = {
+    {"existing day", "", {15, 3, 1994}, {testing::SampleText(90, 400), 7}, true},
+    {"existing day, plain", "", {1, 2, 1994}, {testing::SampleText(91, 300), -2}, false},
+    {"existing day saved empty", "", {15, 12, 1994}, {"", 5}, false},
+    {"existing day, enciphered", "Rose", {28, 3, 1994}, {testing::SampleText(92, 500), 1}, true},
+    {"new day", "", {20, 3, 1994}, {testing::SampleText(93, 250), 3}, true},
+    {"new month", "", {5, 6, 1994}, {testing::SampleText(94, 350), -9}, false},
+    {"new year", "", {1, 1, 1997}, {testing::SampleText(95, 200), 10}, true},
+    {"new year, enciphered", "Rose", {31, 12, 1996}, {testing::SampleText(96, 200), 0}, false},
+};
+
+void PrintTo(const SaveCase& save, std::ostream* out) { *out << save.name; }
+
+class SaveUnderPowerLoss : public ::testing::TestWithParam<SaveCase> {};
+
+TEST_P(SaveUnderPowerLoss, KeepsTheOldOrTheNewEntryAndTheNewOnceSaved) {
+  const SaveCase& save = GetParam();
+  PowerLossScenario scenario;
+  scenario.name = save.name;
+  const std::string password = save.password;
+  scenario.set_up = [password](StoreContext& context) {
+    return BuildPowerLossStore(context, password);
+  };
+  scenario.changes = {{{save.date.year, save.date.month, save.date.day}, save.entry}};
+  scenario.operation = [&save](StoreContext& context) {
+    context.use_compression = save.compressed;
+    EntryRecord entry;
+    entry.date = save.date;
+    entry.text = save.entry.text;
+    entry.mood = save.entry.mood;
+    return SaveEntry(context, entry);
+  };
+  // A save replaces its day's 32-byte record in place; the format has no
+  // room for more, so it relies on the disk writing a sector whole. Blocks
+  // and new files are torn at any byte all the same: a save never points a
+  // record at them before they are synced.
+  scenario.sector_size = 512;
+  ExpectSurvivesEveryPowerCut(scenario);
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, SaveUnderPowerLoss, ::testing::ValuesIn(kSaves),
+                         [](const ::testing::TestParamInfo<SaveCase>& info) {
+                           std::string name = info.param.name;
+                           for (char& c : name) {
+                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                           }
+                           return name;
+                         });
+
+PowerLossScenario ReorganiseScenario(const std::string& password, bool compress) {
+  PowerLossScenario scenario;
+  scenario.name = std::string("reorganise, ") + (compress ? "packing" : "unpacking") +
+                  (password.empty() ? "" : ", with a password");
+  scenario.set_up = [password](StoreContext& context) {
+    return BuildPowerLossStore(context, password);
+  };
+  scenario.operation = [compress](StoreContext& context) {
+    context.use_compression = compress;
+    return Reorganise(context);
+  };
+  return scenario;
+}
+
+TEST(ReorganiseUnderPowerLoss, LeavesEveryDayAsItWas) {
+  ExpectSurvivesEveryPowerCut(ReorganiseScenario("", true));
+  ExpectSurvivesEveryPowerCut(ReorganiseScenario("Rose", false));
+}
+
+// The recovery itself loses the power: the store is left as a reorganisation
+// cut off after operation N leaves it (VELMO.TMP and VELMO.RDO in every
+// state), and the recovery is cut in turn.
+TEST(RecoveryUnderPowerLoss, FinishesOrUndoesAnInterruptedPassWhateverItIsCutAt) {
+  const std::string directory = testing::kPowerLossDirectory;
+  // How many operations the reorganisation makes.
+  int total = 0;
+  {
+    MemoryFileSystem disk;
+    disk.MakeDirectory(directory);
+    StoreContext context = testing::ContextIn(directory);
+    context.files = &disk;
+    BuildPowerLossStore(context, "Rose");
+    PowerLossFileSystem power(disk);
+    context.files = &power;
+    context.use_compression = true;
+    ASSERT_TRUE(Reorganise(context).ok());
+    total = power.operation_count();
+  }
+  int interrupted_states = 0;
+  for (int cut = 1; cut < total; ++cut) {
+    for (size_t torn : {size_t{0}, size_t{40}}) {
+      PowerLossScenario scenario;
+      scenario.name = "recovery after a reorganisation cut after operation " +
+                      std::to_string(cut) + ", torn bytes kept " + std::to_string(torn);
+      bool left_work = false;
+      scenario.set_up = [&](StoreContext& context) {
+        ExpectedEntries entries = BuildPowerLossStore(context, "Rose");
+        PowerLossFileSystem power(*static_cast<MemoryFileSystem*>(context.files));
+        power.CutPowerAfter(cut, torn);
+        StoreContext cut_context = context;
+        cut_context.files = &power;
+        cut_context.password = "Rose";
+        cut_context.use_compression = true;
+        Reorganise(cut_context);
+        left_work = *FileExistsChecked(*context.files, directory + kRedoRecordFileName) ||
+                    *FileExistsChecked(*context.files, directory + kTemporaryFileName);
+        return entries;
+      };
+      scenario.operation = [&](StoreContext& context) {
+        return RecoverStore(*context.files, context.program_dir);
+      };
+      ExpectSurvivesEveryPowerCut(scenario);
+      if (::testing::Test::HasFailure()) return;
+      interrupted_states += left_work ? 1 : 0;
+    }
+  }
+  // The cuts must have left work for the recovery, or this test tests nothing.
+  EXPECT_GT(interrupted_states, 20);
+}
+
+}  // namespace
+}  // namespace velmo::store
