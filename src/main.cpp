@@ -1,5 +1,7 @@
 // velmo: the journal. It takes no arguments; every file lives in the
 // directory of the program itself.
+#include <unistd.h>
+
 #include <cstdlib>
 
 #include "app/run_journal.h"
@@ -9,6 +11,7 @@
 int main() {
   velmo::JournalRun run;
   run.program_dir = velmo::store::ProgramDir();
+  run.has_terminal = [] { return isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1; };
   run.open_terminal = [](std::string* error) { return tk::OpenSystemTerminal(error); };
   const char* path = std::getenv("PATH");
   run.search_path = path ? path : "";

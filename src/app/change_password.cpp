@@ -4,9 +4,9 @@
 
 #include "app/notice_box.h"
 #include "app/password_dialogs.h"
-#include "store/cipher_pass.h"
+#include "store/password_change.h"
 #include "store/password_file.h"
-#include "store/store_recovery.h"
+#include "store/year_files.h"
 #include "toolkit/button.h"
 #include "toolkit/data_record.h"
 #include "toolkit/message_box.h"
@@ -34,15 +34,6 @@ const char* UnstorableReason(const std::string& password) {
     return "Das Passwort enthält ein Steuerzeichen. Passwort nicht geändert.";
   }
   return nullptr;
-}
-
-// Shows a failed pass. A pass settles the month it stopped in when it can;
-// the recovery that start-up runs is tried now as well, so that the store
-// reads right while the program goes on (what it cannot settle now stays
-// for the next start).
-void ShowFailure(store::JournalState& journal, const store::Status& status) {
-  (void)store::RecoverStore(*journal.files, journal.program_dir);
-  ShowStoreError(Cp("Das Passwort konnte nicht geändert werden."), status);
 }
 
 }  // namespace
@@ -85,46 +76,44 @@ void ChangeJournalPassword(tk::Program& program, DayWindows& days, store::Journa
   }
 
   store::StoreContext context = journal.Context();
-  if (!context.password.empty()) {
-    store::Status deciphered;
-    {
-      ShownNotice notice(program, Cp("Bitte einen Moment warten."), "",
-                         Cp("Die Daten werden entschlüsselt."));
-      deciphered = store::CipherPass(context, context.password, store::CipherTarget::kPlain);
-    }
-    // Months finished before a failure are plain already; the password
-    // file still holds the old key, which the remaining entries need.
-    journal.password_changed = true;
-    if (!deciphered.ok()) {
-      ShowFailure(journal, deciphered);
-      return;
-    }
-    // No entry is enciphered any more: the store's key is empty until the
-    // password file names the new one, so the change below writes the file
-    // and enciphers without a second deciphering pass.
-    context.password.clear();
-  }
-
   store::Status changed;
-  if (wanted.empty()) {
-    changed = store::ChangePassword(context, wanted);
-  } else {
+  store::Status retried;
+  {
+    // pass lock: the change runs while no other program may start a pass.
     ShownNotice notice(program, Cp("Bitte einen Moment warten."), "",
-                       Cp("Die Daten werden verschlüsselt."));
+                       Cp(wanted.empty() ? "Die Daten werden entschlüsselt."
+                                         : "Die Daten werden verschlüsselt."));
     changed = store::ChangePassword(context, wanted);
+    // What failed once may go through now: settle and finish the change as
+    // the next start would, so that one key reads the store again.
+    if (!changed.ok()) retried = store::FinishPasswordChange(context);
   }
-  // The change leaves the key the password file holds. Only when the file
-  // could be neither written nor read back does the key stay empty; the
-  // store is plain then (the file is written before enciphering), so saves
-  // stay plain and shutdown writes the file to match.
-  journal.password = context.password;
   journal.password_changed = true;
-  if (!changed.ok()) {
-    ShowFailure(journal, changed);
+  if (changed.ok()) {
+    journal.password = context.password;
+    tk::MessageBox(
+        Cp(wanted.empty() ? "Das Passwort wurde gelöscht." : "Das Passwort wurde geändert."),
+        tk::message_box::Confirmation | tk::message_box::OKButton);
     return;
   }
-  tk::MessageBox(Cp(wanted.empty() ? "Das Passwort wurde gelöscht." : "Das Passwort wurde geändert."),
-                 tk::message_box::Confirmation | tk::message_box::OKButton);
+  if (retried.ok()) {
+    // Finished, or nothing had changed: the key of the password file.
+    journal.password = context.password;
+    const bool done = journal.password == wanted;
+    ShowStoreError(Cp(done ? "Die Passwortänderung wurde nach einem Fehler abgeschlossen."
+                           : "Das Passwort konnte nicht geändert werden."),
+                   changed);
+    return;
+  }
+  // The change waits for the next start; until then no single key reads
+  // every month. Saves go plain, which the finishing enciphers with the new
+  // password wherever they land; enciphered entries stay locked meanwhile.
+  // When the files cannot even be looked at, the program cannot tell either.
+  store::Result<bool> waiting = store::FileExistsChecked(
+      *journal.files, journal.program_dir + store::kPasswordChangeFileName);
+  store::Result<std::string> in_file = store::ReadPasswordFile(*journal.files, journal.program_dir);
+  journal.password = waiting.ok() && !*waiting && in_file.ok() ? *in_file : std::string();
+  ShowStoreError(Cp("Das Passwort konnte nicht geändert werden."), changed);
 }
 
 }  // namespace velmo

@@ -23,12 +23,13 @@ std::unique_ptr<tk::Dialog> SetPasswordDialog();
 // cmChangePassword. Every open window saves first, still with the old
 // password; then the dialog runs. Different texts, or a password the
 // password file cannot keep, are refused with an error box and change
-// nothing. Otherwise the store is deciphered with the old password and
-// enciphered with the new one, each pass under its notice box, and the
-// password file is written as soon as the store matches it. A store failure
-// is shown with its file; journal.password then holds what the password
-// file holds. The open windows keep their texts; their next save uses the
-// new password.
+// nothing. Otherwise the store is re-keyed in one resumable pass under one
+// notice box (password_change.h). A store failure is shown with its file,
+// and the change is tried to the end once more right away; journal.password
+// then holds what the password file holds, or, when the change still waits
+// for the next start, is empty, so that saves meanwhile stay plain (the
+// finishing enciphers them). The open windows keep their texts; their next
+// save uses the new password.
 void ChangeJournalPassword(tk::Program& program, DayWindows& days, store::JournalState& journal);
 
 }  // namespace velmo

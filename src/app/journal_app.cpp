@@ -11,8 +11,7 @@
 #include "app/list_commands.h"
 #include "app/notice_box.h"
 #include "app/settings_dialog.h"
-#include "store/reorganise.h"
-#include "store/store_recovery.h"
+#include "app/store_passes.h"
 #include "toolkit/menu_bar.h"
 #include "toolkit/message_box.h"
 #include "toolkit/status_line.h"
@@ -179,20 +178,15 @@ void JournalApp::saveWithNotice(const char* first_line, tk::Command message) {
 }
 
 void JournalApp::reorganise() {
+  // The windows are saved before the notice is shown, so that the error box
+  // of a failing save is not hidden under it; nothing is rewritten then.
+  if (!days_.SaveAll().ok()) return;
   store::Status status;
   {
     ShownNotice notice(*this, Cp("Die Datenbank wird reorganisiert."), "", Cp(kPleaseWait));
-    // A failing save has shown its own error box; nothing is rewritten then.
-    if (!days_.SaveAll().ok()) return;
-    status = store::Reorganise(journal_.Context());
+    status = ReorganiseUnderPassLock(journal_.Context());
   }
-  if (!status.ok()) {
-    // The pass stopped inside a month it could not settle: the recovery
-    // that start-up runs puts that month right now, so the store reads
-    // right while the program goes on.
-    store::RecoverStore(*journal_.files, journal_.program_dir);
-    ShowStoreError(Cp("Die Reorganisation ist fehlgeschlagen."), status);
-  }
+  if (!status.ok()) ShowStoreError(Cp("Die Reorganisation ist fehlgeschlagen."), status);
 }
 
 void JournalApp::queueProgramMessage(tk::Command message) {

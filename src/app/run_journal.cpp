@@ -1,16 +1,19 @@
 #include "app/run_journal.h"
 
+#include <cerrno>
 #include <iostream>
 
 #include "app/clock_view.h"
 #include "app/journal_app.h"
+#include "app/notice_box.h"
 #include "app/password_dialogs.h"
+#include "app/store_passes.h"
+#include "store/journal_lock.h"
 #include "store/journal_state.h"
+#include "store/password_change.h"
 #include "store/password_file.h"
 #include "store/program_files.h"
-#include "store/reorganise.h"
 #include "store/settings.h"
-#include "store/store_recovery.h"
 #include "toolkit/message_box.h"
 #include "toolkit/terminal/codepage.h"
 #include "windows/journal_commands.h"
@@ -64,6 +67,31 @@ bool PasswordGate(JournalApp& app, const std::string& password) {
   return false;
 }
 
+// A password change that an earlier run left unfinished is finished before
+// any window can load or save with a key; VELMO.BIN, whose password the gate
+// has just asked for, then holds the new one.
+void FinishInterruptedPasswordChange(JournalApp& app, store::JournalState& journal) {
+  if (!store::PasswordChangeInProgress(*journal.files, journal.program_dir)) return;
+  store::StoreContext context = journal.Context();
+  store::Status finished;
+  {
+    // pass lock: the finishing runs while no other program may start a pass.
+    ShownNotice notice(app, tk::Cp850FromUtf8("Bitte einen Moment warten."), "",
+                       tk::Cp850FromUtf8("Die Passwortänderung wird abgeschlossen."));
+    finished = store::FinishPasswordChange(context);
+  }
+  if (finished.ok()) {
+    journal.password = context.password;
+    return;
+  }
+  // Until a later start finishes it, no single key reads every month: saves
+  // go plain (the finishing enciphers them) and enciphered entries stay
+  // locked.
+  journal.password.clear();
+  ShowStoreError(tk::Cp850FromUtf8("Die Passwortänderung konnte nicht abgeschlossen werden."),
+                 finished);
+}
+
 bool PasswordFileHolds(store::FileSystem& files, const store::JournalState& journal) {
   store::Result<std::string> in_file = store::ReadPasswordFile(files, journal.program_dir);
   return in_file.ok() && *in_file == journal.password;
@@ -72,6 +100,22 @@ bool PasswordFileHolds(store::FileSystem& files, const store::JournalState& jour
 }  // namespace
 
 int RunJournal(const JournalRun& run) {
+  if (run.has_terminal && !run.has_terminal()) {
+    ErrorOut(run) << "velmo: VELMO braucht ein Terminal für Ein- und Ausgabe.\n" << std::flush;
+    return kExitNoTerminal;
+  }
+  // Before any other file is touched: a second program must not even
+  // recover a pass that the first one is running. Held until the end.
+  store::Result<store::JournalLock> folder_lock = store::JournalLock::Acquire(run.program_dir);
+  if (!folder_lock.ok()) {
+    if (folder_lock.status().error() == EWOULDBLOCK) {
+      ConsoleOut(run) << "VELMO läuft bereits in diesem Ordner.\n" << std::flush;
+      return kExitInUse;
+    }
+    ErrorOut(run) << "velmo: " << folder_lock.status().Message() << "\n" << std::flush;
+    return kExitFatal;
+  }
+
   store::FileSystem& files = *run.files;
   store::JournalState journal;
   journal.program_dir = run.program_dir;
@@ -80,7 +124,7 @@ int RunJournal(const JournalRun& run) {
 
   // A month rewrite or password-file replacement that a crash interrupted
   // is settled before anything reads the store.
-  store::Status recovered = store::RecoverStore(files, journal.program_dir);
+  store::Status recovered = RecoverUnderPassLock(journal.program_dir, files);
 
   if (store::FileExists(files, journal.program_dir + store::kPasswordFileName)) {
     store::Result<std::string> password = store::ReadPasswordFile(files, journal.program_dir);
@@ -108,7 +152,7 @@ int RunJournal(const JournalRun& run) {
   std::unique_ptr<tk::Terminal> terminal = run.open_terminal(&terminal_error);
   if (!terminal) {
     ErrorOut(run) << "velmo: " << terminal_error << "\n" << std::flush;
-    return kExitFatal;
+    return kExitNoTerminal;
   }
 
   {
@@ -128,13 +172,14 @@ int RunJournal(const JournalRun& run) {
       terminal.reset();
       return kExitRefused;
     }
+    FinishInterruptedPasswordChange(*app, journal);
 
     if (app->dayWindows().OpenDay(journal.today)) app->dayWindows().EnableSaveCommands(true);
     app->run();
 
     // The quit has validated every entry window, so every entry is saved.
     if (journal.settings.auto_reorg()) {
-      store::Status reorganised = store::Reorganise(journal.Context());
+      store::Status reorganised = ReorganiseUnderPassLock(journal.Context());
       if (!reorganised.ok()) {
         ShowStoreError(tk::Cp850FromUtf8("Die Reorganisation ist fehlgeschlagen."), reorganised);
       }
@@ -148,8 +193,12 @@ int RunJournal(const JournalRun& run) {
   // The password change writes the file as soon as the store matches it;
   // it is rewritten here only when it does not hold the password the
   // entries are enciphered with (a write or read-back failed during the
-  // change), so a file that is right is not replaced for nothing.
-  if (journal.password_changed && !PasswordFileHolds(files, journal)) {
+  // change), so a file that is right is not replaced for nothing. A change
+  // that waits for the next start keeps the file it has: the next start
+  // finishes the change with it.
+  if (journal.password_changed &&
+      !store::PasswordChangeInProgress(files, journal.program_dir) &&
+      !PasswordFileHolds(files, journal)) {
     store::Status written = store::WritePasswordFile(files, journal.program_dir, journal.password);
     if (!written.ok()) {
       // The entries are enciphered with this password: the user must know

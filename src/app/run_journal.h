@@ -18,7 +18,9 @@ namespace velmo {
 // Process exit codes.
 inline constexpr int kExitNormal = 0;
 inline constexpr int kExitRefused = 1;  // wrong password, or the answer N after a read failure
-inline constexpr int kExitFatal = 2;    // the settings file (or the terminal) failed
+inline constexpr int kExitFatal = 2;    // the settings file or the lock file failed
+inline constexpr int kExitInUse = 3;    // another VELMO holds the journal folder
+inline constexpr int kExitNoTerminal = 4;
 
 struct JournalRun {
   std::string program_dir;  // ends in "/"
@@ -32,6 +34,9 @@ struct JournalRun {
   std::ostream* error_out = nullptr;
   std::function<store::Date()> today = store::TodayDate;
   std::string search_path;  // PATH, for finding the manual
+  // A cheap look for a terminal, made before any file is touched, so that
+  // a start without one changes nothing; null: there is one.
+  std::function<bool()> has_terminal;
 };
 
 // Runs the journal; returns the process exit code.

@@ -5,7 +5,6 @@
 
 #include "store/entry_cipher.h"
 #include "store/month_rewrite.h"
-#include "store/password_file.h"
 
 namespace velmo::store {
 
@@ -21,29 +20,6 @@ Status CipherPass(const StoreContext& context, std::string_view key, CipherTarge
     record.enciphered = encipher ? 1 : 0;
     return EncodeStoredBlock(text, false, compressed, {});
   });
-}
-
-Status ChangePassword(StoreContext& context, std::string_view new_password) {
-  const std::string password_name = context.program_dir + kPasswordFileName;
-  if (!IsStorablePassword(new_password)) return Status::Error("write", password_name, EINVAL);
-
-  if (!context.password.empty()) {
-    Status status = CipherPass(context, context.password, CipherTarget::kPlain);
-    if (!status.ok()) return status;
-  }
-  Status written = WritePasswordFile(*context.files, context.program_dir, new_password);
-  if (!written.ok()) {
-    // The replacement may have got as far as the rename; what the file
-    // holds now is the password the next start will use.
-    Result<std::string> in_file = ReadPasswordFile(*context.files, context.program_dir);
-    if (in_file.ok()) context.password = *in_file;
-    return written;
-  }
-  context.password = std::string(new_password);
-  if (!context.password.empty()) {
-    return CipherPass(context, context.password, CipherTarget::kEnciphered);
-  }
-  return Status::Ok();
 }
 
 }  // namespace velmo::store

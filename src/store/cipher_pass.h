@@ -1,10 +1,11 @@
-// Enciphering and deciphering the whole store, and the password change built
-// on them.
+// Enciphering or deciphering the whole store with one key. The password
+// change itself re-keys in one pass (password_change.h).
 #pragma once
 
 #include <string_view>
 
 #include "store/journal_store.h"
+#include "store/password_change.h"
 #include "store/status.h"
 
 namespace velmo::store {
@@ -22,16 +23,5 @@ enum class CipherTarget { kPlain, kEnciphered };
 // record's compressed flag says. An empty key is refused with EINVAL
 // (there is nothing to encipher with), the store untouched.
 Status CipherPass(const StoreContext& context, std::string_view key, CipherTarget target);
-
-// Changes the journal password from context.password to `new_password`:
-// deciphers the store with the old password when one was set, writes the new
-// password file, and enciphers the store with the new password when it is
-// not empty. The password file is written between the two passes, so that at
-// every instant it holds the key of every enciphered entry. context.password
-// follows the password file: it becomes the new password once the file
-// holds it. A password the file cannot keep (password_file.h) is refused
-// with EINVAL before anything changes. On a failure the change stops there
-// and the error names the file.
-Status ChangePassword(StoreContext& context, std::string_view new_password);
 
 }  // namespace velmo::store

@@ -9,6 +9,7 @@
 
 #include "store/calendar.h"
 #include "store/index_files.h"
+#include "store/password_change.h"
 #include "store/redo_record.h"
 #include "store/store_recovery.h"
 #include "store/year_files.h"
@@ -130,6 +131,11 @@ Status CommitRound(FileSystem& files, const std::string& program_dir,
             [](const RedoRecordChange& a, const RedoRecordChange& b) { return a.number < b.number; });
   Status status = WriteChangedRecords(files, program_dir + index_file_name, changes);
   if (!status.ok()) return status;
+  if (round.password_change) {
+    status = MarkPasswordChangeMonthDone(files, program_dir, index_file_name,
+                                         MonthOfTextFileName(round.months.back().text_file_name));
+    if (!status.ok()) return status;
+  }
   return files.Remove(redo);
 }
 
@@ -143,7 +149,8 @@ std::string TextFileNameOf(int month, const std::string& year_text) {
 // round may exist under its name, so that the pass knows to make its removal
 // durable.
 Status RewriteYear(const StoreContext& context, const std::string& index_file_name,
-                   const BlockRewrite& rewrite, bool& committed) {
+                   const BlockRewrite& rewrite, const MonthRewriteOptions& options,
+                   bool& committed) {
   FileSystem& files = *context.files;
   const std::string& program_dir = context.program_dir;
   const std::string index_name = program_dir + index_file_name;
@@ -153,6 +160,7 @@ Status RewriteYear(const StoreContext& context, const std::string& index_file_na
   // to one month, so the months of a round never change the same record.
   std::optional<std::vector<uint8_t>> index;
   RedoRecord round;
+  round.password_change = options.password_change;
   for (int month = 1; month <= 12; ++month) {
     const std::string text_file_name = TextFileNameOf(month, year_text);
     const std::string text_name = program_dir + text_file_name;
@@ -170,6 +178,7 @@ Status RewriteYear(const StoreContext& context, const std::string& index_file_na
     if (!text.ok()) return text.status();
     if (text->size() > kNoOffset) return Status::Error("read", text_name, EFBIG);
 
+    if (options.begin_month) options.begin_month(index_file_name, month);
     MonthPlan plan = PlanMonth(*index, month, *text, rewrite);
     if (plan.new_text.size() > kNoOffset) return Status::Error("write", text_name, EFBIG);
     if (plan.changes.empty() && plan.new_text == *text) continue;
@@ -191,7 +200,8 @@ Status RewriteYear(const StoreContext& context, const std::string& index_file_na
 
 }  // namespace
 
-Status RewriteStoreMonths(const StoreContext& context, const BlockRewrite& rewrite) {
+Status RewriteStoreMonths(const StoreContext& context, const BlockRewrite& rewrite,
+                          const MonthRewriteOptions& options) {
   FileSystem& files = *context.files;
   // A redo record left by an earlier pass must be settled before this pass
   // writes its own in the same place.
@@ -209,7 +219,7 @@ Status RewriteStoreMonths(const StoreContext& context, const BlockRewrite& rewri
     // files of its year rewritten by records nobody loads, and the real
     // index would then point into bytes that are gone.
     if (index_file_name != "VLM_" + YearTextOfIndexName(index_file_name) + ".IDX") continue;
-    Status status = RewriteYear(context, index_file_name, rewrite, committed);
+    Status status = RewriteYear(context, index_file_name, rewrite, options, committed);
     if (!status.ok()) {
       // Best effort; what it cannot settle now, the next start will.
       RecoverStore(files, context.program_dir, RecoveryPreference::kUndoWhilePossible);

@@ -18,7 +18,8 @@
 //   3. Each temporary file is renamed over its month's text file; directory
 //      synced.
 //   4. The changed records (only those) are written into the year's index,
-//      which is synced once.
+//      which is synced once. In a password change (password_change.h) its
+//      progress record is then brought up to the round's last month.
 //   5. VELMO.RDO is removed. Only the last round syncs the directory for
 //      that: the next round's redo record replaces the name, and until then
 //      a redo record that comes back after a power loss names temporary
@@ -30,13 +31,19 @@
 //   - an intact VELMO.RDO: for each month whose temporary file is present,
 //     step 3 had not happened, so its text file and records are the old ones;
 //     it renames the file. For a month whose temporary file is gone the
-//     rename is done. It then finishes step 4 and removes VELMO.RDO;
+//     rename is done. It then finishes step 4 (a password change's progress
+//     included) and removes VELMO.RDO;
 //   - a VELMO.RDO cut off or damaged: it was being written, nothing had
 //     changed yet; it is removed;
 //   - then every temporary file left is removed.
 // The undo removes VELMO.RDO before the temporary files: the other order
 // could leave an intact redo record without its file, which reads as
 // "rename done".
+//
+// The months of a round are renamed in the pass's order, and once one month
+// is undone so is every later one whose temporary file still exists: the
+// months done are always a leading part of the pass, as a password change's
+// progress record counts them.
 //
 // A pass that fails stops at once and settles its round in the same way,
 // undoing each month whose temporary file still exists (the way forward has
@@ -66,6 +73,16 @@ namespace velmo::store {
 // result stores no text (length 0).
 using BlockRewrite = std::function<std::string(IndexRecord& record, std::string_view block)>;
 
+struct MonthRewriteOptions {
+  // Told each month (index file name, 1..12) whose text file exists, before
+  // its first block is rewritten.
+  std::function<void(const std::string& index_file_name, int month)> begin_month;
+  // The pass is a password change: each round's redo record says so, and the
+  // change's progress record is brought up to the round's last month before
+  // its redo record goes (step 4).
+  bool password_change = false;
+};
+
 // Rewrites every month of every year: for each file VLM_*.IDX (in name
 // order; directories so named are skipped, and so are names other than
 // exactly "VLM_" + four characters + ".IDX", which the store never loads
@@ -79,6 +96,7 @@ using BlockRewrite = std::function<std::string(IndexRecord& record, std::string_
 // Settles an interrupted earlier pass first. Stops at the first failure and
 // returns it (file name and errno); the store is then consistent or, at
 // worst, is made so by RecoverStore at the next start.
-Status RewriteStoreMonths(const StoreContext& context, const BlockRewrite& rewrite);
+Status RewriteStoreMonths(const StoreContext& context, const BlockRewrite& rewrite,
+                          const MonthRewriteOptions& options = {});
 
 }  // namespace velmo::store

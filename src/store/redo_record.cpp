@@ -81,6 +81,7 @@ bool EndsWith(std::string_view text, std::string_view suffix) {
 
 std::string EncodeRedoRecord(const RedoRecord& record) {
   std::string out(kMagic);
+  PutByte(out, record.password_change ? 1 : 0);
   Put16(out, static_cast<uint16_t>(record.months.size()));
   for (const RedoMonth& month : record.months) {
     PutName(out, month.text_file_name);
@@ -109,6 +110,9 @@ std::optional<RedoRecord> DecodeRedoRecord(std::string_view bytes) {
   FieldReader reader(body);
   reader.Bytes(kMagic.size());
   RedoRecord record;
+  uint32_t password_change = reader.Unsigned(1);
+  if (password_change > 1) return std::nullopt;
+  record.password_change = password_change == 1;
   uint32_t month_count = reader.Unsigned(2);
   for (uint32_t m = 0; m < month_count && !reader.broken(); ++m) {
     RedoMonth month;
@@ -148,6 +152,15 @@ std::string TemporaryNameOf(std::string_view text_file_name) {
   std::string name(text_file_name);
   if (EndsWith(name, kTextSuffix)) name.resize(name.size() - kTextSuffix.size());
   return name + std::string(kTemporarySuffix);
+}
+
+int MonthOfTextFileName(std::string_view text_file_name) {
+  const std::string_view name = text_file_name;
+  if (name.size() < 2 || name[0] < '0' || name[0] > '9' || name[1] < '0' || name[1] > '9') {
+    return 0;
+  }
+  int month = (name[0] - '0') * 10 + (name[1] - '0');
+  return month <= 12 ? month : 0;
 }
 
 bool IsTemporaryFileName(std::string_view name) {

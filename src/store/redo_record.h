@@ -8,7 +8,10 @@
 //
 //   offset  size  field
 //   0       8     magic "VLMREDO2"
-//   8       2     u16 count of months in the round
+//   8       1     1 when the round re-keys months of a password change
+//                 (password_change.h), whose progress record the recovery
+//                 brings up to the round once it is done; else 0
+//   9       2     u16 count of months in the round, in the pass's order
 //   ..            per month:
 //           1       n1 = length of the month text file's name (no directory)
 //           n1      the month text file's name, for example "03_1994.TXT"
@@ -60,7 +63,8 @@ struct RedoMonth {
 };
 
 struct RedoRecord {
-  std::vector<RedoMonth> months;  // no text file twice
+  bool password_change = false;
+  std::vector<RedoMonth> months;  // in the pass's order, no text file twice
   friend bool operator==(const RedoRecord&, const RedoRecord&) = default;
 };
 
@@ -72,6 +76,8 @@ std::optional<RedoRecord> DecodeRedoRecord(std::string_view bytes);
 // month has its own name, so that a round's files can never be taken for
 // those of another round.
 std::string TemporaryNameOf(std::string_view text_file_name);
+// The month of a text file name "MM_YYYY.TXT" (1..12); 0 for another name.
+int MonthOfTextFileName(std::string_view text_file_name);
 // Whether a name (without the directory) is one TemporaryNameOf gives or
 // the temporary file of earlier versions.
 bool IsTemporaryFileName(std::string_view name);

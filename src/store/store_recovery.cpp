@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "store/password_change.h"
 #include "store/password_file.h"
 #include "store/redo_record.h"
 #include "store/year_files.h"
@@ -66,13 +67,24 @@ Status RemoveDurably(FileSystem& files, const std::string& name) {
   return files.SyncDirectory(DirectoryOf(name));
 }
 
-// Finishes each month of an intact round that can be finished (see
-// month_rewrite.h); a month that cannot is left as it was, its temporary
-// file for the caller to remove.
+// A file being replaced is written beside it first (ReplaceFileContents);
+// the old or the new file is complete under the real name whenever the
+// other exists.
+Status RemoveLeftoverReplacement(FileSystem& files, const std::string& name) {
+  const std::string leftover = name + ".NEW";
+  Result<bool> exists = FileExistsChecked(files, leftover);
+  if (!exists.ok()) return exists.status();
+  return *exists ? RemoveDurably(files, leftover) : Status::Ok();
+}
+
+// Finishes the months of an intact round up to the first that cannot be
+// finished (see month_rewrite.h); that one and the later ones still waiting
+// are left as they were, their temporary files for the caller to remove.
 Status SettleRound(FileSystem& files, const std::string& program_dir, const RedoRecord& redo,
                    RecoveryPreference preference) {
   std::vector<bool> finish(redo.months.size(), true);
   bool renamed = false;
+  bool undoing = false;
   for (size_t m = 0; m < redo.months.size(); ++m) {
     const RedoMonth& month = redo.months[m];
     const std::string text_name = program_dir + month.text_file_name;
@@ -84,8 +96,9 @@ Status SettleRound(FileSystem& files, const std::string& program_dir, const Redo
     // grown since holds saves the new contents lack.
     Result<std::optional<uint64_t>> size = SizeOfFile(files, text_name);
     if (!size.ok()) return size.status();
-    finish[m] = preference == RecoveryPreference::kFinish && size->has_value() &&
-                **size == month.text_size_before;
+    undoing = undoing || preference != RecoveryPreference::kFinish || !size->has_value() ||
+              **size != month.text_size_before;
+    finish[m] = !undoing;
     if (finish[m]) {
       if (Status status = files.Rename(temporary, text_name); !status.ok()) return status;
       renamed = true;
@@ -114,6 +127,17 @@ Status SettleRound(FileSystem& files, const std::string& program_dir, const Redo
     }
     Status status = FinishRecords(files, program_dir + index_file_name, changes);
     if (!status.ok()) return status;
+  }
+  // The finished months are re-keyed now: their password change must know
+  // before the redo record, the last word on them, goes.
+  if (redo.password_change) {
+    for (size_t m = redo.months.size(); m-- > 0;) {
+      if (!finish[m]) continue;
+      const RedoMonth& last = redo.months[m];
+      const int month = MonthOfTextFileName(last.text_file_name);
+      if (month == 0) break;
+      return MarkPasswordChangeMonthDone(files, program_dir, last.index_file_name, month);
+    }
   }
   return Status::Ok();
 }
@@ -153,13 +177,11 @@ Status RecoverStore(FileSystem& files, const std::string& program_dir,
     if (Status synced = files.SyncDirectory(directory); !synced.ok()) return synced;
   }
 
-  // A password file being replaced is written beside it first; the old or
-  // the new file is complete under the real name whenever the other exists.
-  const std::string password_new = program_dir + kPasswordFileName + ".NEW";
-  Result<bool> password_new_exists = FileExistsChecked(files, password_new);
-  if (!password_new_exists.ok()) return password_new_exists.status();
-  if (*password_new_exists) return RemoveDurably(files, password_new);
-  return Status::Ok();
+  if (Status status = RemoveLeftoverReplacement(files, program_dir + kPasswordFileName);
+      !status.ok()) {
+    return status;
+  }
+  return RemoveLeftoverReplacement(files, program_dir + kPasswordChangeFileName);
 }
 
 }  // namespace velmo::store

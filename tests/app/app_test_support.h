@@ -3,6 +3,9 @@
 // whenever the program waits for input, and a journal application on it.
 #pragma once
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -12,6 +15,9 @@
 
 #include "app/clock_view.h"
 #include "app/journal_app.h"
+#include "store/fault_injecting_file_system.h"
+#include "store/journal_lock.h"
+#include "store/redo_record.h"
 #include "store/journal_state.h"
 #include "toolkit/terminal/codepage.h"
 #include "toolkit/terminal/memory_terminal.h"
@@ -111,6 +117,50 @@ class AppOnScreenTest : public ::testing::Test {
   RecordingTerminal terminal{memory};
   store::JournalState journal;
   std::unique_ptr<JournalApp> app;
+};
+
+// Whether some open file holds the pass lock: a reader could not have its
+// shared lock now.
+inline bool PassRunning(const std::string& dir) {
+  int fd = ::open((dir + store::kLockFileName).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct flock region {};
+  region.l_type = F_RDLCK;
+  region.l_whence = SEEK_SET;
+  region.l_start = 1;
+  region.l_len = 1;
+  bool running = ::fcntl(fd, F_OFD_GETLK, &region) == 0 && region.l_type != F_UNLCK;
+  ::close(fd);
+  return running;
+}
+
+// Notes for every operation on a temporary file of a pass whether the pass
+// lock was held.
+class PassWatchingFileSystem : public store::FaultInjectingFileSystem {
+ public:
+  explicit PassWatchingFileSystem(std::string dir)
+      : store::FaultInjectingFileSystem(store::DefaultFileSystem()), dir_(std::move(dir)) {}
+  store::Result<store::FileHandle> Open(const std::string& name, store::OpenMode mode) override {
+    Watch(name);
+    return store::FaultInjectingFileSystem::Open(name, mode);
+  }
+  store::Status Rename(const std::string& from, const std::string& to) override {
+    Watch(from);
+    return store::FaultInjectingFileSystem::Rename(from, to);
+  }
+  store::Status Remove(const std::string& name) override {
+    Watch(name);
+    return store::FaultInjectingFileSystem::Remove(name);
+  }
+  int outside_pass = 0;
+  int inside_pass = 0;
+
+ private:
+  void Watch(const std::string& name) {
+    if (!store::IsTemporaryFileName(name.substr(name.find_last_of('/') + 1))) return;
+    ++(PassRunning(dir_) ? inside_pass : outside_pass);
+  }
+  std::string dir_;
 };
 
 }  // namespace velmo::testing

@@ -10,6 +10,7 @@
 #include "app_test_support.h"
 #include "store/fault_injecting_file_system.h"
 #include "store/journal_store.h"
+#include "store/password_change.h"
 #include "store/password_file.h"
 #include "store/store_recovery.h"
 #include "store/temp_directory.h"
@@ -349,10 +350,20 @@ TEST(ChangePasswordFailure, EveryFailurePointLeavesTheStoreReadableWithTheFilesK
         ASSERT_EQ(app.run(), tk::cm::Quit);
       }
       journal.files = &store::DefaultFileSystem();
+      // A change that still waits leaves the running program without a key
+      // that reads every month: it saves plain meanwhile.
+      const bool waited = store::testing::PathExists(dir / "VELMO.PWC");
+      if (waited) EXPECT_EQ(journal.password, "") << fail_at;
       if (persistent) {
         // The disk that went away is back for the next start, whose
-        // recovery settles the month the pass stopped in.
+        // recovery settles the month the pass stopped in and finishes the
+        // change.
         ASSERT_TRUE(store::RecoverStore(store::DefaultFileSystem(), dir.path()).ok());
+        store::StoreContext next_start = journal.Context();
+        ASSERT_TRUE(store::FinishPasswordChange(next_start).ok());
+      } else {
+        // What failed once goes through when the change is tried again.
+        EXPECT_FALSE(waited) << fail_at;
       }
       const std::string where = "failing at operation " + std::to_string(fail_at) +
                                 (persistent ? " and after" : " once");
@@ -367,7 +378,11 @@ TEST(ChangePasswordFailure, EveryFailurePointLeavesTheStoreReadableWithTheFilesK
       store::Result<std::string> in_file =
           store::ReadPasswordFile(store::DefaultFileSystem(), dir.path());
       ASSERT_TRUE(in_file.ok()) << where;
-      std::vector<std::string> keys = {*in_file, journal.password};
+      std::vector<std::string> keys = {*in_file};
+      // A program whose disk went away for good cannot tell whether the
+      // change waits; it gives up its key then (saves plain) rather than
+      // guess one.
+      if (!waited && !(persistent && journal.password.empty())) keys.push_back(journal.password);
       for (const std::string& key : keys) {
         store::StoreContext context = journal.Context();
         context.password = key;

@@ -12,9 +12,11 @@
 #include "store/journal_store.h"
 #include "store/temp_directory.h"
 #include "toolkit/desktop.h"
+#include "toolkit/editor.h"
 #include "toolkit/help_file.h"
 #include "toolkit/help_window.h"
 #include "toolkit/window.h"
+#include "windows/entry_window.h"
 #include "windows/journal_commands.h"
 
 namespace velmo {
@@ -220,6 +222,69 @@ TEST_F(JournalAppTest, ReorganiseFailureShowsTheFileAndKeepsRunning) {
   ASSERT_NE(error, nullptr);
   EXPECT_TRUE(error->contains("Input/output error")) << error->text();
   EXPECT_EQ(ReadFileBytes(dir / "12_2026.TXT"), "Eintrag");
+}
+
+TEST_F(JournalAppTest, ReorganiseRunsUnderThePassLock) {
+  store::StoreContext context = journal.Context();
+  store::EntryRecord entry;
+  entry.date = {3, 12, 2026};
+  entry.text = "Erster Versuch";
+  ASSERT_TRUE(store::SaveEntry(context, entry).ok());
+  entry.text = "Zweiter";
+  ASSERT_TRUE(store::SaveEntry(context, entry).ok());
+  testing::PassWatchingFileSystem watching(dir.path());
+  journal.files = &watching;
+  app->putEvent(tk::Event::Message(tk::ev::Command, cmReorganise));
+  memory.pushKey(tk::key::AltX);
+  app->run();
+  journal.files = &store::DefaultFileSystem();
+  EXPECT_EQ(ReadFileBytes(dir / "12_2026.TXT"), "Zweiter");
+  EXPECT_GE(watching.inside_pass, 2);  // written and renamed
+  EXPECT_EQ(watching.outside_pass, 0);
+  EXPECT_FALSE(testing::PassRunning(dir.path()));
+}
+
+TEST_F(JournalAppTest, FailingSaveBeforeAReorganisationShowsItsErrorWithoutTheNotice) {
+  store::StoreContext context = journal.Context();
+  store::EntryRecord entry;
+  entry.date = {3, 12, 2026};
+  entry.text = "Erster Versuch";
+  ASSERT_TRUE(store::SaveEntry(context, entry).ok());
+  entry.text = "Zweiter";
+  ASSERT_TRUE(store::SaveEntry(context, entry).ok());
+  const std::string month = ReadFileBytes(dir / "12_2026.TXT");
+
+  ASSERT_TRUE(app->dayWindows().OpenDay({16, 11, 2026}));  // another month file
+  const std::string typed = Cp("Geht nicht verloren");
+  app->dayWindows().Slot(1)->editor()->setText(typed.data(), typed.size());
+  store::FaultInjectingFileSystem failing(store::DefaultFileSystem());
+  failing.FailOperation(1, ENOSPC, false);
+  journal.files = &failing;
+  // The save at the end of the run goes through without asking.
+  journal.settings.Flags |= store::Settings::kAutoSave;
+
+  terminal.record_flushes = true;
+  app->putEvent(tk::Event::Message(tk::ev::Command, cmReorganise));
+  memory.pushKey(tk::key::Enter);  // closes the save's error box
+  memory.pushKey(tk::key::AltX);
+  app->run();
+  journal.files = &store::DefaultFileSystem();
+
+  const Screen* error = FirstShowing(terminal.screens, "No space left on device");
+  ASSERT_NE(error, nullptr) << terminal.screens.back().text();
+  EXPECT_TRUE(error->contains("konnte nicht gespeichert werden.")) << error->text();
+  // The command stopped at the failed save: no notice at any time, and the
+  // dead space of the month is still there.
+  EXPECT_EQ(FirstShowing(terminal.screens, "Die Datenbank wird reorganisiert."), nullptr);
+  for (const Screen& screen : terminal.screens) {
+    EXPECT_FALSE(screen.contains("Bitte warten Sie einen Moment !")) << screen.text();
+  }
+  EXPECT_EQ(ReadFileBytes(dir / "12_2026.TXT"), month);
+  // The save at the end kept the text.
+  store::EntryRecord kept;
+  kept.date = {16, 11, 2026};
+  ASSERT_TRUE(store::LoadEntry(journal.Context(), kept).ok());
+  EXPECT_EQ(kept.text, typed);
 }
 
 TEST(AppPalette, HelpWindowColoursInEveryScreenMode) {

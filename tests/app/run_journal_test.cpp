@@ -1,13 +1,19 @@
 #include "app/run_journal.h"
 
 #include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <map>
 #include <sstream>
 
 #include "app_test_support.h"
 #include "store/fault_injecting_file_system.h"
+#include "store/journal_lock.h"
 #include "store/journal_store.h"
 #include "store/password_file.h"
 #include "store/temp_directory.h"
@@ -21,6 +27,8 @@ using store::testing::TempDirectory;
 using store::testing::WriteFileBytes;
 using testing::Cp;
 using testing::FirstShowing;
+using testing::PassRunning;
+using testing::PassWatchingFileSystem;
 using testing::RecordingTerminal;
 
 constexpr char kDefaultSettingsFile[] =
@@ -42,6 +50,15 @@ class FailingOpenFileSystem : public store::FaultInjectingFileSystem {
  private:
   std::string suffix_;
 };
+
+// Every file of the folder with its bytes.
+std::map<std::string, std::string> FolderContents(const std::string& dir) {
+  std::map<std::string, std::string> contents;
+  for (const auto& item : std::filesystem::directory_iterator(dir)) {
+    contents[item.path().filename().string()] = ReadFileBytes(item.path().string());
+  }
+  return contents;
+}
 
 class RunJournalTest : public ::testing::Test {
  protected:
@@ -388,6 +405,116 @@ TEST_F(RunJournalTest, PasswordChangedInARunIsTheGatesPasswordOnTheNext) {
   ASSERT_TRUE(store::LoadEntry(context, loaded).ok());
   EXPECT_TRUE(loaded.enciphered);
   EXPECT_EQ(loaded.text, "Vor dem Passwort");
+}
+
+TEST_F(RunJournalTest, WithoutATerminalNoFileIsCreatedOrChanged) {
+  struct Case {
+    const char* name;
+    bool leftover;  // an interrupted pass the recovery would settle
+  };
+  for (const Case& c : {Case{"empty folder", false}, Case{"interrupted pass", true}}) {
+    SCOPED_TRACE(c.name);
+    if (c.leftover) WriteFileBytes(dir / "VELMO.TMP", "half a month");
+    std::map<std::string, std::string> before = FolderContents(dir.path());
+    logged.Reset();
+    errors.str("");
+    run.has_terminal = [] { return false; };
+    EXPECT_EQ(Run(), kExitNoTerminal);
+    EXPECT_EQ(FolderContents(dir.path()), before);
+    EXPECT_FALSE(PathExists(dir / store::kLockFileName));
+    EXPECT_TRUE(logged.log().empty());
+    EXPECT_EQ(terminals_opened, 0);
+    EXPECT_EQ(errors.str(), "velmo: VELMO braucht ein Terminal für Ein- und Ausgabe.\n");
+    EXPECT_EQ(console_out.str(), "");
+  }
+}
+
+TEST_F(RunJournalTest, TerminalThatCannotBeOpenedEndsWithTheNoTerminalCode) {
+  run.open_terminal = [](std::string* error) -> std::unique_ptr<tk::Terminal> {
+    *error = "unknown terminal type (TERM)";
+    return nullptr;
+  };
+  EXPECT_EQ(Run(), kExitNoTerminal);
+  EXPECT_EQ(errors.str(), "velmo: unknown terminal type (TERM)\n");
+}
+
+TEST_F(RunJournalTest, SecondProgramOnTheFolderIsRefusedAndTouchesNothing) {
+  WriteFileBytes(dir / "VELMO.TMP", "half a month");  // the first one's pass
+  WriteFileBytes(dir / "VELMO.INI", kDefaultSettingsFile);
+  {
+    // An open file of its own conflicts as another process's would.
+    store::Result<store::JournalLock> first = store::JournalLock::Acquire(dir.path());
+    ASSERT_TRUE(first.ok());
+    std::map<std::string, std::string> before = FolderContents(dir.path());
+    memory.pushKey(tk::key::AltX);
+    EXPECT_EQ(Run(), kExitInUse);
+    EXPECT_EQ(console_out.str(), "VELMO läuft bereits in diesem Ordner.\n");
+    EXPECT_EQ(FolderContents(dir.path()), before);
+    EXPECT_TRUE(logged.log().empty());
+    EXPECT_EQ(terminals_opened, 0);
+  }
+  // Once the first has ended, the folder is free again.
+  EXPECT_EQ(Run(), kExitNormal);
+  EXPECT_EQ(terminals_opened, 1);
+  EXPECT_FALSE(PathExists(dir / "VELMO.TMP"));
+}
+
+TEST_F(RunJournalTest, FolderStaysLockedWhileTheProgramRuns) {
+  int refusals = 0;
+  int probes = 0;
+  auto open = run.open_terminal;
+  run.open_terminal = [&](std::string* error) {
+    auto terminal = open(error);
+    recording->on_wait = [&] {
+      ++probes;
+      store::Result<store::JournalLock> other = store::JournalLock::Acquire(dir.path());
+      if (!other.ok() && other.status().error() == EWOULDBLOCK) ++refusals;
+    };
+    return terminal;
+  };
+  memory.pushIdle();
+  memory.pushKey(tk::key::AltX);
+  EXPECT_EQ(Run(), kExitNormal);
+  EXPECT_GT(probes, 0);
+  EXPECT_EQ(refusals, probes);
+  struct stat info;
+  ASSERT_EQ(::stat((dir / store::kLockFileName).c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  EXPECT_TRUE(store::JournalLock::Acquire(dir.path()).ok());
+}
+
+TEST_F(RunJournalTest, RecoveryAndAutoReorgRunUnderThePassLock) {
+  store::StoreContext context;
+  context.program_dir = dir.path();
+  context.today = store::DayNumberOf(16, 12, 2026);
+  store::EntryRecord entry;
+  entry.date = {3, 12, 2026};
+  entry.text = "Erster Versuch";
+  ASSERT_TRUE(store::SaveEntry(context, entry).ok());
+  entry.text = "Zweiter";  // leaves dead space for the reorganisation
+  ASSERT_TRUE(store::SaveEntry(context, entry).ok());
+  WriteFileBytes(dir / "VELMO.TMP", "half a month");
+  WriteFileBytes(dir / "VELMO.INI", "[VELMO]\r\nAutoReorg=YES\r\n");
+
+  PassWatchingFileSystem watching(dir.path());
+  run.files = &watching;
+  bool pass_while_running = true;
+  auto open = run.open_terminal;
+  run.open_terminal = [&](std::string* error) {
+    auto terminal = open(error);
+    recording->on_wait = [&] { pass_while_running = PassRunning(dir.path()); };
+    return terminal;
+  };
+  memory.pushKey(tk::key::AltX);
+  EXPECT_EQ(Run(), kExitNormal);
+  EXPECT_FALSE(PathExists(dir / "VELMO.TMP"));
+  EXPECT_EQ(ReadFileBytes(dir / "12_2026.TXT"), "Zweiter");
+  // The recovery removed the leftover, the reorganisation wrote and renamed
+  // its own: every time inside the pass, and never while the user works.
+  EXPECT_GE(watching.inside_pass, 3);
+  EXPECT_EQ(watching.outside_pass, 0);
+  EXPECT_FALSE(pass_while_running);
+  EXPECT_FALSE(PassRunning(dir.path()));
 }
 
 TEST_F(RunJournalTest, InterruptEndsInOrderAndKeepsTheSettings) {

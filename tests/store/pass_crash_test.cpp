@@ -12,6 +12,7 @@
 
 #include "store/cipher_pass.h"
 #include "store/redo_record.h"
+#include "store/password_change.h"
 #include "store/reorganise.h"
 #include "store/store_recovery.h"
 #include "store/pass_test_support.h"
@@ -79,7 +80,7 @@ TEST(PassCrash, KilledAtRandomInstantsTheStoreRecoversWhole) {
       long delay = std::uniform_int_distribution<long>(0, duration)(random);
       killed += RunPassInChild(work.path(), pass, delay) ? 1 : 0;
       interrupted_rounds += InsideARound(work.path()) ? 1 : 0;
-      Status recovered = RecoverStore(DefaultFileSystem(), work.path());
+      Status recovered = testing::RecoverAsNextStart(DefaultFileSystem(), work.path());
       ASSERT_TRUE(recovered.ok()) << recovered.Describe();
       testing::ExpectStoreIntact(work.path(), expected,
                                  std::string(name) + ", killed after " + std::to_string(delay) +

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "store/cipher_pass.h"
+#include "store/password_change.h"
 #include "store/fault_injecting_file_system.h"
 #include "store/forwarding_file_system.h"
 #include "store/reorganise.h"
@@ -81,7 +82,7 @@ TEST(PassFailure, EveryFailingOperationLeavesARecoverableStore) {
           ASSERT_FALSE(status.ok()) << "a failure was reported as success";
           EXPECT_EQ(status.error(), ENOSPC);
         }
-        Status recovered = RecoverStore(unflushed, work.path());
+        Status recovered = testing::RecoverAsNextStart(unflushed, work.path());
         ASSERT_TRUE(recovered.ok()) << recovered.Describe();
         testing::ExpectStoreIntact(work.path(), expected, trace);
         if (::testing::Test::HasFailure()) {

@@ -20,8 +20,10 @@
 #include "store/calendar.h"
 #include "store/store_format.h"
 #include "store/journal_store.h"
+#include "store/password_change.h"
 #include "store/password_file.h"
 #include "store/redo_record.h"
+#include "store/store_recovery.h"
 #include "store/temp_directory.h"
 
 namespace velmo::store::testing {
@@ -120,6 +122,15 @@ inline ExpectedEntries BuildMixedStore(const std::string& directory, const std::
   return expected;
 }
 
+// What the next start does before any window opens: settle an interrupted
+// month, then finish a password change that waits.
+inline Status RecoverAsNextStart(FileSystem& files, const std::string& directory) {
+  if (Status recovered = RecoverStore(files, directory); !recovered.ok()) return recovered;
+  StoreContext context = ContextIn(directory);
+  context.files = &files;
+  return FinishPasswordChange(context);
+}
+
 // Every expected entry loads with the password that the password file holds
 // as exactly the text and mood it was saved with; no work file is left.
 inline void ExpectStoreIntact(const std::string& directory, const ExpectedEntries& expected,
@@ -130,6 +141,7 @@ inline void ExpectStoreIntact(const std::string& directory, const ExpectedEntrie
   for (const auto& entry : std::filesystem::directory_iterator(directory)) {
     EXPECT_FALSE(IsTemporaryFileName(entry.path().filename().string())) << entry.path();
   }
+  EXPECT_FALSE(PathExists(directory + "VELMO.PWC"));
   StoreContext context = ContextIn(directory);
   if (PathExists(directory + kPasswordFileName)) {
     Result<std::string> password = ReadPasswordFile(*context.files, directory);

@@ -49,7 +49,7 @@ RedoRecord SampleRedoRecord() {
 TEST(RedoRecord, ReadsBackAndRejectsEveryCutOrFlippedByte) {
   const RedoRecord record = SampleRedoRecord();
   const std::string bytes = EncodeRedoRecord(record);
-  ASSERT_EQ(bytes.size(), 8u + 2u + (12u + 13u + 4u + 4u + 2u + 3u * 66u) +
+  ASSERT_EQ(bytes.size(), 8u + 1u + 2u + (12u + 13u + 4u + 4u + 2u + 3u * 66u) +
                               (12u + 13u + 4u + 4u + 2u) + 4u);
   std::optional<RedoRecord> decoded = DecodeRedoRecord(bytes);
   ASSERT_TRUE(decoded.has_value());
@@ -192,16 +192,28 @@ TEST(RecoverStore, UndoesWhatIsNotDecided) {
 }
 
 // The program went on after the pass failed before the renames and saved a
-// day of March: March is undone with its save kept, April finished.
-TEST(RecoverStore, UndoesOnlyTheMonthSavedIntoAfterTheFailure) {
-  InterruptedRound round(0);
-  const std::string& dir = round.directory.path();
-  testing::Save(ContextIn(dir), round.expected, Date{6, 3, 1994}, "später", 6);
-  std::string march = ReadFileBytes(TextFileName(dir, 3, 1994));
-  ASSERT_TRUE(RecoverStore(DefaultFileSystem(), dir).ok());
-  EXPECT_EQ(ReadFileBytes(TextFileName(dir, 3, 1994)), march);
-  EXPECT_EQ(ReadFileBytes(TextFileName(dir, 4, 1994)), "April");
-  testing::ExpectStoreIntact(dir, round.expected, "March undone, April finished");
+// day: that month and every later one of the round are undone, the save
+// kept, the months before it finished; so the months done are always the
+// leading ones, as a password change counts them.
+TEST(RecoverStore, UndoesFromTheMonthSavedIntoAfterTheFailure) {
+  struct Case {
+    Date saved;
+    std::string march_after;  // empty: March undone
+  };
+  for (const Case& c : {Case{{6, 3, 1994}, ""}, Case{{2, 4, 1994}, "neudazu"}}) {
+    SCOPED_TRACE("saved into month " + std::to_string(c.saved.month));
+    InterruptedRound round(0);
+    const std::string& dir = round.directory.path();
+    testing::Save(ContextIn(dir), round.expected, c.saved, "später", 6);
+    std::map<int, std::string> texts;
+    for (int month : {3, 4}) texts[month] = ReadFileBytes(TextFileName(dir, month, 1994));
+    if (!c.march_after.empty()) texts[3] = c.march_after;
+    ASSERT_TRUE(RecoverStore(DefaultFileSystem(), dir).ok());
+    for (int month : {3, 4}) {
+      EXPECT_EQ(ReadFileBytes(TextFileName(dir, month, 1994)), texts[month]) << month;
+    }
+    testing::ExpectStoreIntact(dir, round.expected, "undone from the month saved into");
+  }
 }
 
 // A power loss can bring back the redo record of a finished round whose
