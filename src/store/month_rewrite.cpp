@@ -211,6 +211,7 @@ Status RewriteStoreMonths(const StoreContext& context, const BlockRewrite& rewri
   Result<std::vector<std::string>> index_files =
       FindIndexFiles(files, context.program_dir, "VLM_*.IDX");
   if (!index_files.ok()) return index_files.status();
+  const std::string directory = DirectoryOf(context.program_dir + kRedoRecordFileName);
   bool committed = false;
   for (const std::string& index_file_name : *index_files) {
     // Only the index that loading and saving use drives a rewrite. Another
@@ -221,15 +222,17 @@ Status RewriteStoreMonths(const StoreContext& context, const BlockRewrite& rewri
     if (index_file_name != "VLM_" + YearTextOfIndexName(index_file_name) + ".IDX") continue;
     Status status = RewriteYear(context, index_file_name, rewrite, options, committed);
     if (!status.ok()) {
-      // Best effort; what it cannot settle now, the next start will.
+      // Best effort; what it cannot settle now, the next start will. The
+      // program goes on saving after a failed pass, so the removal of an
+      // earlier round's redo record must become durable here as well.
       RecoverStore(files, context.program_dir, RecoveryPreference::kUndoWhilePossible);
+      if (committed) files.SyncDirectory(directory);
       return status;
     }
   }
   // The last round's redo record is gone for good only once its removal is
   // durable; a save after the pass must never meet it again.
-  if (committed) return files.SyncDirectory(DirectoryOf(context.program_dir + kRedoRecordFileName));
-  return Status::Ok();
+  return committed ? files.SyncDirectory(directory) : Status::Ok();
 }
 
 }  // namespace velmo::store

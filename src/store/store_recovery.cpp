@@ -34,18 +34,17 @@ Status FinishRecords(FileSystem& files, const std::string& index_name,
   std::vector<uint8_t> bytes(kIndexFileSize);
   Result<size_t> got = files.ReadAt(index.handle(), 0, bytes.data(), bytes.size());
   if (!got.ok()) return got.status();
-  bool written = false;
   for (const RedoRecordChange* change : changes) {
     size_t position = size_t{change->number} * kIndexRecordSize;
     if (position + kIndexRecordSize > *got) continue;
     if (!StillAwaitsChange(&bytes[position], *change)) continue;
     Status status = files.WriteAt(index.handle(), position, change->after.data(), kIndexRecordSize);
     if (!status.ok()) return status;
-    written = true;
   }
-  if (written) {
-    if (Status synced = files.Sync(index.handle()); !synced.ok()) return synced;
-  }
+  // Even when every record already reads as changed: the pass that wrote
+  // them may have failed before its sync, and they must be durable before
+  // the redo record goes.
+  if (Status synced = files.Sync(index.handle()); !synced.ok()) return synced;
   return index.Close();
 }
 

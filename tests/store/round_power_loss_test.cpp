@@ -4,9 +4,12 @@
 // them, never some of each, and no file of an unfinished round is left.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <map>
+#include <vector>
 #include <string>
 
+#include "store/fault_injecting_file_system.h"
 #include "store/password_change.h"
 #include "store/power_loss_support.h"
 #include "store/reorganise.h"
@@ -98,6 +101,80 @@ TEST(RoundUnderPowerLoss, EachYearIsWhollyBeforeOrWhollyAfter) {
     };
     scenario.torn_bytes = {0, 40};
     testing::ExpectSurvivesEveryPowerCut(scenario);
+    if (::testing::Test::HasFailure()) return;
+  }
+}
+
+// Once a pass or a recovery has reported success, a power loss takes none of
+// its work back: no redo record of a finished round comes back to meet the
+// saves that follow, and no temporary file.
+TEST(RoundUnderPowerLoss, WhatIsReportedDoneStaysDone) {
+  const std::string directory = testing::kPowerLossDirectory;
+  MemoryFileSystem disk;
+  disk.MakeDirectory(directory);
+  StoreContext set_up = testing::ContextIn(directory);
+  set_up.files = &disk;
+  BuildPowerLossStore(set_up, "Rose");
+  const std::map<std::string, std::string> start = disk.Files();
+
+  auto reorganise = [&](PowerLossFileSystem& power) {
+    StoreContext context = testing::ContextIn(directory);
+    context.files = &power;
+    context.password = "Rose";
+    context.use_compression = true;
+    return Reorganise(context);
+  };
+  int total = 0;
+  {
+    PowerLossFileSystem power(disk);
+    ASSERT_TRUE(reorganise(power).ok());
+    total = power.operation_count();
+    const std::map<std::string, std::string> done = disk.Files();
+    power.LosePower();
+    power.Restart();
+    EXPECT_TRUE(disk.Files() == done) << "a power loss took back part of a finished pass";
+  }
+  // A pass whose operation N fails settles its round at once; what it left
+  // stays as it is.
+  for (int failing = 1; failing < total; ++failing) {
+    SCOPED_TRACE("operation " + std::to_string(failing) + " of the pass failed");
+    disk.ReplaceFiles(start);
+    PowerLossFileSystem power(disk);
+    FaultInjectingFileSystem faulty(power);
+    faulty.FailOperation(failing, ENOSPC, false);
+    StoreContext context = testing::ContextIn(directory);
+    context.files = &faulty;
+    context.password = "Rose";
+    context.use_compression = true;
+    EXPECT_FALSE(Reorganise(context).ok());
+    const std::map<std::string, std::string> settled = disk.Files();
+    power.LosePower();
+    power.Restart();
+    EXPECT_TRUE(disk.Files() == settled) << "a power loss took back part of the settling";
+    if (::testing::Test::HasFailure()) {
+      for (const std::string& line : faulty.log()) ADD_FAILURE() << line;
+      for (const auto& [name, bytes] : disk.Files()) {
+        if (!settled.count(name) || settled.at(name) != bytes) ADD_FAILURE() << "now " << name;
+      }
+      for (const auto& [name, bytes] : settled) {
+        if (!disk.Files().count(name)) ADD_FAILURE() << "gone " << name;
+      }
+    }
+    if (::testing::Test::HasFailure()) return;
+  }
+  // The recovery of a pass cut after each operation in turn.
+  for (int cut = 1; cut < total; ++cut) {
+    SCOPED_TRACE("pass cut after operation " + std::to_string(cut));
+    disk.ReplaceFiles(start);
+    PowerLossFileSystem power(disk);
+    power.CutPowerAfter(cut);
+    reorganise(power);
+    power.Restart();
+    ASSERT_TRUE(RecoverStore(power, directory).ok());
+    const std::map<std::string, std::string> recovered = disk.Files();
+    power.LosePower();
+    power.Restart();
+    EXPECT_TRUE(disk.Files() == recovered) << "a power loss took back part of the recovery";
     if (::testing::Test::HasFailure()) return;
   }
 }
