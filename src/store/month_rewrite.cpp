@@ -125,7 +125,11 @@ Status CommitRound(FileSystem& files, const std::string& program_dir,
     if (!renamed.ok()) return renamed;
     changes.insert(changes.end(), month.changes.begin(), month.changes.end());
   }
-  if (Status status = files.SyncDirectory(directory); !status.ok()) return status;
+  // No directory sync before the records: should the renames be lost with
+  // the power, the records are not, but the redo record and the temporary
+  // files are durable and the recovery renames again. The next round's
+  // directory sync (or the pass's last) makes the renames durable together
+  // with the removal of this round's redo record.
 
   std::sort(changes.begin(), changes.end(),
             [](const RedoRecordChange& a, const RedoRecordChange& b) { return a.number < b.number; });

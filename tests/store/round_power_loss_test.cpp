@@ -162,6 +162,18 @@ TEST(RoundUnderPowerLoss, WhatIsReportedDoneStaysDone) {
     }
     if (::testing::Test::HasFailure()) return;
   }
+  // Temporary files left alone, as a round undone after a failure leaves
+  // them when the power goes before their removal is durable.
+  {
+    disk.ReplaceFiles(start);
+    disk.SetFile(directory + "03_1994.TMP", "halb");
+    disk.SetFile(directory + "12_1994.TMP", "");
+    PowerLossFileSystem power(disk);
+    ASSERT_TRUE(RecoverStore(power, directory).ok());
+    power.LosePower();
+    power.Restart();
+    EXPECT_TRUE(disk.Files() == start) << "a power loss brought back removed temporary files";
+  }
   // The recovery of a pass cut after each operation in turn.
   for (int cut = 1; cut < total; ++cut) {
     SCOPED_TRACE("pass cut after operation " + std::to_string(cut));
