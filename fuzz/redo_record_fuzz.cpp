@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!record) return 0;
   if (velmo::store::EncodeRedoRecord(*record) != bytes) std::abort();
   for (const velmo::store::RedoMonth& month : record->months) {
-    if (velmo::store::TemporaryNameOf(month.text_file_name) == month.text_file_name) std::abort();
+    if (velmo::store::TemporaryNameOf(*record, month) == month.text_file_name) std::abort();
   }
   return 0;
 }

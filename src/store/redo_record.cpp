@@ -10,6 +10,7 @@ namespace velmo::store {
 namespace {
 
 constexpr std::string_view kMagic = "VLMREDO2";
+constexpr std::string_view kMonthByMonthMagic = "VLMREDO1";
 constexpr std::string_view kTextSuffix = ".TXT";
 constexpr std::string_view kTemporarySuffix = ".TMP";
 
@@ -80,9 +81,11 @@ bool EndsWith(std::string_view text, std::string_view suffix) {
 }  // namespace
 
 std::string EncodeRedoRecord(const RedoRecord& record) {
-  std::string out(kMagic);
-  PutByte(out, record.password_change ? 1 : 0);
-  Put16(out, static_cast<uint16_t>(record.months.size()));
+  std::string out(record.month_by_month ? kMonthByMonthMagic : kMagic);
+  if (!record.month_by_month) {
+    PutByte(out, record.password_change ? 1 : 0);
+    Put16(out, static_cast<uint16_t>(record.months.size()));
+  }
   for (const RedoMonth& month : record.months) {
     PutName(out, month.text_file_name);
     PutName(out, month.index_file_name);
@@ -94,15 +97,16 @@ std::string EncodeRedoRecord(const RedoRecord& record) {
       out.append(change.before.begin(), change.before.end());
       out.append(change.after.begin(), change.after.end());
     }
+    if (record.month_by_month) break;
   }
   Put32(out, TextCrc(out));
   return out;
 }
 
 std::optional<RedoRecord> DecodeRedoRecord(std::string_view bytes) {
-  if (bytes.size() < kMagic.size() + 4 || bytes.substr(0, kMagic.size()) != kMagic) {
-    return std::nullopt;
-  }
+  if (bytes.size() < kMagic.size() + 4) return std::nullopt;
+  const std::string_view magic = bytes.substr(0, kMagic.size());
+  if (magic != kMagic && magic != kMonthByMonthMagic) return std::nullopt;
   std::string_view body = bytes.substr(0, bytes.size() - 4);
   FieldReader crc_reader(bytes.substr(body.size()));
   if (crc_reader.Unsigned(4) != TextCrc(body)) return std::nullopt;
@@ -110,10 +114,14 @@ std::optional<RedoRecord> DecodeRedoRecord(std::string_view bytes) {
   FieldReader reader(body);
   reader.Bytes(kMagic.size());
   RedoRecord record;
-  uint32_t password_change = reader.Unsigned(1);
-  if (password_change > 1) return std::nullopt;
-  record.password_change = password_change == 1;
-  uint32_t month_count = reader.Unsigned(2);
+  record.month_by_month = magic == kMonthByMonthMagic;
+  uint32_t month_count = 1;
+  if (!record.month_by_month) {
+    uint32_t password_change = reader.Unsigned(1);
+    if (password_change > 1) return std::nullopt;
+    record.password_change = password_change == 1;
+    month_count = reader.Unsigned(2);
+  }
   for (uint32_t m = 0; m < month_count && !reader.broken(); ++m) {
     RedoMonth month;
     month.text_file_name = std::string(reader.Bytes(reader.Unsigned(1)));
@@ -146,6 +154,11 @@ std::optional<RedoRecord> DecodeRedoRecord(std::string_view bytes) {
   }
   if (reader.broken() || reader.position() != body.size()) return std::nullopt;
   return record;
+}
+
+std::string TemporaryNameOf(const RedoRecord& record, const RedoMonth& month) {
+  return record.month_by_month ? std::string(kTemporaryFileName)
+                               : TemporaryNameOf(month.text_file_name);
 }
 
 std::string TemporaryNameOf(std::string_view text_file_name) {

@@ -27,6 +27,11 @@
 // The new contents of a month wait under the name TemporaryNameOf(its text
 // file) until they take the text file's name.
 //
+// Earlier versions rewrote one month at a time and wrote "VLMREDO1"
+// followed directly by the fields of its one month (no flag byte, no count)
+// and the CRC, the month's new contents waiting in VELMO.TMP. Such a record,
+// left by a crash before an update, is still read and settled.
+//
 // A record whose length, magic or CRC does not fit is not a redo record:
 // it was cut off while being written, before anything it describes changed.
 #pragma once
@@ -63,6 +68,7 @@ struct RedoMonth {
 };
 
 struct RedoRecord {
+  bool month_by_month = false;  // "VLMREDO1" of earlier versions: one month
   bool password_change = false;
   std::vector<RedoMonth> months;  // in the pass's order, no text file twice
   friend bool operator==(const RedoRecord&, const RedoRecord&) = default;
@@ -76,6 +82,9 @@ std::optional<RedoRecord> DecodeRedoRecord(std::string_view bytes);
 // month has its own name, so that a round's files can never be taken for
 // those of another round.
 std::string TemporaryNameOf(std::string_view text_file_name);
+// The same for a month of a decoded record: VELMO.TMP for a record of an
+// earlier version.
+std::string TemporaryNameOf(const RedoRecord& record, const RedoMonth& month);
 // The month of a text file name "MM_YYYY.TXT" (1..12); 0 for another name.
 int MonthOfTextFileName(std::string_view text_file_name);
 // Whether a name (without the directory) is one TemporaryNameOf gives or

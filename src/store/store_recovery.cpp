@@ -86,7 +86,7 @@ Status SettleRound(FileSystem& files, const std::string& program_dir, const Redo
   for (size_t m = 0; m < redo.months.size(); ++m) {
     const RedoMonth& month = redo.months[m];
     const std::string text_name = program_dir + month.text_file_name;
-    const std::string temporary = program_dir + TemporaryNameOf(month.text_file_name);
+    const std::string temporary = program_dir + TemporaryNameOf(redo, month);
     Result<bool> temporary_exists = FileExistsChecked(files, temporary);
     if (!temporary_exists.ok()) return temporary_exists.status();
     if (!*temporary_exists) continue;

@@ -88,10 +88,24 @@ TEST(RedoRecord, RejectsWhatNoRoundWrites) {
     c.change(record);
     EXPECT_FALSE(DecodeRedoRecord(EncodeRedoRecord(record)).has_value()) << c.name;
   }
-  RedoRecord earlier_version = SampleRedoRecord();
-  std::string bytes = EncodeRedoRecord(earlier_version);
-  bytes[7] = '1';
-  EXPECT_FALSE(DecodeRedoRecord(bytes).has_value()) << "magic of the month-by-month format";
+}
+
+// A crash of an earlier version, which rewrote a month at a time, leaves its
+// own record; an update must still settle it.
+TEST(RedoRecord, ReadsTheMonthByMonthRecordOfEarlierVersions) {
+  RedoRecord record = SampleRedoRecord();
+  record.month_by_month = true;
+  record.months.resize(1);
+  const std::string bytes = EncodeRedoRecord(record);
+  ASSERT_EQ(bytes.size(), 8u + 12u + 13u + 4u + 4u + 2u + 3u * 66u + 4u);
+  EXPECT_EQ(bytes.substr(0, 8), "VLMREDO1");
+  std::optional<RedoRecord> decoded = DecodeRedoRecord(bytes);
+  ASSERT_TRUE(decoded.has_value());
+  EXPECT_EQ(*decoded, record);
+  EXPECT_EQ(TemporaryNameOf(*decoded, decoded->months[0]), "VELMO.TMP");
+  std::string flipped = bytes;
+  flipped[20] ^= 0x10;
+  EXPECT_FALSE(DecodeRedoRecord(flipped).has_value());
 }
 
 TEST(RedoRecord, TemporaryFilesAreTheMonthsOwn) {
@@ -290,6 +304,42 @@ TEST(RecoverStore, KeepsARecordSavedAfterTheFailure) {
 
   ASSERT_TRUE(RecoverStore(DefaultFileSystem(), dir).ok());
   testing::ExpectStoreIntact(dir, expected, "finished around the save");
+}
+
+TEST(RecoverStore, SettlesAMonthLeftByAnEarlierVersion) {
+  for (bool renamed : {false, true}) {
+    SCOPED_TRACE(renamed ? "VELMO.TMP already renamed" : "VELMO.TMP waiting");
+    ProgramDirectory directory;
+    const std::string& dir = directory.path();
+    StoreContext context = ContextIn(dir);
+    ExpectedEntries expected;
+    testing::Save(context, expected, Date{5, 3, 1994}, "alt", 1);
+    testing::Save(context, expected, Date{5, 3, 1994}, "neu", 2);
+    testing::Save(context, expected, Date{6, 3, 1994}, "dazu", 3);
+    RedoRecord redo;
+    redo.month_by_month = true;
+    RedoMonth& march = redo.months.emplace_back();
+    march.text_file_name = "03_1994.TXT";
+    march.index_file_name = "VLM_1994.IDX";
+    march.text_size_before = static_cast<uint32_t>(ReadFileBytes(TextFileName(dir, 3, 1994)).size());
+    march.text_size_after = 7;
+    std::string index = ReadFileBytes(IndexFileName(dir, 1994));
+    for (int day : {5, 6}) {
+      RedoRecordChange change;
+      change.number = static_cast<uint16_t>(DayIndexInYear(Date{day, 3, 1994}));
+      std::copy_n(index.begin() + change.number * kIndexRecordSize, kIndexRecordSize,
+                  change.before.begin());
+      IndexRecord record = DecodeIndexRecord(change.before.data());
+      record.offset = day == 5 ? 0 : 3;
+      change.after = EncodeIndexRecord(record);
+      march.changes.push_back(change);
+    }
+    WriteFileBytes(renamed ? TextFileName(dir, 3, 1994) : dir + "VELMO.TMP", "neudazu");
+    WriteFileBytes(dir + "VELMO.RDO", EncodeRedoRecord(redo));
+    ASSERT_TRUE(RecoverStore(DefaultFileSystem(), dir).ok());
+    EXPECT_EQ(ReadFileBytes(TextFileName(dir, 3, 1994)), "neudazu");
+    testing::ExpectStoreIntact(dir, expected, "month of an earlier version finished");
+  }
 }
 
 TEST(RecoverStore, RemovesLeftOverTemporaryFilesAndNothingElse) {
