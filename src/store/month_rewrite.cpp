@@ -112,10 +112,16 @@ Status WriteChangedRecords(FileSystem& files, const std::string& index_name,
 Status CommitRound(FileSystem& files, const std::string& program_dir,
                    const std::string& index_file_name, const RedoRecord& round) {
   const std::string redo = program_dir + kRedoRecordFileName;
+  const std::string directory = DirectoryOf(redo);
+  // The temporary files' names must be durable before a redo record exists:
+  // an intact redo record without a month's temporary file means "renamed",
+  // and a file system may keep the later name while losing the earlier ones.
+  // The same sync makes the removal of the previous round's redo record
+  // durable.
+  if (Status status = files.SyncDirectory(directory); !status.ok()) return status;
   if (Status status = WriteSyncedFile(files, redo, EncodeRedoRecord(round)); !status.ok()) {
     return status;
   }
-  const std::string directory = DirectoryOf(redo);
   if (Status status = files.SyncDirectory(directory); !status.ok()) return status;
 
   std::vector<RedoRecordChange> changes;
@@ -125,11 +131,9 @@ Status CommitRound(FileSystem& files, const std::string& program_dir,
     if (!renamed.ok()) return renamed;
     changes.insert(changes.end(), month.changes.begin(), month.changes.end());
   }
-  // No directory sync before the records: should the renames be lost with
-  // the power, the records are not, but the redo record and the temporary
-  // files are durable and the recovery renames again. The next round's
-  // directory sync (or the pass's last) makes the renames durable together
-  // with the removal of this round's redo record.
+  // The renames must be durable before the redo record's removal can be: a
+  // file system may keep that later change while losing the renames.
+  if (Status status = files.SyncDirectory(directory); !status.ok()) return status;
 
   std::sort(changes.begin(), changes.end(),
             [](const RedoRecordChange& a, const RedoRecordChange& b) { return a.number < b.number; });

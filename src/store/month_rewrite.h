@@ -10,26 +10,27 @@
 // six of them. Per round:
 //
 //   1. Each changed month's new contents go to its own temporary file
-//      (TemporaryNameOf, redo_record.h), which is synced.
+//      (TemporaryNameOf, redo_record.h), which is synced; then the
+//      directory, so that their names are durable before a redo record can
+//      refer to them.
 //   2. The redo record VELMO.RDO lists every month of the round with its
 //      changed records; it is written and synced, then the directory: from
-//      here on the round is decided, and the names of its temporary files and
-//      of VELMO.RDO are durable.
-//   3. Each temporary file is renamed over its month's text file.
+//      here on the round is decided.
+//   3. Each temporary file is renamed over its month's text file; directory
+//      synced.
 //   4. The changed records (only those) are written into the year's index,
-//      which is synced once. Should the renames of step 3 be lost with the
-//      power while the records are not, the redo record and the temporary
-//      files are still there to rename them again. In a password change (password_change.h) its
+//      which is synced once. In a password change (password_change.h) its
 //      progress record is then brought up to the round's last month.
-//   5. VELMO.RDO is removed. The directory sync of the next round's step 2
-//      (or, after the last round, the pass's own) makes the renames and
-//      this removal durable together. A redo record that comes back after
-//      a power loss before then comes back with the temporary files it
-//      names and is finished again; one that comes back without them names
-//      renames and records that are done, so settling it changes nothing.
+//   5. VELMO.RDO is removed. The directory sync of the next round's step 1
+//      (or, after the last round, the pass's own) makes the removal
+//      durable. A redo record that comes back after a power loss before then
+//      names temporary files that step 3 has durably renamed and records
+//      that step 4 has durably written, so settling it changes nothing; the
+//      temporary files of the next round that come back with it have names
+//      of their own and are removed.
 //
-// So a round costs one sync per month file, the redo record's, one directory
-// sync and the index's.
+// So a round costs one sync per month file, three directory syncs and the
+// syncs of the redo record and the index, where a month alone cost six.
 //
 // RecoverStore (store_recovery.h), which start-up runs before anything else
 // touches the store, settles whatever a crash left:

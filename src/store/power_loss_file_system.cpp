@@ -14,15 +14,42 @@ void PowerLossFileSystem::MarkAllDurable() {
   durable_bytes_.clear();
   unsynced_.clear();
   durable_names_.clear();
+  unsynced_names_.clear();
   for (const auto& [name, id] : disk_.FileIds()) {
     durable_bytes_[id] = disk_.ContentOf(id);
     durable_names_[DirectoryOf(name)][name] = id;
   }
 }
 
-void PowerLossFileSystem::LosePower(size_t torn_bytes, size_t sector_size) {
+void PowerLossFileSystem::NoteNameChange(const std::string& from, const std::string& to,
+                                         FileId file) {
+  const std::string source = from.empty() ? "" : MemoryFileSystem::Normalise(from);
+  const std::string target = to.empty() ? "" : MemoryFileSystem::Normalise(to);
+  if (!source.empty() && !target.empty() && DirectoryOf(source) != DirectoryOf(target)) {
+    unsynced_names_[DirectoryOf(source)].push_back(NameChange{source, "", file});
+    unsynced_names_[DirectoryOf(target)].push_back(NameChange{"", target, file});
+    return;
+  }
+  unsynced_names_[DirectoryOf(source.empty() ? target : source)].push_back(
+      NameChange{source, target, file});
+}
+
+void PowerLossFileSystem::LosePower(const PowerCut& cut) {
+  const size_t torn_bytes = cut.torn_bytes;
+  const size_t sector_size = std::max<size_t>(cut.sector_size, 1);
+  std::map<std::string, std::map<std::string, FileId>> directories = durable_names_;
+  for (const auto& [directory, changes] : unsynced_names_) {
+    std::map<std::string, FileId>& names = directories[directory];
+    for (size_t i = 0; i < changes.size(); ++i) {
+      const bool kept = cut.names == UnsyncedNames::kKept ||
+                        (cut.names == UnsyncedNames::kOnlyLastKept && i + 1 == changes.size());
+      if (!kept) continue;
+      if (!changes[i].from.empty()) names.erase(changes[i].from);
+      if (!changes[i].to.empty()) names[changes[i].to] = changes[i].file;
+    }
+  }
   std::map<std::string, std::string> survivors;
-  for (const auto& [directory, names] : durable_names_) {
+  for (const auto& [directory, names] : directories) {
     for (const auto& [name, id] : names) {
       auto durable = durable_bytes_.find(id);
       std::string bytes = durable == durable_bytes_.end() ? std::string() : durable->second;
@@ -68,7 +95,7 @@ Status PowerLossFileSystem::Begin(const char* operation, const std::string& name
 }
 
 void PowerLossFileSystem::End() {
-  if (count_ == cut_after_) LosePower(torn_bytes_, sector_size_);
+  if (count_ == cut_after_) LosePower(cut_);
 }
 
 Result<FileHandle> PowerLossFileSystem::Open(const std::string& name, OpenMode mode) {
@@ -76,7 +103,9 @@ Result<FileHandle> PowerLossFileSystem::Open(const std::string& name, OpenMode m
   const std::map<std::string, FileId> before = disk_.FileIds();
   Result<FileHandle> opened = disk_.Open(name, mode);
   auto existing = before.find(MemoryFileSystem::Normalise(name));
-  if (opened.ok() && mode == OpenMode::kCreateTruncate && existing != before.end()) {
+  if (opened.ok() && existing == before.end()) {
+    NoteNameChange("", name, disk_.FileIdOf(*opened));
+  } else if (opened.ok() && mode == OpenMode::kCreateTruncate) {
     unsynced_[existing->second].push_back(Change{true, 0, {}});
   }
   End();
@@ -140,7 +169,13 @@ Status PowerLossFileSystem::Close(FileHandle file) {
 
 Status PowerLossFileSystem::Rename(const std::string& from, const std::string& to) {
   if (Status dead = Begin("rename", from + " " + to); !dead.ok()) return dead;
+  const std::map<std::string, FileId> before = disk_.FileIds();
   Status status = disk_.Rename(from, to);
+  auto moved = before.find(MemoryFileSystem::Normalise(from));
+  if (status.ok() && moved != before.end() &&
+      moved->first != MemoryFileSystem::Normalise(to)) {
+    NoteNameChange(from, to, moved->second);
+  }
   End();
   return status;
 }
@@ -148,6 +183,7 @@ Status PowerLossFileSystem::Rename(const std::string& from, const std::string& t
 Status PowerLossFileSystem::Remove(const std::string& name) {
   if (Status dead = Begin("remove", name); !dead.ok()) return dead;
   Status status = disk_.Remove(name);
+  if (status.ok()) NoteNameChange(name, "", 0);
   End();
   return status;
 }
@@ -174,6 +210,7 @@ Status PowerLossFileSystem::SyncDirectory(const std::string& directory) {
     const std::string normalised = MemoryFileSystem::Normalise(directory);
     std::map<std::string, FileId>& names = durable_names_[normalised];
     names.clear();
+    unsynced_names_.erase(normalised);
     for (const auto& [name, id] : disk_.FileIds()) {
       if (DirectoryOf(name) == normalised) names[name] = id;
     }

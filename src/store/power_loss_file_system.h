@@ -14,6 +14,12 @@
 // each sector whole, which is what lets a 32-byte index record, never
 // crossing a sector, be replaced in place.
 //
+// Nothing orders the name changes a directory has not synced yet: a file
+// system may have written any of them. Besides losing them all, a cut can
+// keep them all (names survive, unsynced bytes do not: the empty file under
+// a renamed name) or keep only the last one of each directory (a later change
+// durable, an earlier one lost).
+//
 // A test lets the operation under test run through the layer and cuts the
 // power after its Nth file operation; from then on every call fails with EIO
 // without reaching the disk (the process is as dead as the machine). Then it
@@ -42,6 +48,14 @@
 
 namespace velmo::store {
 
+// What of the unsynced state a cut keeps.
+enum class UnsyncedNames { kLost, kKept, kOnlyLastKept };
+struct PowerCut {
+  size_t torn_bytes = 0;   // of each file's unsynced writes
+  size_t sector_size = 1;  // a write is torn only at a multiple of this
+  UnsyncedNames names = UnsyncedNames::kLost;
+};
+
 class PowerLossFileSystem : public ForwardingFileSystem {
  public:
   explicit PowerLossFileSystem(MemoryFileSystem& disk);
@@ -49,13 +63,16 @@ class PowerLossFileSystem : public ForwardingFileSystem {
   // Operations count from 1 since construction or Restart(); every call but
   // NameOf counts, failed ones too. The power goes right after operation
   // `operation` has reached the disk; 0 never.
-  void CutPowerAfter(int operation, size_t torn_bytes = 0, size_t sector_size = 1) {
+  void CutPowerAfter(int operation, const PowerCut& cut) {
     cut_after_ = operation;
-    torn_bytes_ = torn_bytes;
-    sector_size_ = sector_size;
+    cut_ = cut;
+  }
+  void CutPowerAfter(int operation, size_t torn_bytes = 0) {
+    CutPowerAfter(operation, PowerCut{torn_bytes});
   }
   // Cuts the power now.
-  void LosePower(size_t torn_bytes = 0, size_t sector_size = 1);
+  void LosePower(const PowerCut& cut);
+  void LosePower(size_t torn_bytes = 0) { LosePower(PowerCut{torn_bytes}); }
   // The machine starts again: calls reach the disk again, what the disk holds
   // now counts as durable, the count and the log start afresh.
   void Restart();
@@ -87,6 +104,15 @@ class PowerLossFileSystem : public ForwardingFileSystem {
     std::string bytes;
   };
 
+  // A name change not yet made durable; a rename within one directory is
+  // one change, `from` and `to` both set.
+  struct NameChange {
+    std::string from;  // the name that goes, or empty
+    std::string to;    // the name that comes, or empty
+    FileId file = 0;
+  };
+
+  void NoteNameChange(const std::string& from, const std::string& to, FileId file);
   // EIO once the power is gone; else counts the call.
   Status Begin(const char* operation, const std::string& name);
   // Cuts the power when the call just made was the one to cut after.
@@ -98,11 +124,11 @@ class PowerLossFileSystem : public ForwardingFileSystem {
   std::map<FileId, std::string> durable_bytes_;  // a file not here was never synced
   std::map<FileId, std::vector<Change>> unsynced_;
   std::map<std::string, std::map<std::string, FileId>> durable_names_;  // by directory
+  std::map<std::string, std::vector<NameChange>> unsynced_names_;     // by directory
 
   int count_ = 0;
   int cut_after_ = 0;
-  size_t torn_bytes_ = 0;
-  size_t sector_size_ = 1;
+  PowerCut cut_;
   bool power_lost_ = false;
   std::vector<std::string> log_;
 };

@@ -82,6 +82,7 @@ Status RemoveLeftoverReplacement(FileSystem& files, const std::string& name) {
 Status SettleRound(FileSystem& files, const std::string& program_dir, const RedoRecord& redo,
                    RecoveryPreference preference) {
   std::vector<bool> finish(redo.months.size(), true);
+  bool renamed = false;
   bool undoing = false;
   for (size_t m = 0; m < redo.months.size(); ++m) {
     const RedoMonth& month = redo.months[m];
@@ -99,11 +100,17 @@ Status SettleRound(FileSystem& files, const std::string& program_dir, const Redo
     finish[m] = !undoing;
     if (finish[m]) {
       if (Status status = files.Rename(temporary, text_name); !status.ok()) return status;
+      renamed = true;
     }
   }
-  // The renames need no directory sync of their own: until the durable
-  // removal of the redo record makes them durable with it, a power loss
-  // leaves the temporary files and the redo record to rename them again.
+  // The renames must be durable before the redo record's removal can be: a
+  // file system may keep that later change while losing the renames.
+  if (renamed) {
+    if (Status synced = files.SyncDirectory(DirectoryOf(program_dir + kRedoRecordFileName));
+        !synced.ok()) {
+      return synced;
+    }
+  }
   // One open and one sync per index file, in the order the round names them.
   std::vector<std::string> indexes;
   for (const RedoMonth& month : redo.months) {

@@ -79,6 +79,32 @@ TEST_F(PowerLossTest, NameChangesRevertUntilTheDirectoryIsSynced) {
   EXPECT_EQ(disk.Files(), (Files{{"/j/old", "ersetzt"}, {"/j/gone", "bleibt"}}));
 }
 
+TEST_F(PowerLossTest, UnsyncedNameChangesMaySurviveAllOrOnlyTheLastOne) {
+  const struct {
+    UnsyncedNames names;
+    Files survives;
+  } kCases[] = {
+      {UnsyncedNames::kLost, {{"/j/old", "alt"}, {"/j/b", "b"}}},
+      // The names are there; the bytes that were never synced are not.
+      {UnsyncedNames::kKept, {{"/j/c", "alt"}, {"/j/new", ""}}},
+      {UnsyncedNames::kOnlyLastKept, {{"/j/old", "alt"}}},
+  };
+  for (const auto& test : kCases) {
+    SCOPED_TRACE(static_cast<int>(test.names));
+    disk.ReplaceFiles({{"/j/old", "alt"}, {"/j/b", "b"}, {"/j/a", "a"}});
+    power.Restart();
+    ASSERT_TRUE(power.Remove("/j/a").ok());
+    ASSERT_TRUE(power.SyncDirectory("/j").ok());  // only this removal is durable
+    FileHandle created = OpenFile("/j/new", OpenMode::kCreateTruncate);
+    Write(created, 0, "nie gesynct");
+    ASSERT_TRUE(power.Rename("/j/old", "/j/c").ok());
+    EXPECT_EQ(power.Rename("/j/nowhere", "/j/d").error(), ENOENT);  // no change
+    ASSERT_TRUE(power.Remove("/j/b").ok());
+    power.LosePower(PowerCut{0, 1, test.names});
+    EXPECT_EQ(disk.Files(), test.survives);
+  }
+}
+
 TEST_F(PowerLossTest, TornCutKeepsAPrefixOfTheUnsyncedWritesOfEachFile) {
   const struct {
     size_t torn_bytes;
@@ -108,7 +134,7 @@ TEST_F(PowerLossTest, TornCutKeepsWholeSectorsWhenTheDiskWritesThemWhole) {
     power.Restart();
     FileHandle old = OpenFile("/j/old", OpenMode::kReadWrite);
     Write(old, 3, "aaaabbbbc");  // in sectors of 4: "alt" + "a", "aaab", "bbbc"
-    power.LosePower(test.torn_bytes, 4);
+    power.LosePower(PowerCut{test.torn_bytes, 4});
     EXPECT_EQ(disk.Files(), (Files{{"/j/old", test.survives}}));
   }
 }

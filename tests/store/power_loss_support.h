@@ -15,8 +15,7 @@
 // that VELMO.BIN holds, as before the operation or as after it, and as after
 // it when the operation reported success; no record points past the end of
 // its month file; no work file of a pass is left; a second recovery changes
-// no byte. Cuts are tried clean (nothing unsynced survives) and torn (a
-// prefix of each file's unsynced writes survives).
+// no byte. Every kind of cut of EveryKindOfCut() is tried by default.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -44,6 +43,22 @@ namespace velmo::store::testing {
 
 inline constexpr char kPowerLossDirectory[] = "/journal/";
 
+// Clean cuts, cuts keeping a torn prefix of the unsynced writes (torn
+// anywhere, or with `sector_size` 512 only between disk sectors), and cuts
+// that keep all or only the last of the unsynced name changes.
+inline std::vector<PowerCut> EveryKindOfCut(size_t sector_size = 1) {
+  constexpr size_t kAll = std::numeric_limits<size_t>::max();
+  std::vector<PowerCut> cuts;
+  for (size_t torn : {size_t{0}, size_t{1}, size_t{17}, size_t{700}, kAll}) {
+    cuts.push_back(PowerCut{torn, sector_size, UnsyncedNames::kLost});
+  }
+  for (UnsyncedNames names : {UnsyncedNames::kKept, UnsyncedNames::kOnlyLastKept}) {
+    cuts.push_back(PowerCut{0, sector_size, names});
+    cuts.push_back(PowerCut{kAll, sector_size, names});
+  }
+  return cuts;
+}
+
 struct PowerLossScenario {
   std::string name;
   // Builds the store through context.files (the disk; the program directory
@@ -59,10 +74,8 @@ struct PowerLossScenario {
   // More checks on the recovered store, told whether the operation had
   // reported success. Optional.
   std::function<void(FileSystem& files, const std::string& program_dir, bool succeeded)> check;
-  // Unsynced bytes a torn cut keeps of each file.
-  std::vector<size_t> torn_bytes = {0, 1, 17, 700, std::numeric_limits<size_t>::max()};
-  // Where a torn write may end: 1 anywhere, 512 only between disk sectors.
-  size_t sector_size = 1;
+  // The kinds of cut tried after each operation.
+  std::vector<PowerCut> cuts = EveryKindOfCut();
 };
 
 // The password VELMO.BIN holds, or "" without the file.
@@ -167,15 +180,22 @@ inline void ExpectSurvivesEveryPowerCut(const PowerLossScenario& scenario) {
   for (const auto& [key, saved] : scenario.changes) after[key] = saved;
   const std::map<std::string, std::string> start = disk.Files();
 
+  // Failures recorded so far in this test, so that only this run's count.
+  auto failures = [] {
+    return ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
+  };
+  const int failures_before = failures();
   bool completed = false;
   for (int cut = 1; !completed; ++cut) {
-    for (size_t torn : scenario.torn_bytes) {
-      SCOPED_TRACE("power lost after operation " + std::to_string(cut) + ", torn bytes kept " +
-                   std::to_string(torn) + " in sectors of " +
-                   std::to_string(scenario.sector_size));
+    for (const PowerCut& kind : scenario.cuts) {
+      static const char* const kNames[] = {"lost", "kept", "only the last kept"};
+      SCOPED_TRACE("power lost after operation " + std::to_string(cut) + "; unsynced bytes kept: " +
+                   std::to_string(kind.torn_bytes) + " in sectors of " +
+                   std::to_string(kind.sector_size) + "; unsynced name changes " +
+                   kNames[static_cast<int>(kind.names)]);
       disk.ReplaceFiles(start);
       PowerLossFileSystem power(disk);
-      power.CutPowerAfter(cut, torn, scenario.sector_size);
+      power.CutPowerAfter(cut, kind);
       StoreContext context = ContextIn(directory);
       context.files = &power;
       context.password = PasswordOnDisk(disk, directory);
@@ -184,7 +204,7 @@ inline void ExpectSurvivesEveryPowerCut(const PowerLossScenario& scenario) {
         // The operation ended before the cut: every cut has been tried.
         ASSERT_TRUE(status.ok()) << status.Describe();
         completed = true;
-        power.LosePower(torn, scenario.sector_size);
+        power.LosePower(kind);
       }
       const std::vector<std::string> log = power.log();
       power.Restart();
@@ -205,7 +225,7 @@ inline void ExpectSurvivesEveryPowerCut(const PowerLossScenario& scenario) {
       EXPECT_TRUE(again.ok()) << again.Describe();
       EXPECT_TRUE(disk.Files() == recovered_files) << "a second recovery changed the store";
 
-      if (::testing::Test::HasFailure()) {
+      if (failures() != failures_before) {
         std::string trace = "the operation " + std::string(status.ok() ? "succeeded" : "failed") +
                             "; its file operations:\n";
         for (const std::string& line : log) trace += "  " + line + "\n";

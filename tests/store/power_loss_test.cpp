@@ -3,9 +3,12 @@
 // day as before or as after, and as after once the operation said it was done.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
+#include "store/fault_injecting_file_system.h"
+#include "store/month_rewrite.h"
 #include "store/power_loss_support.h"
 #include "store/reorganise.h"
 
@@ -62,7 +65,7 @@ TEST_P(SaveUnderPowerLoss, KeepsTheOldOrTheNewEntryAndTheNewOnceSaved) {
   // room for more, so it relies on the disk writing a sector whole. Blocks
   // and new files are torn at any byte all the same: a save never points a
   // record at them before they are synced.
-  scenario.sector_size = 512;
+  scenario.cuts = testing::EveryKindOfCut(512);
   ExpectSurvivesEveryPowerCut(scenario);
 }
 
@@ -94,6 +97,52 @@ TEST(ReorganiseUnderPowerLoss, LeavesEveryDayAsItWas) {
   ExpectSurvivesEveryPowerCut(ReorganiseScenario("Rose", false));
 }
 
+// A rewrite that keeps every block's length, as re-keying does: the month
+// files keep their sizes, so the recovery cannot tell an old file from a
+// new one by its size and relies on the order of the names alone.
+TEST(MonthRewriteUnderPowerLoss, KeepsEveryDayWhenTheFilesKeepTheirSizes) {
+  PowerLossScenario scenario;
+  scenario.name = "every plain unpacked block enciphered in place";
+  scenario.set_up = [](StoreContext& context) {
+    ExpectedEntries entries = BuildPowerLossStore(context, "Rose");
+    // No dead blocks and nothing packed: every month keeps its size.
+    context.use_compression = false;
+    EXPECT_TRUE(Reorganise(context).ok());
+    return entries;
+  };
+  scenario.operation = [](StoreContext& context) {
+    return RewriteStoreMonths(context, [](IndexRecord& record, std::string_view block) {
+      if (record.enciphered || record.compressed) return std::string(block);
+      record.enciphered = 1;
+      const std::string text = DecodeStoredBlock(reinterpret_cast<const uint8_t*>(block.data()),
+                                                 block.size(), false, false, "");
+      return EncodeStoredBlock(text, true, false, "Rose");
+    });
+  };
+  ExpectSurvivesEveryPowerCut(scenario);
+}
+
+// VELMO.BIN replaced: the next start finds the old or the new password, and
+// the new one once the write said it was done.
+TEST(PasswordFileUnderPowerLoss, HoldsTheOldOrTheNewPassword) {
+  PowerLossScenario scenario;
+  scenario.name = "password file written anew";
+  scenario.set_up = [](StoreContext& context) { return BuildPowerLossStore(context, ""); };
+  scenario.operation = [](StoreContext& context) {
+    return WritePasswordFile(*context.files, context.program_dir, "ganz anders!");
+  };
+  scenario.check = [](FileSystem& files, const std::string& program_dir, bool succeeded) {
+    Result<std::string> password = ReadPasswordFile(files, program_dir);
+    ASSERT_TRUE(password.ok()) << password.status().Describe();
+    if (succeeded) {
+      EXPECT_EQ(*password, "ganz anders!");
+    } else {
+      EXPECT_TRUE(*password == "" || *password == "ganz anders!") << *password;
+    }
+  };
+  ExpectSurvivesEveryPowerCut(scenario);
+}
+
 // The recovery itself loses the power: the store is left as a reorganisation
 // cut off after operation N leaves it (VELMO.TMP and VELMO.RDO in every
 // state), and the recovery is cut in turn.
@@ -115,15 +164,16 @@ TEST(RecoveryUnderPowerLoss, FinishesOrUndoesAnInterruptedPassWhateverItIsCutAt)
   }
   int interrupted_states = 0;
   for (int cut = 1; cut < total; ++cut) {
-    for (size_t torn : {size_t{0}, size_t{40}}) {
+    for (PowerCut kind : {PowerCut{0}, PowerCut{40}, PowerCut{0, 1, UnsyncedNames::kOnlyLastKept}}) {
       PowerLossScenario scenario;
       scenario.name = "recovery after a reorganisation cut after operation " +
-                      std::to_string(cut) + ", torn bytes kept " + std::to_string(torn);
+                      std::to_string(cut) + ", kind " + std::to_string(kind.torn_bytes) + "/" +
+                      std::to_string(static_cast<int>(kind.names));
       bool left_work = false;
       scenario.set_up = [&](StoreContext& context) {
         ExpectedEntries entries = BuildPowerLossStore(context, "Rose");
         PowerLossFileSystem power(*static_cast<MemoryFileSystem*>(context.files));
-        power.CutPowerAfter(cut, torn);
+        power.CutPowerAfter(cut, kind);
         StoreContext cut_context = context;
         cut_context.files = &power;
         cut_context.password = "Rose";
@@ -143,6 +193,48 @@ TEST(RecoveryUnderPowerLoss, FinishesOrUndoesAnInterruptedPassWhateverItIsCutAt)
   }
   // The cuts must have left work for the recovery, or this test tests nothing.
   EXPECT_GT(interrupted_states, 20);
+}
+
+// A pass failed after its redo record was durable and could not even undo
+// (the disk went away), and the program went on saving into that month. The
+// next start must undo the pass: the month file has grown, so VELMO.TMP lacks
+// the new save. An intact redo record without VELMO.TMP would read as
+// "renamed" and point the month's records into the wrong file, so the undo's
+// removals must not be reordered by a power cut.
+TEST(RecoveryUnderPowerLoss, UndoesAPassWhoseMonthFileHasGrownSince) {
+  PowerLossScenario scenario;
+  scenario.name = "undo of a failed reorganisation";
+  scenario.set_up = [](StoreContext& context) {
+    ExpectedEntries entries = BuildPowerLossStore(context, "");
+    auto& disk = *static_cast<MemoryFileSystem*>(context.files);
+    const std::map<std::string, std::string> store = disk.Files();
+    StoreContext pass = context;
+    pass.use_compression = true;
+    // Where the first month's VELMO.TMP is renamed into place.
+    int rename = 0;
+    {
+      FaultInjectingFileSystem counting(disk);
+      pass.files = &counting;
+      EXPECT_TRUE(Reorganise(pass).ok());
+      for (size_t i = 0; i < counting.log().size() && rename == 0; ++i) {
+        if (counting.log()[i].rfind("rename", 0) == 0) rename = static_cast<int>(i) + 1;
+      }
+      disk.ReplaceFiles(store);
+    }
+    FaultInjectingFileSystem failing(disk);
+    failing.FailOperation(rename, EIO, true);
+    pass.files = &failing;
+    EXPECT_FALSE(Reorganise(pass).ok());
+    EXPECT_TRUE(*FileExistsChecked(disk, context.program_dir + kRedoRecordFileName));
+    EXPECT_TRUE(*FileExistsChecked(disk, context.program_dir + kTemporaryFileName));
+    context.use_compression = false;
+    testing::Save(context, entries, Date{20, 2, 1994}, "Nach dem Fehler gespeichert.", 6);
+    return entries;
+  };
+  scenario.operation = [](StoreContext& context) {
+    return RecoverStore(*context.files, context.program_dir);
+  };
+  ExpectSurvivesEveryPowerCut(scenario);
 }
 
 }  // namespace
