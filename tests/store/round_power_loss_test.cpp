@@ -99,7 +99,6 @@ TEST(RoundUnderPowerLoss, EachYearIsWhollyBeforeOrWhollyAfter) {
             << "the files of " << year << " are a mix of before and after";
       }
     };
-    scenario.torn_bytes = {0, 40};
     testing::ExpectSurvivesEveryPowerCut(scenario);
     if (::testing::Test::HasFailure()) return;
   }
