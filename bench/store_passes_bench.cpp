@@ -18,8 +18,8 @@
 #include "lists/term_search.h"
 #include "lists/year_lists.h"
 #include "store/calendar.h"
-#include "store/cipher_pass.h"
 #include "store/journal_store.h"
+#include "store/password_change.h"
 #include "store/password_file.h"
 #include "store/reorganise.h"
 #include "store/store_format.h"
@@ -33,6 +33,7 @@ constexpr int kFirstYear = 1990;
 constexpr int kYears = 30;
 constexpr int kDeadVersions = 3;
 constexpr int kSearchYear = 2005;
+constexpr char kPassword[] = "Kennwort";
 
 std::string EntryText(int seed) {
   static const char* const kWords[] = {"Heute ",  "war ",   "ein ",    "langer ", "Tag ",
@@ -65,11 +66,14 @@ std::string ReadFile(const std::string& name) {
 }
 
 // The store, written directly in its formats: every day of every year has
-// its three dead blocks and its live block, packed, in its month file.
+// its three dead blocks and its live block, packed, in its month file. The
+// enciphered store is the same store with every block enciphered with the
+// password, so that the password change and the reorganisation work on
+// stores of one shape.
 struct Store {
   std::string base;
   std::string plain;        // the store as saved, no password
-  std::string enciphered;   // the same store after a password was set
+  std::string enciphered;   // the same store, every block enciphered with kPassword
   std::string work;         // where each pass runs
   std::string copy_target;  // where the plain copy goes
   std::vector<std::string> search_texts;  // the search year's texts, decoded
@@ -87,28 +91,49 @@ struct Store {
     int seed = 0;
     for (int year = kFirstYear; year < kFirstYear + kYears; ++year) {
       std::string index;
+      std::string enciphered_index;
       std::map<int, std::string> months;
+      std::map<int, std::string> enciphered_months;
       for (int number = 0; number < store::kRecordsPerYear; ++number) {
         store::IndexRecord record = store::FreshIndexRecord(year, number);
         store::Date date = store::DateOfDayNumber(record.day);
         if (date.year == year) {
           std::string text = EntryText(seed++);
           std::string block = store::EncodeStoredBlock(text, false, true, {});
+          std::string enciphered_block = store::EncodeStoredBlock(text, true, true, kPassword);
           std::string& month = months[date.month];
-          for (int version = 0; version < kDeadVersions; ++version) month += block;
+          std::string& enciphered_month = enciphered_months[date.month];
+          for (int version = 0; version < kDeadVersions; ++version) {
+            month += block;
+            enciphered_month += enciphered_block;
+          }
           record.compressed = 1;
           record.last_edit = record.day;
+          store::IndexRecord enciphered_record = record;
           record.offset = static_cast<uint32_t>(month.size());
           record.length = static_cast<uint16_t>(block.size());
           month += block;
+          enciphered_record.enciphered = 1;
+          enciphered_record.offset = static_cast<uint32_t>(enciphered_month.size());
+          enciphered_record.length = static_cast<uint16_t>(enciphered_block.size());
+          enciphered_month += enciphered_block;
+          store::EncodedIndexRecord bytes = store::EncodeIndexRecord(enciphered_record);
+          enciphered_index.append(bytes.begin(), bytes.end());
           if (year == kSearchYear) search_texts.push_back(text);
+        } else {
+          store::EncodedIndexRecord bytes = store::EncodeIndexRecord(record);
+          enciphered_index.append(bytes.begin(), bytes.end());
         }
         store::EncodedIndexRecord bytes = store::EncodeIndexRecord(record);
         index.append(bytes.begin(), bytes.end());
       }
       WriteFile(store::IndexFileName(plain, year), index);
+      WriteFile(store::IndexFileName(enciphered, year), enciphered_index);
       for (const auto& [month, bytes] : months) {
         WriteFile(store::TextFileName(plain, month, year), bytes);
+      }
+      for (const auto& [month, bytes] : enciphered_months) {
+        WriteFile(store::TextFileName(enciphered, month, year), bytes);
       }
     }
     store::WritePasswordFile(store::DefaultFileSystem(), plain, "");
@@ -120,9 +145,7 @@ struct Store {
     }
     std::fprintf(stderr, "store: %d files, %.1f MB, %zu entries in the searched year\n", count,
                  static_cast<double>(bytes) / 1e6, search_texts.size());
-    Restore(plain, enciphered);
-    store::StoreContext context = Context(enciphered);
-    store::ChangePassword(context, "Kennwort");
+    store::WritePasswordFile(store::DefaultFileSystem(), enciphered, kPassword);
   }
   ~Store() { fs::remove_all(base); }
 
@@ -181,7 +204,7 @@ void BM_PasswordChange(benchmark::State& state) {
     state.PauseTiming();
     Store::Restore(s.enciphered, s.work);
     store::StoreContext context = s.Context(s.work);
-    context.password = "Kennwort";
+    context.password = kPassword;
     state.ResumeTiming();
     store::Status status = store::ChangePassword(context, "anderes Wort");
     if (!status.ok()) state.SkipWithError(status.Describe().c_str());
@@ -266,6 +289,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
     Ratio("Password change / plain copy with fsync", "BM_PasswordChange",
           "BM_PlainCopy/1/real_time");
     Ratio("Password change / plain copy", "BM_PasswordChange", "BM_PlainCopy/0/real_time");
+    Ratio("Password change / Reorganise", "BM_PasswordChange", "BM_Reorganise");
     Ratio("ListAllEntries / reading the index files", "BM_ListAllEntries", "BM_ReadIndexFiles");
     Ratio("FindTermInYear / reading the year and scanning its texts", "BM_FindTermInYear",
           "BM_ReadYearAndScanTexts");

@@ -4,6 +4,7 @@
 
 #include "app/notice_box.h"
 #include "app/password_dialogs.h"
+#include "store/journal_lock.h"
 #include "store/password_change.h"
 #include "store/password_file.h"
 #include "store/year_files.h"
@@ -75,11 +76,16 @@ void ChangeJournalPassword(tk::Program& program, DayWindows& days, store::Journa
     return;
   }
 
+  // No command-line reader may see the store half re-keyed.
+  store::Result<store::PassLock> pass = store::PassLock::Begin(journal.program_dir);
+  if (!pass.ok()) {
+    ShowStoreError(Cp("Das Passwort konnte nicht geändert werden."), pass.status());
+    return;
+  }
   store::StoreContext context = journal.Context();
   store::Status changed;
   store::Status retried;
   {
-    // pass lock: the change runs while no other program may start a pass.
     ShownNotice notice(program, Cp("Bitte einen Moment warten."), "",
                        Cp(wanted.empty() ? "Die Daten werden entschlüsselt."
                                          : "Die Daten werden verschlüsselt."));

@@ -24,13 +24,15 @@ class NoticeWindow : public tk::Window {
 }  // namespace
 
 std::unique_ptr<tk::Window> NoticeBox(const std::string& first, const std::string& second,
-                                      const std::string& third) {
-  auto box = std::make_unique<NoticeWindow>(tk::Rect(22, 8, 57, 15));
+                                      const std::string& third, int width) {
+  const int left = 40 - width / 2;
+  auto box = std::make_unique<NoticeWindow>(tk::Rect(left, 8, left + width, 15));
   box->setOptions(tk::option::Centred);
   const std::string* lines[3] = {&first, &second, &third};
+  const int centre = width / 2;
   for (int row = 0; row < 3; ++row) {
     int half = static_cast<int>(lines[row]->size()) / 2;
-    tk::Rect bounds(17 - half, 2 + row, 18 + half, 3 + row);
+    tk::Rect bounds(centre - half, 2 + row, centre + 1 + half, 3 + row);
     std::string text = lines[row]->empty() ? std::string() : kCentre + *lines[row];
     box->insert(new tk::StaticText(bounds, std::move(text)));
   }
@@ -38,8 +40,8 @@ std::unique_ptr<tk::Window> NoticeBox(const std::string& first, const std::strin
 }
 
 ShownNotice::ShownNotice(tk::Group& group, const std::string& first, const std::string& second,
-                         const std::string& third)
-    : box_(group.insert(NoticeBox(first, second, third))) {}
+                         const std::string& third, int width)
+    : box_(group.insert(NoticeBox(first, second, third, width))) {}
 
 ShownNotice::~ShownNotice() { box_->close(); }
 

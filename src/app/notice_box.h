@@ -12,17 +12,18 @@
 namespace velmo {
 
 // The three lines are CP850; each is centred on its own row (2, 3, 4) of
-// the 35 by 7 box. A line longer than the box's inside covers the frame and
-// is cut at the box's edges.
+// the box, 35 by 7 unless a wider one is asked for. A line longer than the
+// box's inside covers the frame and is cut at the box's edges.
+inline constexpr int kNoticeBoxWidth = 35;
 std::unique_ptr<tk::Window> NoticeBox(const std::string& first, const std::string& second,
-                                      const std::string& third);
+                                      const std::string& third, int width = kNoticeBoxWidth);
 
 // Inserts a notice box into `group` for as long as it lives; the box is
 // closed (removed and destroyed) when the object goes out of scope.
 class ShownNotice {
  public:
   ShownNotice(tk::Group& group, const std::string& first, const std::string& second,
-              const std::string& third);
+              const std::string& third, int width = kNoticeBoxWidth);
   ~ShownNotice();
   ShownNotice(const ShownNotice&) = delete;
   ShownNotice& operator=(const ShownNotice&) = delete;

@@ -72,12 +72,16 @@ bool PasswordGate(JournalApp& app, const std::string& password) {
 // has just asked for, then holds the new one.
 void FinishInterruptedPasswordChange(JournalApp& app, store::JournalState& journal) {
   if (!store::PasswordChangeInProgress(*journal.files, journal.program_dir)) return;
+  // Like the recovery, the finishing runs even when the pass lock cannot be
+  // had: a change left waiting would be worse than a reader seeing it.
+  store::Result<store::PassLock> pass = store::PassLock::Begin(journal.program_dir);
   store::StoreContext context = journal.Context();
   store::Status finished;
   {
-    // pass lock: the finishing runs while no other program may start a pass.
+    // Wider than the other notices, so that the line is seen whole.
     ShownNotice notice(app, tk::Cp850FromUtf8("Bitte einen Moment warten."), "",
-                       tk::Cp850FromUtf8("Die Passwortänderung wird abgeschlossen."));
+                       tk::Cp850FromUtf8("Die Passwortänderung wird abgeschlossen."),
+                       kNoticeBoxWidth + 9);
     finished = store::FinishPasswordChange(context);
   }
   if (finished.ok()) {

@@ -92,7 +92,10 @@ PrintResult PrintJournal(const store::StoreContext& context, std::string_view st
   do {
     store::EntryRecord entry;
     entry.date = current;
-    if (store::Status loaded = store::LoadEntry(context, entry); !loaded.ok()) {
+    // A locked entry (enciphered, no password set) is printed as stored:
+    // the paper shows that there is an entry, and gives nothing away.
+    if (store::Status loaded = store::LoadEntry(context, entry);
+        !loaded.ok() && !store::IsLockedEntry(loaded)) {
       out.Flush();
       return {PrintOutcome::kIoError, loaded};
     }

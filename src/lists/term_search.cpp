@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 
+#include "store/journal_store.h"
 #include "store/national_upper_case.h"
 #include "store/store_format.h"
 #include "store/year_files.h"
@@ -59,8 +60,12 @@ Result<DayLineCollection> FindTermInYear(const store::StoreContext& context,
   // The month text file of the records being looked at, read whole once.
   std::string text_name;
   std::string text_file;
-  for (const store::IndexRecord& record : *records) {
+  for (size_t number = 0; number < records->size(); ++number) {
+    const store::IndexRecord& record = (*records)[number];
     if (record.length == 0) continue;
+    // Without the key an enciphered text is unreadable bytes, so a match
+    // in it would be chance.
+    if (store::EntryIsLocked(record, context.password)) continue;
     const store::Date date = store::DateOfDayNumber(record.day);
     std::string name = store::TextFileName(context.program_dir, date.month, date.year);
     if (name != text_name) {
@@ -74,10 +79,12 @@ Result<DayLineCollection> FindTermInYear(const store::StoreContext& context,
         text_file = std::move(*bytes);
       }
     }
-    // The block as LoadEntry reads it.
-    if (record.offset >= text_file.size()) continue;
-    size_t length = std::min({size_t{record.length}, store::kTransferBufferSize,
-                              text_file.size() - record.offset});
+    // What LoadEntry would not show is not searched either: a block that is
+    // not whole may hold another day's text.
+    if (!store::BlockIsWhole(*records, date.year, static_cast<int>(number), text_file.size())) {
+      continue;
+    }
+    size_t length = std::min(size_t{record.length}, store::kTransferBufferSize);
     std::string text = store::DecodeStoredBlock(
         reinterpret_cast<const uint8_t*>(text_file.data()) + record.offset, length,
         record.enciphered != 0, record.compressed != 0, context.password);

@@ -43,6 +43,54 @@ std::string DecodeStoredBlock(const uint8_t* block, size_t length, bool encipher
   return text;
 }
 
+namespace {
+
+// The month (1..12) whose text file holds the block of record `number`; 0
+// for a number behind the year's last day.
+int MonthOfRecord(int year, int number) {
+  for (int month = 1; month <= 12; ++month) {
+    number -= MonthLength(month, year);
+    if (number < 0) return month;
+  }
+  return 0;
+}
+
+}  // namespace
+
+bool BlockIsWhole(const std::vector<IndexRecord>& year_records, int year, int number,
+                  uint64_t month_file_size) {
+  if (number < 0 || static_cast<size_t>(number) >= year_records.size()) return true;
+  const IndexRecord& record = year_records[static_cast<size_t>(number)];
+  if (record.length == 0) return true;
+  const uint64_t start = record.offset;
+  const uint64_t end = start + record.length;
+  if (end > month_file_size) return false;
+  const int month = MonthOfRecord(year, number);
+  for (size_t other = 0; other < year_records.size(); ++other) {
+    const IndexRecord& later = year_records[other];
+    if (static_cast<int>(other) == number || later.length == 0) continue;
+    if (later.offset > start && later.offset < end &&
+        MonthOfRecord(year, static_cast<int>(other)) == month) {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::vector<int> FindDamagedRecords(const std::vector<IndexRecord>& year_records, int year,
+                                    const std::array<uint64_t, 12>& month_file_sizes) {
+  std::vector<int> damaged;
+  for (size_t number = 0; number < year_records.size(); ++number) {
+    const int month = MonthOfRecord(year, static_cast<int>(number));
+    if (month == 0 || year_records[number].length == 0) continue;
+    if (!BlockIsWhole(year_records, year, static_cast<int>(number),
+                      month_file_sizes[static_cast<size_t>(month - 1)])) {
+      damaged.push_back(static_cast<int>(number));
+    }
+  }
+  return damaged;
+}
+
 Status LoadEntry(const StoreContext& context, EntryRecord& entry) {
   FileSystem& files = *context.files;
   const Date date = entry.date;
@@ -58,40 +106,44 @@ Status LoadEntry(const StoreContext& context, EntryRecord& entry) {
   Result<bool> text_exists = FileExistsChecked(files, text_name);
   if (!text_exists.ok()) return text_exists.status();
 
+  bool locked = false;
   if (*index_exists && *text_exists) {
-    Result<FileHandle> opened = files.Open(index_name, OpenMode::kRead);
-    if (!opened.ok()) return opened.status();
-    ScopedFile index(files, *opened);
-    Result<std::optional<IndexRecord>> record =
-        ReadIndexRecord(files, index.handle(), DayIndexInYear(date));
-    if (!record.ok()) return record.status();
-    if (Status closed = index.Close(); !closed.ok()) return closed;
-
-    if (record->has_value()) {
-      const IndexRecord& stored = **record;
-      loaded.enciphered = stored.enciphered != 0;
-      loaded.compressed = stored.compressed != 0;
-      loaded.mood = stored.mood;
-      loaded.last_edit = DateOfDayNumber(stored.last_edit);
-      if (stored.length > 0) {
-        opened = files.Open(text_name, OpenMode::kRead);
-        if (!opened.ok()) return opened.status();
-        ScopedFile text(files, *opened);
-        // A damaged record may claim more than a block can hold, or bytes
-        // behind the end of the file: read what there is, never more than
-        // the transfer buffer.
-        std::vector<uint8_t> block(kTransferBufferSize);
-        size_t wanted = std::min<size_t>(stored.length, block.size());
-        Result<size_t> got = files.ReadAt(text.handle(), stored.offset, block.data(), wanted);
-        if (!got.ok()) return got.status();
-        if (Status closed = text.Close(); !closed.ok()) return closed;
-        loaded.text = DecodeStoredBlock(block.data(), *got, loaded.enciphered, loaded.compressed,
-                                        context.password);
+    // The whole year, since whether a block is whole depends on the others
+    // of its month. Records missing from a short index read as never saved.
+    Result<std::vector<IndexRecord>> records = ReadYearIndex(files, index_name);
+    if (!records.ok()) return records.status();
+    const int number = DayIndexInYear(date);
+    const IndexRecord& stored = (*records)[static_cast<size_t>(number)];
+    loaded.enciphered = stored.enciphered != 0;
+    loaded.compressed = stored.compressed != 0;
+    loaded.mood = stored.mood;
+    loaded.last_edit = DateOfDayNumber(stored.last_edit);
+    if (stored.length > 0) {
+      Result<FileHandle> opened = files.Open(text_name, OpenMode::kRead);
+      if (!opened.ok()) return opened.status();
+      ScopedFile text(files, *opened);
+      Result<uint64_t> text_size = files.Size(text.handle());
+      if (!text_size.ok()) return text_size.status();
+      if (!BlockIsWhole(*records, date.year, number, *text_size)) {
+        return Status::Error(kDamagedBlockOperation, text_name, EBADMSG);
       }
+      locked = EntryIsLocked(stored, context.password);
+      // A damaged record may still claim more than a block can hold: never
+      // more than the transfer buffer is read.
+      std::vector<uint8_t> block(kTransferBufferSize);
+      size_t wanted = std::min<size_t>(stored.length, block.size());
+      Result<size_t> got = files.ReadAt(text.handle(), stored.offset, block.data(), wanted);
+      if (!got.ok()) return got.status();
+      if (Status closed = text.Close(); !closed.ok()) return closed;
+      // Without a key a locked text is left as stored rather than run
+      // through a cipher with an empty key.
+      loaded.text = DecodeStoredBlock(block.data(), *got, loaded.enciphered && !locked,
+                                      loaded.compressed, context.password);
     }
   }
   loaded.text_crc = TextCrc(loaded.text);
   entry = std::move(loaded);
+  if (locked) return Status::Error(kLockedEntryOperation, text_name, EACCES);
   return Status::Ok();
 }
 

@@ -4,13 +4,16 @@
 // any file layer.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "store/calendar.h"
 #include "store/file_system.h"
 #include "store/status.h"
+#include "store/store_format.h"
 
 namespace velmo::store {
 
@@ -32,12 +35,46 @@ struct EntryRecord {
   uint32_t text_crc = 0xFFFFFFFF;  // CRC of the text as last loaded or saved
 };
 
+// The operations of the two load failures that are no file error. The
+// status names the month's text file.
+inline constexpr char kDamagedBlockOperation[] = "damaged block";  // errno EBADMSG
+inline constexpr char kLockedEntryOperation[] = "locked entry";    // errno EACCES
+inline bool IsDamagedBlock(const Status& status) {
+  return !status.ok() && status.operation() == kDamagedBlockOperation;
+}
+inline bool IsLockedEntry(const Status& status) {
+  return !status.ok() && status.operation() == kLockedEntryOperation;
+}
+
 // Fills text, mood, last-edit date, flags and CRC of the entry whose date is
 // set. A missing index or text file is no error: the day is empty and never
-// saved. Damaged data is read as far as it goes. An enciphered entry loaded
-// without a password comes back as stored. On an error (a file that exists
-// but cannot be read) the entry is left unchanged.
+// saved. Damaged data is read as far as it goes, except a block that is not
+// whole (see BlockIsWhole): its bytes may be another day's, so it is
+// reported as damage. On an error (a file that exists but cannot be read, a
+// damaged block) the entry is left unchanged. An enciphered entry while no
+// password is set is locked: reported as such, with the entry filled and
+// its text as stored (unpacked, not deciphered), for printing.
 Status LoadEntry(const StoreContext& context, EntryRecord& entry);
+
+// Whether the block of record `number` (0..365) of a year's index is whole:
+// it ends within its month's text file, and no block of another record of
+// that month starts inside it. A later block was appended later, so when
+// two overlap the one that starts first is the damaged one. A record
+// without text is whole. The month of a record is the one its number falls
+// in (the text file a load reads).
+bool BlockIsWhole(const std::vector<IndexRecord>& year_records, int year, int number,
+                  uint64_t month_file_size);
+
+// The numbers of the records of a year's index whose blocks are not whole;
+// month_file_sizes[0] is January's text file size (0 when it is missing).
+std::vector<int> FindDamagedRecords(const std::vector<IndexRecord>& year_records, int year,
+                                    const std::array<uint64_t, 12>& month_file_sizes);
+
+// Whether the record's entry is enciphered while no password is set: its
+// text cannot be read, and must never be saved over unchanged.
+inline bool EntryIsLocked(const IndexRecord& record, std::string_view password) {
+  return record.enciphered != 0 && record.length > 0 && password.empty();
+}
 
 // Appends the entry's block to the month's text file and points the day's
 // record at it, then sets the entry's CRC. The block is durable before the

@@ -54,8 +54,6 @@ class PieceReader {
   bool broken_ = false;
 };
 
-uint32_t Crc32Of(std::string_view bytes) { return TextCrc(bytes); }
-
 std::string ProgressName(const std::string& journal_dir) {
   return journal_dir + kPasswordChangeFileName;
 }
@@ -97,6 +95,17 @@ std::string RekeyBlock(IndexRecord& record, std::string_view block, std::string_
   return EncodeStoredBlock(text, false, compressed, {});
 }
 
+// Step 4 of the header.
+Status RemoveProgress(FileSystem& files, const std::string& directory, StoreContext& context,
+                      const PasswordChangeRecord& record) {
+  if (Status removed = files.Remove(ProgressName(directory)); !removed.ok()) return removed;
+  if (Status synced = files.SyncDirectory(DirectoryOf(ProgressName(directory))); !synced.ok()) {
+    return synced;
+  }
+  context.password = record.new_password;
+  return Status::Ok();
+}
+
 // Steps 2 to 4 of the header, from a progress record that is on disk.
 Status RunChange(StoreContext& context, const PasswordChangeRecord& record) {
   FileSystem& files = *context.files;
@@ -106,6 +115,11 @@ Status RunChange(StoreContext& context, const PasswordChangeRecord& record) {
     return written;
   }
 
+  // From no password to none there is nothing to re-key, and the months
+  // stay as they are (no pass ran here before either).
+  if (record.old_password.empty() && record.new_password.empty()) {
+    return RemoveProgress(files, directory, context, record);
+  }
   std::string_view old_key;
   MonthRewriteOptions options;
   options.password_change = true;
@@ -121,13 +135,20 @@ Status RunChange(StoreContext& context, const PasswordChangeRecord& record) {
       },
       options);
   if (!rewritten.ok()) return rewritten;
+  return RemoveProgress(files, directory, context, record);
+}
 
-  if (Status removed = files.Remove(ProgressName(directory)); !removed.ok()) return removed;
-  if (Status synced = files.SyncDirectory(DirectoryOf(ProgressName(directory))); !synced.ok()) {
-    return synced;
+// RecoverStore, then a change that waits is finished (`finished` tells).
+Status FinishWaitingChange(StoreContext& context, bool* finished = nullptr) {
+  FileSystem& files = *context.files;
+  if (Status recovered = RecoverStore(files, context.program_dir); !recovered.ok()) {
+    return recovered;
   }
-  context.password = record.new_password;
-  return Status::Ok();
+  Result<std::optional<PasswordChangeRecord>> progress = ReadProgress(files, context.program_dir);
+  if (!progress.ok()) return progress.status();
+  if (!progress->has_value()) return Status::Ok();
+  if (finished) *finished = true;
+  return RunChange(context, **progress);
 }
 
 }  // namespace
@@ -138,8 +159,10 @@ std::string EncodePasswordChangeRecord(const PasswordChangeRecord& record, unsig
   PutPiece(out, EncodePasswordLine(record.new_password, seed * 2654435761u + 1));
   PutPiece(out, record.done_index_file_name);
   out.push_back(static_cast<char>(static_cast<uint8_t>(record.done_month)));
-  uint32_t crc = Crc32Of(out);
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>(static_cast<uint8_t>(crc >> (8 * i))));
+  uint32_t crc = TextCrc(out);
+  for (int i = 0; i < 4; ++i) {
+    out.push_back(static_cast<char>(static_cast<uint8_t>(crc >> (8 * i))));
+  }
   return out;
 }
 
@@ -152,7 +175,7 @@ std::optional<PasswordChangeRecord> DecodePasswordChangeRecord(std::string_view 
   for (int i = 0; i < 4; ++i) {
     crc |= static_cast<uint32_t>(static_cast<uint8_t>(bytes[body.size() + i])) << (8 * i);
   }
-  if (crc != Crc32Of(body)) return std::nullopt;
+  if (crc != TextCrc(body)) return std::nullopt;
 
   PieceReader reader(body.substr(kMagic.size()));
   std::string_view old_line = reader.Piece();
@@ -205,7 +228,7 @@ Status ChangePassword(StoreContext& context, std::string_view new_password) {
   if (!IsStorablePassword(new_password)) return Status::Error("write", password_name, EINVAL);
   // Also settles an interrupted month, so that no redo record of an earlier
   // change can move the new progress record on.
-  if (Status finished = FinishPasswordChange(context); !finished.ok()) return finished;
+  if (Status finished = FinishWaitingChange(context); !finished.ok()) return finished;
   // The old password must fit the progress record's line as well; only a
   // damaged password file yields one that does not.
   if (!IsStorablePassword(context.password)) return Status::Error("write", password_name, EINVAL);
@@ -230,13 +253,15 @@ Status ChangePassword(StoreContext& context, std::string_view new_password) {
 
 Status FinishPasswordChange(StoreContext& context) {
   FileSystem& files = *context.files;
-  if (Status recovered = RecoverStore(files, context.program_dir); !recovered.ok()) {
-    return recovered;
+  bool finished = false;
+  if (Status status = FinishWaitingChange(context, &finished); !status.ok() || finished) {
+    return status;
   }
-  Result<std::optional<PasswordChangeRecord>> progress = ReadProgress(files, context.program_dir);
-  if (!progress.ok()) return progress.status();
-  if (progress->has_value()) return RunChange(context, **progress);
-  // Nothing waits: the password file's key reads every entry.
+  // Nothing waited: the password file's key reads every entry.
+  const std::string password_name = context.program_dir + kPasswordFileName;
+  Result<bool> exists = FileExistsChecked(files, password_name);
+  if (!exists.ok()) return exists.status();
+  if (!*exists) return Status::Ok();
   Result<std::string> in_file = ReadPasswordFile(files, context.program_dir);
   if (!in_file.ok()) return in_file.status();
   context.password = *in_file;

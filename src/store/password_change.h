@@ -93,7 +93,7 @@ Status ChangePassword(StoreContext& context, std::string_view new_password);
 // waits: makes VELMO.BIN hold the new password, re-keys the months not yet
 // done, removes VELMO.PWC. On success context.password is the key VELMO.BIN
 // holds, which reads every entry then (the new password of a change it
-// finished). A damaged
+// finished; unchanged when there is no VELMO.BIN). A damaged
 // progress record is reported (EBADMSG) and left in place: without it the
 // old key of the months not yet done would be lost. Running it again changes
 // nothing.

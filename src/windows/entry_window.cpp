@@ -79,9 +79,21 @@ void EntryWindow::LoadDay(const store::Date& date) {
     record = store::EntryRecord();
     record.date = date;
     loaded_ = false;
-    ShowStoreError(tk::Cp850FromUtf8("Der Eintrag vom " + TwoDigitDate(date) +
-                                     " konnte nicht gelesen werden."),
-                   status);
+    const std::string day = "Der Eintrag vom " + TwoDigitDate(date);
+    if (store::IsLockedEntry(status)) {
+      // Without the key the text is unreadable bytes; saved back as a plain
+      // text it could never be deciphered again.
+      ShowErrorText(tk::Cp850FromUtf8(day +
+                                      " ist verschlüsselt,\raber es ist kein Passwort gesetzt.\r\r"
+                                      "Bitte die VELMO.BIN, die zu diesem Tagebuch\r"
+                                      "gehört, zurücklegen und VELMO neu starten."));
+    } else if (store::IsDamagedBlock(status)) {
+      // Its bytes may be another day's text: none of them is shown.
+      ShowErrorText(tk::Cp850FromUtf8(day + " ist beschädigt und wird leer gezeigt.\r" +
+                                      status.file_name()));
+    } else {
+      ShowStoreError(tk::Cp850FromUtf8(day + " konnte nicht gelesen werden."), status);
+    }
   }
   record.mood = static_cast<int8_t>(std::clamp<int>(record.mood, MoodBar::kLowest, MoodBar::kHighest));
   entry_ = std::move(record);

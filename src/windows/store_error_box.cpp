@@ -22,7 +22,11 @@ constexpr int kStandardHeight = 9;
 
 void ShowStoreError(std::string_view what, const store::Status& status) {
   // File names come from the system in UTF-8; the screen takes CP850.
-  std::string text = std::string(what) + "\r" + tk::Cp850FromUtf8(status.Message());
+  ShowErrorText(std::string(what) + "\r" + tk::Cp850FromUtf8(status.Message()));
+}
+
+void ShowErrorText(std::string_view shown) {
+  std::string text(shown);
   tk::Program* program = tk::Program::current();
   if (!program || !program->desktop()) {
     tk::MessageBox(text, tk::message_box::Error | tk::message_box::OKButton);

@@ -13,4 +13,7 @@ namespace velmo {
 // gespeichert werden."; the status must be an error.
 void ShowStoreError(std::string_view what, const store::Status& status);
 
+// The same box for a text of its own (CP850, lines parted by '\r').
+void ShowErrorText(std::string_view text);
+
 }  // namespace velmo

@@ -156,8 +156,15 @@ TEST_F(ChangeFromRoseTest, ToAnotherPasswordAndThenToNone) {
 }
 
 TEST_F(ChangeFromRoseTest, ToAnotherPasswordReenciphersWithIt) {
+  terminal.record_flushes = true;
   QueueChange("Tulpe", "Tulpe");
   RunUntilQuit();
+  // One pass under one notice: re-keying says "verschlüsselt".
+  const Screen* notice = FirstShowing(terminal.screens, "Die Daten werden verschlüsselt.");
+  ASSERT_NE(notice, nullptr);
+  EXPECT_TRUE(notice->contains("Bitte einen Moment warten.")) << notice->text();
+  EXPECT_EQ(FirstShowing(terminal.screens, "Die Daten werden entschlüsselt."), nullptr);
+  EXPECT_FALSE(store::testing::PathExists(dir / "VELMO.PWC"));
   EXPECT_EQ(journal.password, "Tulpe");
   EXPECT_EQ(FilePassword(), "Tulpe");
   ExpectEveryEntry("Tulpe", true);
@@ -353,7 +360,9 @@ TEST(ChangePasswordFailure, EveryFailurePointLeavesTheStoreReadableWithTheFilesK
       // A change that still waits leaves the running program without a key
       // that reads every month: it saves plain meanwhile.
       const bool waited = store::testing::PathExists(dir / "VELMO.PWC");
-      if (waited) EXPECT_EQ(journal.password, "") << fail_at;
+      if (waited) {
+        EXPECT_EQ(journal.password, "") << fail_at;
+      }
       if (persistent) {
         // The disk that went away is back for the next start, whose
         // recovery settles the month the pass stopped in and finishes the

@@ -15,6 +15,7 @@
 #include "store/fault_injecting_file_system.h"
 #include "store/journal_lock.h"
 #include "store/journal_store.h"
+#include "store/password_change.h"
 #include "store/password_file.h"
 #include "store/temp_directory.h"
 
@@ -407,6 +408,71 @@ TEST_F(RunJournalTest, PasswordChangedInARunIsTheGatesPasswordOnTheNext) {
   EXPECT_EQ(loaded.text, "Vor dem Passwort");
 }
 
+// A change that a crash cut off right after its progress record: the gate
+// asks for the password VELMO.BIN still holds, then the change is finished
+// under its notice box before today's window opens.
+TEST_F(RunJournalScreensTest, InterruptedPasswordChangeIsFinishedAfterTheGateBeforeAnyWindow) {
+  SetPassword("Rose");
+  store::StoreContext context;
+  context.program_dir = dir.path();
+  context.today = store::DayNumberOf(16, 12, 2026);
+  context.password = "Rose";
+  const store::Date days[] = {{3, 12, 2026}, {1, 6, 2026}, {15, 1, 2025}};
+  for (const store::Date& date : days) {
+    store::EntryRecord entry;
+    entry.date = date;
+    entry.text = "Eintrag vom " + std::to_string(date.day) + "." + std::to_string(date.month);
+    ASSERT_TRUE(store::SaveEntry(context, entry).ok());
+  }
+  store::PasswordChangeRecord progress;
+  progress.old_password = "Rose";
+  progress.new_password = "Tulpe";
+  WriteFileBytes(dir / "VELMO.PWC", store::EncodePasswordChangeRecord(progress, 7));
+
+  auto open = run.open_terminal;
+  run.open_terminal = [&](std::string* error) {
+    auto terminal = open(error);
+    recording->record_flushes = true;  // the notice is drawn without a wait
+    return terminal;
+  };
+  TypePassword("rose");
+  memory.pushKey(tk::key::AltX);
+  EXPECT_EQ(Run(), kExitNormal);
+
+  auto first = [this](const std::string& utf8) {
+    for (size_t i = 0; i < screens_copy.size(); ++i) {
+      if (screens_copy[i].contains(utf8)) return static_cast<int>(i);
+    }
+    return -1;
+  };
+  const int prompt = first("Passwort-Eingabe");
+  const int notice = first("Die Passwortänderung wird abgeschlossen.");
+  const int window = first("16.12.2026");
+  ASSERT_GE(prompt, 0);
+  ASSERT_GT(notice, prompt);
+  ASSERT_GT(window, notice) << screens_copy[notice].text();
+  EXPECT_TRUE(screens_copy[notice].contains("Bitte einen Moment warten."));
+  // The whole line, inside the box's frame.
+  EXPECT_TRUE(screens_copy[notice].contains("│ Die Passwortänderung wird abgeschlossen. │"))
+      << screens_copy[notice].text();
+  EXPECT_EQ(first("Error"), -1);
+
+  EXPECT_FALSE(PathExists(dir / "VELMO.PWC"));
+  store::Result<std::string> password =
+      store::ReadPasswordFile(store::DefaultFileSystem(), dir.path());
+  ASSERT_TRUE(password.ok());
+  EXPECT_EQ(*password, "Tulpe");
+  context.password = "Tulpe";
+  for (const store::Date& date : days) {
+    store::EntryRecord loaded;
+    loaded.date = date;
+    ASSERT_TRUE(store::LoadEntry(context, loaded).ok());
+    EXPECT_TRUE(loaded.enciphered);
+    EXPECT_EQ(loaded.text,
+              "Eintrag vom " + std::to_string(date.day) + "." + std::to_string(date.month));
+  }
+}
+
 TEST_F(RunJournalTest, WithoutATerminalNoFileIsCreatedOrChanged) {
   struct Case {
     const char* name;
@@ -515,6 +581,117 @@ TEST_F(RunJournalTest, RecoveryAndAutoReorgRunUnderThePassLock) {
   EXPECT_EQ(watching.outside_pass, 0);
   EXPECT_FALSE(pass_while_running);
   EXPECT_FALSE(PassRunning(dir.path()));
+}
+
+// How a run on a day that must not be saved over ends.
+struct Ending {
+  const char* name;
+  std::vector<tk::KeyCode> keys;  // after the error box is closed
+  bool interrupt;
+};
+
+const Ending kEndings[] = {
+    {"window closed, then Alt-X", {tk::key::AltFunctionKey(3), tk::key::AltX}, false},
+    {"F2 of the unchanged window, then Alt-X", {tk::key::F2, tk::key::AltX}, false},
+    {"Ctrl-F2, then Alt-X", {tk::key::CtrlFunctionKey(2), tk::key::AltX}, false},
+    {"quit on a signal", {}, true},
+};
+
+class UnsavableDayTest : public RunJournalScreensTest {
+ protected:
+  void SetUp() override {
+    context.program_dir = dir.path();
+    context.today = store::DayNumberOf(16, 12, 2026);
+    // Every way of saving that needs no question is on.
+    WriteFileBytes(dir / "VELMO.INI", "[VELMO]\r\nAutoSave=YES\r\nAutoReorg=NO\r\n");
+  }
+
+  // Runs with `today` open at the start, closes its error box and ends as
+  // `ending` says; the day's files must come out byte for byte as they were.
+  void RunAndExpectUntouched(const Ending& ending, const store::Date& today,
+                             const std::string& month_file) {
+    SCOPED_TRACE(ending.name);
+    const std::string index_name = store::IndexFileName(dir.path(), today.year);
+    const std::string index = ReadFileBytes(index_name);
+    const std::string month = ReadFileBytes(dir / month_file);
+    run.today = [today] { return today; };
+    memory.pushKey(tk::key::Enter);  // closes the error box
+    for (tk::KeyCode key : ending.keys) memory.pushKey(key);
+    if (ending.interrupt) memory.pushInterrupt();
+    EXPECT_EQ(Run(), kExitNormal);
+    EXPECT_EQ(ReadFileBytes(index_name), index);
+    EXPECT_EQ(ReadFileBytes(dir / month_file), month);
+    while (!memory.scriptEmpty()) memory.waitInput(0);
+  }
+
+  store::StoreContext context;
+};
+
+TEST_F(UnsavableDayTest, DamagedDayOpensEmptyWithItsErrorAndStaysAsStored) {
+  const store::Date first{1, 12, 2026};
+  store::EntryRecord entry;
+  entry.date = first;
+  entry.text = std::string(300, 'a') + "ENDE DES ERSTEN";
+  ASSERT_TRUE(store::SaveEntry(context, entry).ok());
+  // Cut short outside the program, then a later day saved behind it.
+  std::filesystem::resize_file(dir / "12_2026.TXT", 100);
+  entry.date = {17, 12, 2026};
+  // Long enough that 1.12's block no longer reaches past the end.
+  entry.text = "Der siebzehnte" + std::string(400, 'z');
+  ASSERT_TRUE(store::SaveEntry(context, entry).ok());
+  ASSERT_GT(ReadFileBytes(dir / "12_2026.TXT").size(), 315u);
+
+  for (const Ending& ending : kEndings) {
+    RunAndExpectUntouched(ending, first, "12_2026.TXT");
+    const testing::Screen* error =
+        FirstShowing(screens_copy, "Der Eintrag vom 01.12.2026 ist beschädigt");
+    ASSERT_NE(error, nullptr);
+    EXPECT_TRUE(error->contains("12_2026.TXT")) << error->text();
+    // Not a byte of the later day, nor of the day's own cut text.
+    EXPECT_EQ(FirstShowing(screens_copy, "siebzehnte"), nullptr);
+    EXPECT_EQ(FirstShowing(screens_copy, "aaaaaaaaaa"), nullptr);
+  }
+  // The later day is untouched by all this.
+  store::EntryRecord later;
+  later.date = {17, 12, 2026};
+  ASSERT_TRUE(store::LoadEntry(context, later).ok());
+  EXPECT_EQ(later.text, "Der siebzehnte" + std::string(400, 'z'));
+}
+
+TEST_F(UnsavableDayTest, EncipheredDayWithoutThePasswordFileIsLockedAndStaysAsStored) {
+  SetPassword("Rose");
+  const store::Date today{16, 12, 2026};
+  store::StoreContext enciphering = context;
+  enciphering.password = "Rose";
+  store::EntryRecord entry;
+  entry.date = today;
+  // Lone CR and LF, which the editor would normalise if it ever saved them.
+  entry.text = "Geheim\rnur\nfür mich";
+  entry.mood = 3;
+  ASSERT_TRUE(store::SaveEntry(enciphering, entry).ok());
+  std::filesystem::remove(dir / "VELMO.BIN");
+
+  for (const Ending& ending : kEndings) {
+    RunAndExpectUntouched(ending, today, "12_2026.TXT");
+    const testing::Screen* error =
+        FirstShowing(screens_copy, "Der Eintrag vom 16.12.2026 ist verschlüsselt,");
+    ASSERT_NE(error, nullptr);
+    EXPECT_TRUE(error->contains("aber es ist kein Passwort gesetzt.")) << error->text();
+    EXPECT_TRUE(error->contains("Bitte die VELMO.BIN, die zu diesem Tagebuch")) << error->text();
+    EXPECT_TRUE(error->contains("gehört, zurücklegen und VELMO neu starten.")) << error->text();
+  }
+  // The start made a password file again, with no password: the entry
+  // stays locked until the right one is put back.
+  store::Result<std::string> password =
+      store::ReadPasswordFile(store::DefaultFileSystem(), dir.path());
+  ASSERT_TRUE(password.ok());
+  EXPECT_EQ(*password, "");
+  SetPassword("Rose");
+  store::EntryRecord loaded;
+  loaded.date = today;
+  ASSERT_TRUE(store::LoadEntry(enciphering, loaded).ok());
+  EXPECT_EQ(loaded.text, "Geheim\rnur\nfür mich");
+  EXPECT_EQ(loaded.mood, 3);
 }
 
 TEST_F(RunJournalTest, InterruptEndsInOrderAndKeepsTheSettings) {

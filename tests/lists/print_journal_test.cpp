@@ -58,6 +58,13 @@ TEST_F(PrintJournalTest, OneDayReadsAsTheHeaderAndTheText) {
             "Tagebuch-Eintrag für den  5. 3.1994 (Stand: 12. 3.1994), Stimmung:  -3");
 }
 
+TEST_F(PrintJournalTest, LockedEntryIsPrintedAsStored) {
+  context_.password = "A";
+  Save({5, 3, 1994}, ", (", 1);  // stored as "mai"
+  context_.password = "";
+  EXPECT_EQ(Print("5.3.1994", "5.3.1994"), Header("", " 5. 3.1994", "  1") + "mai");
+}
+
 TEST_F(PrintJournalTest, RangesWalkDayByDay) {
   Save({31, 12, 1994}, "Silvester", 10);
   Save({1, 1, 1995}, "Neujahr", 0);

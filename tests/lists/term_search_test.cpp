@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "store/pass_test_support.h"
 #include "toolkit/terminal/codepage.h"
 
@@ -97,6 +99,31 @@ TEST(FindTermInYear, SearchesAFullEntryUpToItsLastByte) {
     ASSERT_TRUE(found.ok());
     EXPECT_TRUE(found->empty()) << (compress ? "packed" : "plain");
   }
+}
+
+// Entries the day window would not show are not searched: a locked one
+// (its stored bytes here spell the term) and one whose block runs into a
+// later day's.
+TEST(FindTermInYear, SkipsLockedEntriesAndBlocksThatAreNotWhole) {
+  ProgramDirectory directory;
+  store::StoreContext context = ContextIn(directory.path());
+  ExpectedEntries expected;
+  context.password = "A";
+  Save(context, expected, Date{2, 3, 1994}, ", (", 0);  // "mai" once enciphered with "A"
+  context.password = "";
+  Save(context, expected, Date{1, 5, 1994}, std::string(300, '-'), 0);
+  std::filesystem::resize_file(store::TextFileName(directory.path(), 5, 1994), 100);
+  // Long enough that 1.5's block no longer reaches past the end.
+  Save(context, expected, Date{17, 5, 1994}, "Mai" + std::string(300, '-'), 0);
+
+  store::Result<DayLineCollection> found = FindTermInYear(context, "mai", "VLM_1994.IDX");
+  ASSERT_TRUE(found.ok()) << found.status().Describe();
+  EXPECT_EQ(found->lines(), std::vector<std::string>{"17.05.1994 (Dienstag)"});
+  // With the key the locked entry is an entry like any other.
+  context.password = "A";
+  found = FindTermInYear(context, ", (", "VLM_1994.IDX");
+  ASSERT_TRUE(found.ok());
+  EXPECT_EQ(found->lines(), std::vector<std::string>{"02.03.1994 (Mittwoch)"});
 }
 
 TEST(FindTermInYear, MissingIndexIsAnErrorMissingTextFileHoldsNothing) {

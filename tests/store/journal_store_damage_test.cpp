@@ -1,8 +1,12 @@
 // A damaged store is read as far as it goes and never makes the store read
-// or write outside its buffers (the sanitizers watch the latter).
+// or write outside its buffers (the sanitizers watch the latter); a block
+// that is not whole is reported as damage, since its bytes may be another
+// day's.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
+#include <vector>
 
 #include "store/journal_store.h"
 #include "store_test_support.h"
@@ -29,23 +33,116 @@ std::string Lines(size_t length) {
   return text;
 }
 
-TEST(DamagedStore, ARecordPointingPastTheEndOfItsFileReadsWhatIsThere) {
+// The load reports the damage, names the month file and leaves the entry
+// as it was.
+void ExpectDamaged(const StoreContext& context, Date date, const std::string& text_file) {
+  EntryRecord entry;
+  entry.date = date;
+  entry.text = "vorher";
+  Status status = LoadEntry(context, entry);
+  EXPECT_TRUE(IsDamagedBlock(status)) << status.Describe();
+  EXPECT_EQ(status.file_name(), text_file);
+  EXPECT_EQ(entry.text, "vorher");
+}
+
+TEST(DamagedStore, ARecordPointingPastTheEndOfItsFileIsDamage) {
   TempDirectory dir;
   StoreContext context = ContextFor(dir);
   const std::string text = Lines(400);
   MustSave(context, Entry(kDay, text));
-
+  // One byte short of whole.
+  std::filesystem::resize_file(dir / "03_1994.TXT", 399);
+  ExpectDamaged(context, kDay, dir / "03_1994.TXT");
   std::filesystem::resize_file(dir / "03_1994.TXT", 150);
-  EXPECT_EQ(MustLoad(context, kDay).text, text.substr(0, 150));
+  ExpectDamaged(context, kDay, dir / "03_1994.TXT");
 
   IndexRecord record = RecordOnDisk(dir.path(), kDay);
   record.offset = 100000;
   PutRecordOnDisk(dir.path(), kDay, record);
-  EXPECT_EQ(MustLoad(context, kDay).text, "");
+  ExpectDamaged(context, kDay, dir / "03_1994.TXT");
 
   record.offset = kNoOffset;
   PutRecordOnDisk(dir.path(), kDay, record);
-  EXPECT_EQ(MustLoad(context, kDay).text, "");
+  ExpectDamaged(context, kDay, dir / "03_1994.TXT");
+
+  // Whole again: exactly to the end of the file.
+  WriteFileBytes(dir / "03_1994.TXT", text);
+  record.offset = 0;
+  PutRecordOnDisk(dir.path(), kDay, record);
+  EXPECT_EQ(MustLoad(context, kDay).text, text);
+}
+
+// What the trial saw: 1.12 cut short outside the program, then 17.12 saved
+// behind it; 1.12's block now runs into 17.12's.
+TEST(DamagedStore, ABlockRunningIntoALaterBlockOfItsMonthIsDamage) {
+  TempDirectory dir;
+  StoreContext context = ContextFor(dir);
+  const Date first{1, 12, 1994};
+  const Date later{17, 12, 1994};
+  MustSave(context, Entry(first, Lines(400)));
+  std::filesystem::resize_file(dir / "12_1994.TXT", 100);
+  // Long enough that 1.12's block no longer reaches past the end.
+  const std::string later_text = "Der siebzehnte " + Lines(400);
+  MustSave(context, Entry(later, later_text));
+  ASSERT_GT(ReadFileBytes(dir / "12_1994.TXT").size(), 400u);
+  ExpectDamaged(context, first, dir / "12_1994.TXT");
+  EXPECT_EQ(MustLoad(context, later).text, later_text);
+
+  // Overlaps count only within a month: a block of another month's file at
+  // the same offsets is no damage.
+  TempDirectory other;
+  StoreContext separate = ContextFor(other);
+  MustSave(separate, Entry({30, 11, 1994}, Lines(400)));
+  MustSave(separate, Entry(first, Lines(100)));
+  MustSave(separate, Entry({2, 12, 1994}, Lines(50)));
+  IndexRecord record = RecordOnDisk(other.path(), {2, 12, 1994});
+  record.offset = 0;  // the same start as 1.12: neither starts inside the other
+  PutRecordOnDisk(other.path(), {2, 12, 1994}, record);
+  EXPECT_EQ(MustLoad(separate, first).text, Lines(100));
+  EXPECT_EQ(MustLoad(separate, {30, 11, 1994}).text, Lines(400));
+}
+
+// The rule as the command-line check uses it: a year's index and the sizes
+// of its month files in, the damaged record numbers out.
+TEST(DamagedStore, FindDamagedRecordsAppliesTheRulePerMonthFile) {
+  struct Block {
+    int number;  // record number in the year
+    uint32_t offset;
+    uint16_t length;
+  };
+  struct Case {
+    const char* name;
+    int year;
+    std::vector<Block> blocks;
+    std::vector<int> damaged;
+  };
+  // Every month file holds 1000 bytes, except April's (missing: 0).
+  const Case cases[] = {
+      {"whole and adjacent", 1995, {{0, 0, 10}, {1, 10, 990}, {31, 0, 1000}}, {}},
+      {"one byte past the end", 1995, {{0, 0, 10}, {1, 10, 991}}, {1}},
+      {"missing file", 1995, {{90, 0, 1}}, {90}},
+      {"no text points nowhere", 1995, {{90, kNoOffset, 0}}, {}},
+      {"earlier start runs into a later block", 1995, {{0, 0, 100}, {16, 50, 20}}, {0}},
+      {"later block starts at the earlier's end", 1995, {{0, 0, 100}, {16, 100, 20}}, {}},
+      {"same start", 1995, {{0, 0, 100}, {16, 0, 20}}, {}},
+      {"overlap across months is none", 1995, {{30, 0, 100}, {31, 50, 20}}, {}},
+      // Record 59 is 1 March in 1995, 29 February in 1996.
+      {"1 March beside February", 1995, {{58, 0, 100}, {59, 50, 20}}, {}},
+      {"29 February in a leap year", 1996, {{58, 0, 100}, {59, 50, 20}}, {58}},
+      {"a record behind the year's end is no day", 1995, {{365, 0, 5000}}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<IndexRecord> records(kRecordsPerYear);
+    for (const Block& block : c.blocks) {
+      records[static_cast<size_t>(block.number)].offset = block.offset;
+      records[static_cast<size_t>(block.number)].length = block.length;
+    }
+    std::array<uint64_t, 12> sizes;
+    sizes.fill(1000);
+    sizes[3] = 0;
+    EXPECT_EQ(FindDamagedRecords(records, c.year, sizes), c.damaged);
+  }
 }
 
 TEST(DamagedStore, ALengthAboveTheTransferBufferIsClamped) {
@@ -53,7 +150,8 @@ TEST(DamagedStore, ALengthAboveTheTransferBufferIsClamped) {
   StoreContext context = ContextFor(dir);
   const std::string text = Lines(8191);
   MustSave(context, Entry(kDay, text));
-  WriteFileBytes(dir / "03_1994.TXT", text + std::string(30000, 'x'));
+  // Long enough that the claimed block is within the file.
+  WriteFileBytes(dir / "03_1994.TXT", text + std::string(60000, 'x'));
 
   IndexRecord record = RecordOnDisk(dir.path(), kDay);
   record.length = 0xFFFF;
@@ -135,10 +233,11 @@ TEST(DamagedStore, FlippedAndTruncatedContainersDecodeWithoutHarm) {
       EXPECT_LE(MustLoad(context, kDay).text.size(), 8191u) << "byte " << at;
     }
   }
+  // Cut short, the block is no longer whole.
   for (size_t length : {size_t{0}, size_t{1}, size_t{2}, size_t{3}, month.size() / 2}) {
+    SCOPED_TRACE(length);
     WriteFileBytes(dir / "03_1994.TXT", month.substr(0, length));
-    std::string loaded = MustLoad(context, kDay).text;
-    EXPECT_EQ(loaded, text.substr(0, loaded.size())) << "cut at " << length;
+    ExpectDamaged(context, kDay, dir / "03_1994.TXT");
   }
 }
 

@@ -244,12 +244,21 @@ TEST(JournalStore, CompressedPlainAndEncipheredEntriesLiveSideBySide) {
     }
   }
   EXPECT_LT(RecordOnDisk(dir.path(), {2, 7, 1995}).length, text.size());
-  // Without a password an enciphered entry comes back as stored.
+  // Without a password an enciphered entry is locked; it comes back as
+  // stored (unpacked), for printing, with the status that says so.
   StoreContext no_password = ContextFor(dir);
   std::string enciphered = text;
   EntryCipher(reinterpret_cast<uint8_t*>(enciphered.data()), enciphered.size(), "Tagebuch");
-  EXPECT_EQ(MustLoad(no_password, {3, 7, 1995}).text, enciphered);
-  EXPECT_EQ(MustLoad(no_password, {4, 7, 1995}).text, enciphered);
+  for (Date date : {Date{3, 7, 1995}, Date{4, 7, 1995}}) {
+    EntryRecord locked;
+    locked.date = date;
+    Status status = LoadEntry(no_password, locked);
+    EXPECT_TRUE(IsLockedEntry(status)) << date << ": " << status.Describe();
+    EXPECT_EQ(status.file_name(), dir / "07_1995.TXT");
+    EXPECT_EQ(locked.text, enciphered) << date;
+    EXPECT_TRUE(locked.enciphered) << date;
+    EXPECT_EQ(locked.mood, 2) << date;
+  }
   EXPECT_EQ(MustLoad(no_password, {2, 7, 1995}).text, text);
 }
 

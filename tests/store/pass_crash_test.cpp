@@ -11,10 +11,12 @@
 #include <random>
 
 #include "store/cipher_pass.h"
+#include "store/forwarding_file_system.h"
 #include "store/redo_record.h"
 #include "store/password_change.h"
 #include "store/reorganise.h"
 #include "store/store_recovery.h"
+#include "store/year_files.h"
 #include "store/pass_test_support.h"
 
 namespace velmo::store {
@@ -94,6 +96,108 @@ TEST(PassCrash, KilledAtRandomInstantsTheStoreRecoversWhole) {
     std::printf("%s: %d of 30 killed, %d inside a round\n", name, killed,
                 interrupted_rounds);
   }
+}
+
+// A kill leaves every write the process made with the kernel, so flushing
+// to the device proves nothing here (the power-loss tests do that); without
+// the flushes the forty runs take seconds instead of half a minute.
+class WithoutFlushes : public ForwardingFileSystem {
+ public:
+  using ForwardingFileSystem::ForwardingFileSystem;
+  Status Sync(FileHandle) override { return Status::Ok(); }
+  Status SyncDirectory(const std::string&) override { return Status::Ok(); }
+};
+
+// A store of a few hundred entries, all enciphered with "alt", on the real
+// disk; a child changes the password and is killed at a random instant,
+// some 40 times (each from a fresh copy). The next start finishes the
+// change: every entry reads with the key VELMO.BIN holds, and none is plain
+// while that key is not empty.
+TEST(PassCrash, KilledPasswordChangeIsFinishedByTheNextStart) {
+  ProgramDirectory original;
+  ProgramDirectory work;
+  ExpectedEntries expected;
+  WithoutFlushes unflushed(DefaultFileSystem());
+  {
+    StoreContext context = ContextIn(original.path());
+    context.files = &unflushed;
+    context.password = "alt";
+    ASSERT_TRUE(WritePasswordFile(DefaultFileSystem(), original.path(), "alt").ok());
+    int seed = 0;
+    for (int month = 1; month <= 12; ++month) {
+      for (int day = 1; day <= 28; day += 1 + seed % 2) {
+        context.use_compression = seed % 3 != 0;
+        testing::Save(context, expected, Date{day, month, 1995},
+                      testing::SampleText(seed, 80 + 13 * seed % 400),
+                      static_cast<int8_t>(seed % 21 - 10));
+        ++seed;
+      }
+    }
+    ASSERT_GT(expected.size(), 200u);
+  }
+  const char* const targets[] = {"neu", "", "ganz anders!"};
+  auto change_in_child = [&](const char* target, long delay) {
+    pid_t child = ::fork();
+    if (child == 0) {
+      StoreContext context = ContextIn(work.path());
+      context.files = &unflushed;
+      context.password = "alt";
+      ::_exit(ChangePassword(context, target).ok() ? 0 : 1);
+    }
+    if (delay >= 0) {
+      ::usleep(static_cast<useconds_t>(delay));
+      ::kill(child, SIGKILL);
+    }
+    int wait_status = 0;
+    ::waitpid(child, &wait_status, 0);
+    return WIFSIGNALED(wait_status);
+  };
+
+  testing::CopyFiles(original.path(), work.path());
+  auto start = std::chrono::steady_clock::now();
+  ASSERT_FALSE(change_in_child("neu", -1));
+  const long duration = static_cast<long>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                              std::chrono::steady_clock::now() - start)
+                                              .count());
+  std::mt19937 random(17122026);
+  int killed = 0;
+  int left_waiting = 0;
+  int runs = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+  for (; runs < 40 && std::chrono::steady_clock::now() < deadline; ++runs) {
+    const char* target = targets[runs % 3];
+    testing::CopyFiles(original.path(), work.path());
+    long delay = std::uniform_int_distribution<long>(0, duration)(random);
+    killed += change_in_child(target, delay) ? 1 : 0;
+    left_waiting += testing::PathExists(work / kPasswordChangeFileName) ? 1 : 0;
+
+    Status finished = testing::RecoverAsNextStart(unflushed, work.path());
+    ASSERT_TRUE(finished.ok()) << finished.Describe();
+    const std::string trace = std::string("to \"") + target + "\", killed after " +
+                              std::to_string(delay) + " of " + std::to_string(duration) + " us";
+    testing::ExpectStoreIntact(work.path(), expected, trace);
+    Result<std::string> key = ReadPasswordFile(DefaultFileSystem(), work.path());
+    ASSERT_TRUE(key.ok());
+    EXPECT_TRUE(*key == "alt" || *key == target) << trace;
+    if (*key == target) {
+      Result<std::vector<IndexRecord>> records =
+          ReadYearIndex(DefaultFileSystem(), IndexFileName(work.path(), 1995));
+      ASSERT_TRUE(records.ok());
+      for (const IndexRecord& record : *records) {
+        if (record.length > 0) {
+          EXPECT_EQ(record.enciphered, key->empty() ? 0 : 1) << trace;
+        }
+      }
+    }
+    if (::testing::Test::HasFailure()) return;
+  }
+  EXPECT_GE(runs, 20);
+  // The kills must fall inside the change, and some while it waits to be
+  // finished, or the test proves little.
+  EXPECT_GT(killed, runs / 3);
+  EXPECT_GT(left_waiting, 0);
+  std::printf("password change of %zu entries: %d runs, %d killed, %d left waiting\n",
+              expected.size(), runs, killed, left_waiting);
 }
 
 }  // namespace

@@ -107,5 +107,31 @@ TEST_F(StoreFailureTest, FailedLoadIsNeverSavedOverTheStoredEntryUntilTheUserTyp
   EXPECT_EQ(Stored({7, 3, 1994}).text, "neu");
 }
 
+// The entry stays as stored while the window is unchanged; what the user
+// types replaces it, as in any window.
+TEST_F(StoreFailureTest, LockedEntryIsSavedOverOnlyWhenTheUserTypes) {
+  journal.settings.Flags = store::Settings::kAutoSave;
+  journal.password = "Rose";
+  Store({7, 3, 1994}, "verschlüsselt", 5);
+  journal.password.clear();  // VELMO.BIN lost: a new one without password
+  terminal.pushKey(tk::key::Enter);
+  EntryWindow* window = Open({7, 3, 1994});
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(terminal.Seen("Der Eintrag vom 07.03.1994 ist verschlüsselt,"), 1);
+  EXPECT_FALSE(window->loaded());
+  EXPECT_EQ(window->editor()->length(), 0u);
+  Message(cmDoSaveDay);
+  EXPECT_TRUE(program.windows.SaveAll().ok());
+  journal.password = "Rose";
+  EXPECT_EQ(Stored({7, 3, 1994}).text, "verschlüsselt");
+  journal.password.clear();
+
+  Type("neu");
+  Close(window);
+  store::EntryRecord stored = Stored({7, 3, 1994});
+  EXPECT_EQ(stored.text, "neu");
+  EXPECT_FALSE(stored.enciphered);
+}
+
 }  // namespace
 }  // namespace velmo::testing
