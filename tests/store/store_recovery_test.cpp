@@ -139,7 +139,9 @@ struct InterruptedRound {
     testing::Save(context, expected, Date{6, 3, 1994}, "dazu", 3);
     testing::Save(context, expected, Date{2, 4, 1994}, "erst", 4);
     testing::Save(context, expected, Date{2, 4, 1994}, "April", 5);
-    for (int month : {3, 4}) old_texts[month] = ReadFileBytes(TextFileName(directory.path(), month, 1994));
+    for (int month : {3, 4}) {
+      old_texts[month] = ReadFileBytes(TextFileName(directory.path(), month, 1994));
+    }
     old_index = ReadFileBytes(IndexFileName(directory.path(), 1994));
     // Dry run to find the renames, then fail the chosen one persistently.
     testing::CopyFiles(directory.path(), copy.path());
@@ -321,7 +323,8 @@ TEST(RecoverStore, SettlesAMonthLeftByAnEarlierVersion) {
     RedoMonth& march = redo.months.emplace_back();
     march.text_file_name = "03_1994.TXT";
     march.index_file_name = "VLM_1994.IDX";
-    march.text_size_before = static_cast<uint32_t>(ReadFileBytes(TextFileName(dir, 3, 1994)).size());
+    march.text_size_before =
+        static_cast<uint32_t>(ReadFileBytes(TextFileName(dir, 3, 1994)).size());
     march.text_size_after = 7;
     std::string index = ReadFileBytes(IndexFileName(dir, 1994));
     for (int day : {5, 6}) {
