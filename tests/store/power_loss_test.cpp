@@ -164,7 +164,8 @@ TEST(RecoveryUnderPowerLoss, FinishesOrUndoesAnInterruptedPassWhateverItIsCutAt)
   }
   int interrupted_states = 0;
   for (int cut = 1; cut < total; ++cut) {
-    for (PowerCut kind : {PowerCut{0}, PowerCut{40}, PowerCut{0, 1, UnsyncedNames::kOnlyLastKept}}) {
+    for (PowerCut kind :
+         {PowerCut{0}, PowerCut{40}, PowerCut{0, 1, UnsyncedNames::kOnlyLastKept}}) {
       PowerLossScenario scenario;
       scenario.name = "recovery after a reorganisation cut after operation " +
                       std::to_string(cut) + ", kind " + std::to_string(kind.torn_bytes) + "/" +
