@@ -148,7 +148,7 @@ Status CommitRound(FileSystem& files, const std::string& program_dir,
 }
 
 std::string TextFileNameOf(int month, const std::string& year_text) {
-  char month_text[4];
+  char month_text[12];
   std::snprintf(month_text, sizeof month_text, "%02d", month);
   return std::string(month_text) + "_" + year_text + ".TXT";
 }

@@ -106,11 +106,12 @@ TEST(FindTermInYear, SearchesAFullEntryUpToItsLastByte) {
 // later day's.
 TEST(FindTermInYear, SkipsLockedEntriesAndBlocksThatAreNotWhole) {
   ProgramDirectory directory;
+  const std::string key(1, 'A');
   store::StoreContext context = ContextIn(directory.path());
+  store::StoreContext keyed = context;
+  keyed.password = key;
   ExpectedEntries expected;
-  context.password = "A";
-  Save(context, expected, Date{2, 3, 1994}, ", (", 0);  // "mai" once enciphered with "A"
-  context.password = "";
+  Save(keyed, expected, Date{2, 3, 1994}, ", (", 0);  // "mai" once enciphered with "A"
   Save(context, expected, Date{1, 5, 1994}, std::string(300, '-'), 0);
   std::filesystem::resize_file(store::TextFileName(directory.path(), 5, 1994), 100);
   // Long enough that 1.5's block no longer reaches past the end.
@@ -120,8 +121,7 @@ TEST(FindTermInYear, SkipsLockedEntriesAndBlocksThatAreNotWhole) {
   ASSERT_TRUE(found.ok()) << found.status().Describe();
   EXPECT_EQ(found->lines(), std::vector<std::string>{"17.05.1994 (Dienstag)"});
   // With the key the locked entry is an entry like any other.
-  context.password = "A";
-  found = FindTermInYear(context, ", (", "VLM_1994.IDX");
+  found = FindTermInYear(keyed, ", (", "VLM_1994.IDX");
   ASSERT_TRUE(found.ok());
   EXPECT_EQ(found->lines(), std::vector<std::string>{"02.03.1994 (Mittwoch)"});
 }
