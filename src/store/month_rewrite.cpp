@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "store/calendar.h"
@@ -100,7 +101,8 @@ Status WriteSyncedFile(FileSystem& files, const std::string& name, std::string_v
   return file.Close();
 }
 
-// Writes the changed records; neighbouring ones go out in one write.
+// Writes the changed records, sorted by number; neighbouring ones go out in
+// one write.
 Status WriteChangedRecords(FileSystem& files, const std::string& index_name,
                            const std::vector<RedoRecordChange>& changes) {
   if (changes.empty()) return Status::Ok();
@@ -124,67 +126,68 @@ Status WriteChangedRecords(FileSystem& files, const std::string& index_name,
   return index.Close();
 }
 
+// Steps 2 to 5 of the header's description, once step 1 has written every
+// month's temporary file.
+Status CommitRound(FileSystem& files, const std::string& program_dir,
+                   const std::string& index_file_name, const RedoRecord& round) {
+  const std::string redo = program_dir + kRedoRecordFileName;
+  const std::string directory = DirectoryOf(redo);
+  // The temporary files' names must be durable before a redo record exists:
+  // an intact redo record without a month's temporary file means "renamed",
+  // and a file system may keep the later name while losing the earlier ones.
+  // The same sync makes the removal of the previous round's redo record
+  // durable.
+  if (Status status = files.SyncDirectory(directory); !status.ok()) return status;
+  if (Status status = WriteSyncedFile(files, redo, EncodeRedoRecord(round)); !status.ok()) {
+    return status;
+  }
+  if (Status status = files.SyncDirectory(directory); !status.ok()) return status;
+
+  std::vector<RedoRecordChange> changes;
+  for (const RedoMonth& month : round.months) {
+    Status renamed = files.Rename(program_dir + TemporaryNameOf(month.text_file_name),
+                                  program_dir + month.text_file_name);
+    if (!renamed.ok()) return renamed;
+    changes.insert(changes.end(), month.changes.begin(), month.changes.end());
+  }
+  // The renames must be durable before the redo record's removal can be: a
+  // file system may keep that later change while losing the renames.
+  if (Status status = files.SyncDirectory(directory); !status.ok()) return status;
+
+  std::sort(changes.begin(), changes.end(),
+            [](const RedoRecordChange& a, const RedoRecordChange& b) { return a.number < b.number; });
+  Status status = WriteChangedRecords(files, program_dir + index_file_name, changes);
+  if (!status.ok()) return status;
+  if (round.password_change) {
+    status = MarkPasswordChangeMonthDone(files, program_dir, index_file_name,
+                                         MonthOfTextFileName(round.months.back().text_file_name));
+    if (!status.ok()) return status;
+  }
+  return files.Remove(redo);
+}
+
 std::string TextFileNameOf(int month, const std::string& year_text) {
   char month_text[12];
   std::snprintf(month_text, sizeof month_text, "%02d", month);
   return std::string(month_text) + "_" + year_text + ".TXT";
 }
 
-// Steps 1 to 5 of the header's description.
-Status CommitMonth(FileSystem& files, const std::string& program_dir,
-                   const std::string& index_file_name, int month, uint32_t old_text_size,
-                   const MonthPlan& plan, bool password_change) {
-  const std::string text_file_name = TextFileNameOf(month, YearTextOfIndexName(index_file_name));
-  const std::string temporary = program_dir + kTemporaryFileName;
-  const std::string redo = program_dir + kRedoRecordFileName;
-
-  const std::string directory = DirectoryOf(redo);
-  if (Status status = WriteSyncedFile(files, temporary, plan.new_text); !status.ok()) {
-    return status;
-  }
-  // VELMO.TMP's name must be durable before a redo record exists: an intact
-  // redo record without VELMO.TMP means "renamed", and a file system may
-  // keep the later name while losing the earlier one.
-  if (Status status = files.SyncDirectory(directory); !status.ok()) return status;
-
-  RedoRecord record;
-  record.text_file_name = text_file_name;
-  record.index_file_name = index_file_name;
-  record.text_size_before = old_text_size;
-  record.text_size_after = static_cast<uint32_t>(plan.new_text.size());
-  record.changes = plan.changes;
-  record.password_change = password_change;
-  if (Status status = WriteSyncedFile(files, redo, EncodeRedoRecord(record)); !status.ok()) {
-    return status;
-  }
-  if (Status status = files.SyncDirectory(directory); !status.ok()) return status;
-
-  if (Status status = files.Rename(temporary, program_dir + text_file_name); !status.ok()) {
-    return status;
-  }
-  if (Status status = files.SyncDirectory(directory); !status.ok()) return status;
-
-  Status status = WriteChangedRecords(files, program_dir + index_file_name, plan.changes);
-  if (!status.ok()) return status;
-  if (password_change) {
-    status = MarkPasswordChangeMonthDone(files, program_dir, index_file_name, month);
-    if (!status.ok()) return status;
-  }
-
-  if (Status removed = files.Remove(redo); !removed.ok()) return removed;
-  return files.SyncDirectory(directory);
-}
-
+// One round: the year's months. Sets `committed` once a redo record of the
+// round may exist under its name, so that the pass knows to make its removal
+// durable.
 Status RewriteYear(const StoreContext& context, const std::string& index_file_name,
-                   const BlockRewrite& rewrite, const MonthRewriteOptions& options) {
+                   const BlockRewrite& rewrite, const MonthRewriteOptions& options,
+                   bool& committed) {
   FileSystem& files = *context.files;
   const std::string& program_dir = context.program_dir;
   const std::string index_name = program_dir + index_file_name;
   const std::string year_text = YearTextOfIndexName(index_file_name);
 
-  // Read once, whole, when the first month needs it; kept up to date with
-  // every month committed.
+  // Read once, whole, when the first month needs it. Every record belongs
+  // to one month, so the months of a round never change the same record.
   std::optional<std::vector<uint8_t>> index;
+  RedoRecord round;
+  round.password_change = options.password_change;
   for (int month = 1; month <= 12; ++month) {
     const std::string text_file_name = TextFileNameOf(month, year_text);
     const std::string text_name = program_dir + text_file_name;
@@ -207,16 +210,19 @@ Status RewriteYear(const StoreContext& context, const std::string& index_file_na
     if (plan.new_text.size() > kNoOffset) return Status::Error("write", text_name, EFBIG);
     if (plan.changes.empty() && plan.new_text == *text) continue;
 
-    Status committed = CommitMonth(files, program_dir, index_file_name, month,
-                                   static_cast<uint32_t>(text->size()), plan,
-                                   options.password_change);
-    if (!committed.ok()) return committed;
-    for (const RedoRecordChange& change : plan.changes) {
-      std::copy(change.after.begin(), change.after.end(),
-                index->begin() + change.number * kIndexRecordSize);
-    }
+    Status written =
+        WriteSyncedFile(files, program_dir + TemporaryNameOf(text_file_name), plan.new_text);
+    if (!written.ok()) return written;
+    RedoMonth& entry = round.months.emplace_back();
+    entry.text_file_name = text_file_name;
+    entry.index_file_name = index_file_name;
+    entry.text_size_before = static_cast<uint32_t>(text->size());
+    entry.text_size_after = static_cast<uint32_t>(plan.new_text.size());
+    entry.changes = std::move(plan.changes);
   }
-  return Status::Ok();
+  if (round.months.empty()) return Status::Ok();
+  committed = true;
+  return CommitRound(files, program_dir, index_file_name, round);
 }
 
 }  // namespace
@@ -232,6 +238,8 @@ Status RewriteStoreMonths(const StoreContext& context, const BlockRewrite& rewri
   Result<std::vector<std::string>> index_files =
       FindIndexFiles(files, context.program_dir, "VLM_*.IDX");
   if (!index_files.ok()) return index_files.status();
+  const std::string directory = DirectoryOf(context.program_dir + kRedoRecordFileName);
+  bool committed = false;
   for (const std::string& index_file_name : *index_files) {
     // Only the index that loading and saving use drives a rewrite. Another
     // name that merely matches the pattern (vlm_1994.idx, VLM_1994_alt.IDX:
@@ -239,15 +247,20 @@ Status RewriteStoreMonths(const StoreContext& context, const BlockRewrite& rewri
     // files of its year rewritten by records nobody loads, and the real
     // index would then point into bytes that are gone.
     if (index_file_name != "VLM_" + YearTextOfIndexName(index_file_name) + ".IDX") continue;
-    Status status = RewriteYear(context, index_file_name, rewrite, options);
+    Status status = RewriteYear(context, index_file_name, rewrite, options, committed);
     if (!status.ok()) {
       // Deliberately unchecked: best effort; what it cannot settle now, the
-      // next start will, and the pass's error is the one to report.
+      // next start will, and the pass's error is the one to report. The
+      // program goes on saving after a failed pass, so the removal of an
+      // earlier round's redo record must become durable here as well.
       (void)RecoverStore(files, context.program_dir, RecoveryPreference::kUndoWhilePossible);
+      if (committed) (void)files.SyncDirectory(directory);
       return status;
     }
   }
-  return Status::Ok();
+  // The last round's redo record is gone for good only once its removal is
+  // durable; a save after the pass must never meet it again.
+  return committed ? files.SyncDirectory(directory) : Status::Ok();
 }
 
 }  // namespace velmo::store

@@ -5,39 +5,61 @@
 //
 // A month's text file and its index records change as one unit, so that a
 // failing file operation or a crash at any instant never leaves a record
-// pointing into the wrong file. Per month:
+// pointing into the wrong file. The work is made durable in rounds, one per
+// year, because every sync costs a disk flush and a month alone would need
+// six of them. Per round:
 //
-//   1. The new contents go to VELMO.TMP, which is synced, then the directory:
-//      the name VELMO.TMP is durable before a redo record can refer to it.
-//   2. The redo record VELMO.RDO (redo_record.h) is written and synced, then
-//      the directory: from here on the change is decided, and the names of
-//      both VELMO.TMP and VELMO.RDO are durable.
-//   3. VELMO.TMP is renamed over the month's text file; directory synced.
-//   4. The changed records (only those) are written into the index; synced.
-//      In a password change (password_change.h) its progress record is then
-//      brought up to the month.
-//   5. VELMO.RDO is removed; directory synced.
+//   1. Each changed month's new contents go to its own temporary file
+//      (TemporaryNameOf, redo_record.h), which is synced; then the
+//      directory, so that their names are durable before a redo record can
+//      refer to them.
+//   2. The redo record VELMO.RDO lists every month of the round with its
+//      changed records; it is written and synced, then the directory: from
+//      here on the round is decided.
+//   3. Each temporary file is renamed over its month's text file; directory
+//      synced.
+//   4. The changed records (only those) are written into the year's index,
+//      which is synced once. In a password change (password_change.h) its
+//      progress record is then brought up to the round's last month.
+//   5. VELMO.RDO is removed. The directory sync of the next round's step 1
+//      (or, after the last round, the pass's own) makes the removal
+//      durable. A redo record that comes back after a power loss before then
+//      names temporary files that step 3 has durably renamed and records
+//      that step 4 has durably written, so settling it changes nothing; the
+//      temporary files of the next round that come back with it have names
+//      of their own and are removed.
+//
+// So a round costs one sync per month file, three directory syncs and the
+// syncs of the redo record and the index, where a month alone cost six.
 //
 // RecoverStore (store_recovery.h), which start-up runs before anything else
 // touches the store, settles whatever a crash left:
-//   - an intact VELMO.RDO with VELMO.TMP present: step 3 had not happened,
-//     so the month file and index are the old ones; it finishes steps 3 to 5;
-//   - an intact VELMO.RDO without VELMO.TMP: the rename is done; it finishes
-//     steps 4 and 5 (a password change's month included);
+//   - an intact VELMO.RDO: for each month whose temporary file is present,
+//     step 3 had not happened, so its text file and records are the old ones;
+//     it renames the file. For a month whose temporary file is gone the
+//     rename is done. It then finishes step 4 (a password change's progress
+//     included) and removes VELMO.RDO;
 //   - a VELMO.RDO cut off or damaged: it was being written, nothing had
-//     changed yet; it is removed, then VELMO.TMP;
-//   - VELMO.TMP alone: removed.
-// The undo removes VELMO.RDO before VELMO.TMP: the other order could leave an
-// intact redo record without its file, which reads as "rename done".
+//     changed yet; it is removed;
+//   - then every temporary file left is removed.
+// The undo removes VELMO.RDO before the temporary files: the other order
+// could leave an intact redo record without its file, which reads as
+// "rename done".
 //
-// A pass that fails stops at once and settles its month in the same way,
-// preferring the undo while VELMO.TMP still exists (the way forward has just
-// failed); when even that fails the redo record stays for the next start.
-// Because the program may go on saving entries after such a failure, the
-// redo record also keeps each changed record's old bytes and the month
-// file's old size: a record that no longer holds its old bytes (nor a mix of
-// old and new bytes, as a torn write leaves) has been saved since and is
-// kept, and a month file that has grown since is not replaced.
+// The months of a round are renamed in the pass's order, and once one month
+// is undone so is every later one whose temporary file still exists: the
+// months done are always a leading part of the pass, as a password change's
+// progress record counts them.
+//
+// A pass that fails stops at once and settles its round in the same way,
+// undoing each month whose temporary file still exists (the way forward has
+// just failed) and finishing those already renamed; when even that fails the
+// redo record stays for the next start. Because the program may go on saving
+// entries after such a failure, the redo record also keeps each changed
+// record's old bytes and each month file's old size: a record that no longer
+// holds its old bytes (nor a mix of old and new bytes, as a torn write
+// leaves) has been saved since and is kept, and a month file that has grown
+// since is not replaced (that month is undone).
 #pragma once
 
 #include <functional>
@@ -61,9 +83,9 @@ struct MonthRewriteOptions {
   // Told each month (index file name, 1..12) whose text file exists, before
   // its first block is rewritten.
   std::function<void(const std::string& index_file_name, int month)> begin_month;
-  // The pass is a password change: each month's redo record says so, and the
-  // change's progress record is brought up to a month before its redo record
-  // goes (step 4).
+  // The pass is a password change: each round's redo record says so, and the
+  // change's progress record is brought up to the round's last month before
+  // its redo record goes (step 4).
   bool password_change = false;
 };
 

@@ -1,6 +1,7 @@
 #include "store/redo_record.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "store/text_crc.h"
 
@@ -8,8 +9,10 @@ namespace velmo::store {
 
 namespace {
 
-constexpr std::string_view kMagic = "VLMREDO1";
-constexpr std::string_view kPasswordChangeMagic = "VLMREDOP";
+constexpr std::string_view kMagic = "VLMREDO2";
+constexpr std::string_view kMonthByMonthMagic = "VLMREDO1";
+constexpr std::string_view kTextSuffix = ".TXT";
+constexpr std::string_view kTemporarySuffix = ".TMP";
 
 void PutByte(std::string& out, uint8_t value) { out.push_back(static_cast<char>(value)); }
 
@@ -67,19 +70,34 @@ void PutName(std::string& out, const std::string& name) {
   out.append(name, 0, length);
 }
 
+bool IsPlainName(const std::string& name) {
+  return !name.empty() && name.find('/') == std::string::npos && name != "." && name != "..";
+}
+
+bool EndsWith(std::string_view text, std::string_view suffix) {
+  return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
+}
+
 }  // namespace
 
 std::string EncodeRedoRecord(const RedoRecord& record) {
-  std::string out(record.password_change ? kPasswordChangeMagic : kMagic);
-  PutName(out, record.text_file_name);
-  PutName(out, record.index_file_name);
-  Put32(out, record.text_size_before);
-  Put32(out, record.text_size_after);
-  Put16(out, static_cast<uint16_t>(record.changes.size()));
-  for (const RedoRecordChange& change : record.changes) {
-    Put16(out, change.number);
-    out.append(change.before.begin(), change.before.end());
-    out.append(change.after.begin(), change.after.end());
+  std::string out(record.month_by_month ? kMonthByMonthMagic : kMagic);
+  if (!record.month_by_month) {
+    PutByte(out, record.password_change ? 1 : 0);
+    Put16(out, static_cast<uint16_t>(record.months.size()));
+  }
+  for (const RedoMonth& month : record.months) {
+    PutName(out, month.text_file_name);
+    PutName(out, month.index_file_name);
+    Put32(out, month.text_size_before);
+    Put32(out, month.text_size_after);
+    Put16(out, static_cast<uint16_t>(month.changes.size()));
+    for (const RedoRecordChange& change : month.changes) {
+      Put16(out, change.number);
+      out.append(change.before.begin(), change.before.end());
+      out.append(change.after.begin(), change.after.end());
+    }
+    if (record.month_by_month) break;
   }
   Put32(out, TextCrc(out));
   return out;
@@ -88,7 +106,7 @@ std::string EncodeRedoRecord(const RedoRecord& record) {
 std::optional<RedoRecord> DecodeRedoRecord(std::string_view bytes) {
   if (bytes.size() < kMagic.size() + 4) return std::nullopt;
   const std::string_view magic = bytes.substr(0, kMagic.size());
-  if (magic != kMagic && magic != kPasswordChangeMagic) return std::nullopt;
+  if (magic != kMagic && magic != kMonthByMonthMagic) return std::nullopt;
   std::string_view body = bytes.substr(0, bytes.size() - 4);
   FieldReader crc_reader(bytes.substr(body.size()));
   if (crc_reader.Unsigned(4) != TextCrc(body)) return std::nullopt;
@@ -96,34 +114,73 @@ std::optional<RedoRecord> DecodeRedoRecord(std::string_view bytes) {
   FieldReader reader(body);
   reader.Bytes(kMagic.size());
   RedoRecord record;
-  record.password_change = magic == kPasswordChangeMagic;
-  record.text_file_name = std::string(reader.Bytes(reader.Unsigned(1)));
-  record.index_file_name = std::string(reader.Bytes(reader.Unsigned(1)));
-  record.text_size_before = reader.Unsigned(4);
-  record.text_size_after = reader.Unsigned(4);
-  uint32_t count = reader.Unsigned(2);
-  for (uint32_t i = 0; i < count && !reader.broken(); ++i) {
-    RedoRecordChange change;
-    change.number = static_cast<uint16_t>(reader.Unsigned(2));
-    std::string_view before = reader.Bytes(kIndexRecordSize);
-    std::string_view after = reader.Bytes(kIndexRecordSize);
-    if (reader.broken()) break;
-    std::copy(before.begin(), before.end(), change.before.begin());
-    std::copy(after.begin(), after.end(), change.after.begin());
-    record.changes.push_back(change);
+  record.month_by_month = magic == kMonthByMonthMagic;
+  uint32_t month_count = 1;
+  if (!record.month_by_month) {
+    uint32_t password_change = reader.Unsigned(1);
+    if (password_change > 1) return std::nullopt;
+    record.password_change = password_change == 1;
+    month_count = reader.Unsigned(2);
   }
-  if (reader.broken() || reader.position() != body.size()) return std::nullopt;
-  // The names are joined to the program directory: a name that could lead
-  // out of it is not one this program wrote.
-  for (const std::string* name : {&record.text_file_name, &record.index_file_name}) {
-    if (name->empty() || name->find('/') != std::string::npos || *name == "." || *name == "..") {
+  for (uint32_t m = 0; m < month_count && !reader.broken(); ++m) {
+    RedoMonth month;
+    month.text_file_name = std::string(reader.Bytes(reader.Unsigned(1)));
+    month.index_file_name = std::string(reader.Bytes(reader.Unsigned(1)));
+    month.text_size_before = reader.Unsigned(4);
+    month.text_size_after = reader.Unsigned(4);
+    uint32_t count = reader.Unsigned(2);
+    for (uint32_t i = 0; i < count && !reader.broken(); ++i) {
+      RedoRecordChange change;
+      change.number = static_cast<uint16_t>(reader.Unsigned(2));
+      std::string_view before = reader.Bytes(kIndexRecordSize);
+      std::string_view after = reader.Bytes(kIndexRecordSize);
+      if (reader.broken()) break;
+      std::copy(before.begin(), before.end(), change.before.begin());
+      std::copy(after.begin(), after.end(), change.after.begin());
+      if (change.number >= kRecordsPerYear) return std::nullopt;
+      month.changes.push_back(change);
+    }
+    // The names are joined to the program directory: a name that could lead
+    // out of it is not one this program wrote. A text file name without its
+    // suffix would make the temporary file the text file itself.
+    if (!IsPlainName(month.text_file_name) || !IsPlainName(month.index_file_name) ||
+        !EndsWith(month.text_file_name, kTextSuffix)) {
       return std::nullopt;
     }
+    for (const RedoMonth& earlier : record.months) {
+      if (earlier.text_file_name == month.text_file_name) return std::nullopt;
+    }
+    record.months.push_back(std::move(month));
   }
-  for (const RedoRecordChange& change : record.changes) {
-    if (change.number >= kRecordsPerYear) return std::nullopt;
-  }
+  if (reader.broken() || reader.position() != body.size()) return std::nullopt;
   return record;
+}
+
+std::string TemporaryNameOf(const RedoRecord& record, const RedoMonth& month) {
+  return record.month_by_month ? std::string(kTemporaryFileName)
+                               : TemporaryNameOf(month.text_file_name);
+}
+
+std::string TemporaryNameOf(std::string_view text_file_name) {
+  std::string name(text_file_name);
+  if (EndsWith(name, kTextSuffix)) name.resize(name.size() - kTextSuffix.size());
+  return name + std::string(kTemporarySuffix);
+}
+
+int MonthOfTextFileName(std::string_view text_file_name) {
+  const std::string_view name = text_file_name;
+  if (name.size() < 2 || name[0] < '0' || name[0] > '9' || name[1] < '0' || name[1] > '9') {
+    return 0;
+  }
+  int month = (name[0] - '0') * 10 + (name[1] - '0');
+  return month <= 12 ? month : 0;
+}
+
+bool IsTemporaryFileName(std::string_view name) {
+  if (name == kTemporaryFileName) return true;
+  // "MM_" + the four characters of the year + ".TMP"
+  return name.size() == 11 && name[0] >= '0' && name[0] <= '9' && name[1] >= '0' &&
+         name[1] <= '9' && name[2] == '_' && EndsWith(name, kTemporarySuffix);
 }
 
 }  // namespace velmo::store

@@ -23,26 +23,28 @@ bool StillAwaitsChange(const uint8_t* current, const RedoRecordChange& change) {
   return !std::equal(change.after.begin(), change.after.end(), current);
 }
 
-Status FinishRecords(FileSystem& files, const std::string& index_name, const RedoRecord& redo) {
-  if (redo.changes.empty()) return Status::Ok();
+// Writes the records of the finished months of one index that still await
+// their change; synced once.
+Status FinishRecords(FileSystem& files, const std::string& index_name,
+                     const std::vector<const RedoRecordChange*>& changes) {
+  if (changes.empty()) return Status::Ok();
   Result<FileHandle> opened = files.Open(index_name, OpenMode::kReadWrite);
   if (!opened.ok()) return opened.status();
   ScopedFile index(files, *opened);
   std::vector<uint8_t> bytes(kIndexFileSize);
   Result<size_t> got = files.ReadAt(index.handle(), 0, bytes.data(), bytes.size());
   if (!got.ok()) return got.status();
-  bool written = false;
-  for (const RedoRecordChange& change : redo.changes) {
-    size_t position = size_t{change.number} * kIndexRecordSize;
+  for (const RedoRecordChange* change : changes) {
+    size_t position = size_t{change->number} * kIndexRecordSize;
     if (position + kIndexRecordSize > *got) continue;
-    if (!StillAwaitsChange(&bytes[position], change)) continue;
-    Status status = files.WriteAt(index.handle(), position, change.after.data(), kIndexRecordSize);
+    if (!StillAwaitsChange(&bytes[position], *change)) continue;
+    Status status = files.WriteAt(index.handle(), position, change->after.data(), kIndexRecordSize);
     if (!status.ok()) return status;
-    written = true;
   }
-  if (written) {
-    if (Status synced = files.Sync(index.handle()); !synced.ok()) return synced;
-  }
+  // Even when every record already reads as changed: the pass that wrote
+  // them may have failed before its sync, and they must be durable before
+  // the redo record goes.
+  if (Status synced = files.Sync(index.handle()); !synced.ok()) return synced;
   return index.Close();
 }
 
@@ -64,15 +66,6 @@ Status RemoveDurably(FileSystem& files, const std::string& name) {
   return files.SyncDirectory(DirectoryOf(name));
 }
 
-// The month of a text file name "MM_YYYY.TXT"; 0 for another name.
-int MonthOfTextFileName(const std::string& name) {
-  if (name.size() < 2 || name[0] < '0' || name[0] > '9' || name[1] < '0' || name[1] > '9') {
-    return 0;
-  }
-  int month = (name[0] - '0') * 10 + (name[1] - '0');
-  return month <= 12 ? month : 0;
-}
-
 // A file being replaced is written beside it first (ReplaceFileContents);
 // the old or the new file is complete under the real name whenever the
 // other exists.
@@ -83,56 +76,104 @@ Status RemoveLeftoverReplacement(FileSystem& files, const std::string& name) {
   return *exists ? RemoveDurably(files, leftover) : Status::Ok();
 }
 
+// Finishes the months of an intact round up to the first that cannot be
+// finished (see month_rewrite.h); that one and the later ones still waiting
+// are left as they were, their temporary files for the caller to remove.
+Status SettleRound(FileSystem& files, const std::string& program_dir, const RedoRecord& redo,
+                   RecoveryPreference preference) {
+  std::vector<bool> finish(redo.months.size(), true);
+  bool renamed = false;
+  bool undoing = false;
+  for (size_t m = 0; m < redo.months.size(); ++m) {
+    const RedoMonth& month = redo.months[m];
+    const std::string text_name = program_dir + month.text_file_name;
+    const std::string temporary = program_dir + TemporaryNameOf(redo, month);
+    Result<bool> temporary_exists = FileExistsChecked(files, temporary);
+    if (!temporary_exists.ok()) return temporary_exists.status();
+    if (!*temporary_exists) continue;
+    // The month file must still be the one the pass read: a file that has
+    // grown since holds saves the new contents lack.
+    Result<std::optional<uint64_t>> size = SizeOfFile(files, text_name);
+    if (!size.ok()) return size.status();
+    undoing = undoing || preference != RecoveryPreference::kFinish || !size->has_value() ||
+              **size != month.text_size_before;
+    finish[m] = !undoing;
+    if (finish[m]) {
+      if (Status status = files.Rename(temporary, text_name); !status.ok()) return status;
+      renamed = true;
+    }
+  }
+  // The renames must be durable before the redo record's removal can be: a
+  // file system may keep that later change while losing the renames.
+  if (renamed) {
+    if (Status synced = files.SyncDirectory(DirectoryOf(program_dir + kRedoRecordFileName));
+        !synced.ok()) {
+      return synced;
+    }
+  }
+  // One open and one sync per index file, in the order the round names them.
+  std::vector<std::string> indexes;
+  for (const RedoMonth& month : redo.months) {
+    if (std::find(indexes.begin(), indexes.end(), month.index_file_name) == indexes.end()) {
+      indexes.push_back(month.index_file_name);
+    }
+  }
+  for (const std::string& index_file_name : indexes) {
+    std::vector<const RedoRecordChange*> changes;
+    for (size_t m = 0; m < redo.months.size(); ++m) {
+      if (!finish[m] || redo.months[m].index_file_name != index_file_name) continue;
+      for (const RedoRecordChange& change : redo.months[m].changes) changes.push_back(&change);
+    }
+    Status status = FinishRecords(files, program_dir + index_file_name, changes);
+    if (!status.ok()) return status;
+  }
+  // The finished months are re-keyed now: their password change must know
+  // before the redo record, the last word on them, goes.
+  if (redo.password_change) {
+    for (size_t m = redo.months.size(); m-- > 0;) {
+      if (!finish[m]) continue;
+      const RedoMonth& last = redo.months[m];
+      const int month = MonthOfTextFileName(last.text_file_name);
+      if (month == 0) break;
+      return MarkPasswordChangeMonthDone(files, program_dir, last.index_file_name, month);
+    }
+  }
+  return Status::Ok();
+}
+
 }  // namespace
 
 Status RecoverStore(FileSystem& files, const std::string& program_dir,
                     RecoveryPreference preference) {
   const std::string redo_name = program_dir + kRedoRecordFileName;
-  const std::string temporary = program_dir + kTemporaryFileName;
   const std::string directory = DirectoryOf(redo_name);
 
   Result<bool> redo_exists = FileExistsChecked(files, redo_name);
   if (!redo_exists.ok()) return redo_exists.status();
-  Result<bool> temporary_exists = FileExistsChecked(files, temporary);
-  if (!temporary_exists.ok()) return temporary_exists.status();
-
   if (*redo_exists) {
     Result<std::string> bytes = ReadWholeFile(files, redo_name);
     if (!bytes.ok()) return bytes.status();
-    std::optional<RedoRecord> redo = DecodeRedoRecord(*bytes);
-    if (redo) {
-      const std::string text_name = program_dir + redo->text_file_name;
-      bool finish = true;
-      if (*temporary_exists) {
-        // The month file must still be the one the pass read: a file that
-        // has grown since holds saves the new contents lack.
-        Result<std::optional<uint64_t>> size = SizeOfFile(files, text_name);
-        if (!size.ok()) return size.status();
-        finish = preference == RecoveryPreference::kFinish && size->has_value() &&
-                 **size == redo->text_size_before;
-        if (finish) {
-          if (Status renamed = files.Rename(temporary, text_name); !renamed.ok()) return renamed;
-          if (Status synced = files.SyncDirectory(directory); !synced.ok()) return synced;
-          *temporary_exists = false;
-        }
-      }
-      if (finish) {
-        Status status = FinishRecords(files, program_dir + redo->index_file_name, *redo);
-        if (!status.ok()) return status;
-        // The month is re-keyed now: its password change must know before
-        // the redo record, the last word on it, goes.
-        const int month = MonthOfTextFileName(redo->text_file_name);
-        if (redo->password_change && month != 0) {
-          status = MarkPasswordChangeMonthDone(files, program_dir, redo->index_file_name, month);
-          if (!status.ok()) return status;
-        }
-      }
+    if (std::optional<RedoRecord> redo = DecodeRedoRecord(*bytes)) {
+      Status status = SettleRound(files, program_dir, *redo, preference);
+      if (!status.ok()) return status;
     }
-    // Gone before VELMO.TMP: see month_rewrite.h.
+    // Gone before the temporary files: see month_rewrite.h.
     if (Status removed = RemoveDurably(files, redo_name); !removed.ok()) return removed;
   }
-  if (*temporary_exists) {
-    if (Status removed = RemoveDurably(files, temporary); !removed.ok()) return removed;
+
+  Result<std::vector<std::string>> names = files.ListDirectory(directory);
+  if (!names.ok()) return names.status();
+  bool removed_any = false;
+  for (const std::string& name : *names) {
+    if (!IsTemporaryFileName(name)) continue;
+    Result<EntryKind> kind = files.Stat(program_dir + name);
+    if (!kind.ok()) return kind.status();
+    if (*kind != EntryKind::kFile) continue;
+    if (Status removed = files.Remove(program_dir + name); !removed.ok()) return removed;
+    removed_any = true;
+  }
+  if (removed_any) {
+    if (Status synced = files.SyncDirectory(directory); !synced.ok()) return synced;
   }
 
   if (Status status = RemoveLeftoverReplacement(files, program_dir + kPasswordFileName);

@@ -17,6 +17,7 @@
 #include "app/journal_app.h"
 #include "store/fault_injecting_file_system.h"
 #include "store/journal_lock.h"
+#include "store/redo_record.h"
 #include "store/journal_state.h"
 #include "toolkit/terminal/codepage.h"
 #include "toolkit/terminal/memory_terminal.h"
@@ -133,7 +134,8 @@ inline bool PassRunning(const std::string& dir) {
   return running;
 }
 
-// Notes for every operation on VELMO.TMP whether the pass lock was held.
+// Notes for every operation on a temporary file of a pass whether the pass
+// lock was held.
 class PassWatchingFileSystem : public store::FaultInjectingFileSystem {
  public:
   explicit PassWatchingFileSystem(std::string dir)
@@ -155,7 +157,7 @@ class PassWatchingFileSystem : public store::FaultInjectingFileSystem {
 
  private:
   void Watch(const std::string& name) {
-    if (name.find("VELMO.TMP") == std::string::npos) return;
+    if (!store::IsTemporaryFileName(name.substr(name.find_last_of('/') + 1))) return;
     ++(PassRunning(dir_) ? inside_pass : outside_pass);
   }
   std::string dir_;

@@ -359,7 +359,7 @@ TEST_F(RunJournalTest, AutoReorgCompactsTheStoreBeforeTheSettingsAreWritten) {
   size_t last_rewrite = 0;
   size_t last_settings = 0;
   for (size_t i = 0; i < log.size(); ++i) {
-    if (log[i].rfind("rename", 0) == 0 && log[i].find("VELMO.TMP") != std::string::npos) {
+    if (log[i].rfind("rename", 0) == 0 && log[i].find("12_2026.TMP") != std::string::npos) {
       last_rewrite = i;
     }
     if (log[i].find("VELMO.INI") != std::string::npos) last_settings = i;

@@ -7,10 +7,12 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <random>
 
 #include "store/cipher_pass.h"
 #include "store/forwarding_file_system.h"
+#include "store/redo_record.h"
 #include "store/password_change.h"
 #include "store/reorganise.h"
 #include "store/store_recovery.h"
@@ -50,6 +52,15 @@ bool RunPassInChild(const std::string& directory, Pass pass, long delay) {
   return false;
 }
 
+// Whether a redo record or a temporary file of a round is left.
+bool InsideARound(const std::string& directory) {
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+    std::string name = entry.path().filename().string();
+    if (name == kRedoRecordFileName || IsTemporaryFileName(name)) return true;
+  }
+  return false;
+}
+
 TEST(PassCrash, KilledAtRandomInstantsTheStoreRecoversWhole) {
   ProgramDirectory original;
   ProgramDirectory work;
@@ -65,15 +76,12 @@ TEST(PassCrash, KilledAtRandomInstantsTheStoreRecoversWhole) {
                                           std::chrono::steady_clock::now() - start)
                                           .count());
     int killed = 0;
-    int interrupted_months = 0;
+    int interrupted_rounds = 0;
     for (int iteration = 0; iteration < 30; ++iteration) {
       testing::CopyFiles(original.path(), work.path());
       long delay = std::uniform_int_distribution<long>(0, duration)(random);
       killed += RunPassInChild(work.path(), pass, delay) ? 1 : 0;
-      interrupted_months += testing::PathExists(work.path() + "VELMO.TMP") ||
-                                    testing::PathExists(work.path() + "VELMO.RDO")
-                                ? 1
-                                : 0;
+      interrupted_rounds += InsideARound(work.path()) ? 1 : 0;
       Status recovered = testing::RecoverAsNextStart(DefaultFileSystem(), work.path());
       ASSERT_TRUE(recovered.ok()) << recovered.Describe();
       testing::ExpectStoreIntact(work.path(), expected,
@@ -83,10 +91,10 @@ TEST(PassCrash, KilledAtRandomInstantsTheStoreRecoversWhole) {
     }
     // Most kill times must fall inside the pass, or the test proves little.
     EXPECT_GT(killed, 10) << name;
-    // And some inside a month's rewrite, where the recovery has work to do.
-    EXPECT_GT(interrupted_months, 0) << name;
-    std::printf("%s: %d of 30 killed, %d inside a month's rewrite\n", name, killed,
-                interrupted_months);
+    // And some inside a round, where the recovery has work to do.
+    EXPECT_GT(interrupted_rounds, 0) << name;
+    std::printf("%s: %d of 30 killed, %d inside a round\n", name, killed,
+                interrupted_rounds);
   }
 }
 

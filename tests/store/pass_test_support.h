@@ -22,6 +22,7 @@
 #include "store/journal_store.h"
 #include "store/password_change.h"
 #include "store/password_file.h"
+#include "store/redo_record.h"
 #include "store/store_recovery.h"
 #include "store/temp_directory.h"
 
@@ -137,6 +138,9 @@ inline void ExpectStoreIntact(const std::string& directory, const ExpectedEntrie
   SCOPED_TRACE(context_text);
   EXPECT_FALSE(PathExists(directory + "VELMO.TMP"));
   EXPECT_FALSE(PathExists(directory + "VELMO.RDO"));
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+    EXPECT_FALSE(IsTemporaryFileName(entry.path().filename().string())) << entry.path();
+  }
   EXPECT_FALSE(PathExists(directory + "VELMO.PWC"));
   StoreContext context = ContextIn(directory);
   if (PathExists(directory + kPasswordFileName)) {

@@ -228,7 +228,7 @@ TEST(RecoveryUnderPowerLoss, UndoesAPassWhoseMonthFileHasGrownSince) {
     pass.files = &failing;
     EXPECT_FALSE(Reorganise(pass).ok());
     EXPECT_TRUE(*FileExistsChecked(disk, context.program_dir + kRedoRecordFileName));
-    EXPECT_TRUE(*FileExistsChecked(disk, context.program_dir + kTemporaryFileName));
+    EXPECT_TRUE(*FileExistsChecked(disk, context.program_dir + TemporaryNameOf("02_1994.TXT")));
     context.use_compression = false;
     testing::Save(context, entries, Date{20, 2, 1994}, "Nach dem Fehler gespeichert.", 6);
     return entries;

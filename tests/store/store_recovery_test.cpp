@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+#include <map>
+
 #include "store/fault_injecting_file_system.h"
 #include "store/redo_record.h"
 #include "store/reorganise.h"
@@ -20,24 +24,33 @@ using testing::WriteFileBytes;
 
 RedoRecord SampleRedoRecord() {
   RedoRecord record;
-  record.text_file_name = "03_1994.TXT";
-  record.index_file_name = "VLM_1994.IDX";
-  record.text_size_before = 70000;
-  record.text_size_after = 12;
-  for (uint16_t number : {0, 63, 365}) {
+  RedoMonth& march = record.months.emplace_back();
+  march.text_file_name = "03_1994.TXT";
+  march.index_file_name = "VLM_1994.IDX";
+  march.text_size_before = 70000;
+  march.text_size_after = 12;
+  for (uint16_t number : {59, 63, 89}) {
     RedoRecordChange change;
     change.number = number;
     change.before.fill(static_cast<uint8_t>(number));
     change.after.fill(static_cast<uint8_t>(number + 1));
-    record.changes.push_back(change);
+    march.changes.push_back(change);
   }
+  // A month whose text shrinks without a record changing (dead blocks only
+  // behind the live ones), of another year.
+  RedoMonth& december = record.months.emplace_back();
+  december.text_file_name = "12_2001.TXT";
+  december.index_file_name = "VLM_2001.IDX";
+  december.text_size_before = 1000;
+  december.text_size_after = 400;
   return record;
 }
 
 TEST(RedoRecord, ReadsBackAndRejectsEveryCutOrFlippedByte) {
   const RedoRecord record = SampleRedoRecord();
   const std::string bytes = EncodeRedoRecord(record);
-  ASSERT_EQ(bytes.size(), 8u + 12u + 13u + 4u + 4u + 2u + 3u * 66u + 4u);
+  ASSERT_EQ(bytes.size(), 8u + 1u + 2u + (12u + 13u + 4u + 4u + 2u + 3u * 66u) +
+                              (12u + 13u + 4u + 4u + 2u) + 4u);
   std::optional<RedoRecord> decoded = DecodeRedoRecord(bytes);
   ASSERT_TRUE(decoded.has_value());
   EXPECT_EQ(*decoded, record);
@@ -51,57 +64,119 @@ TEST(RedoRecord, ReadsBackAndRejectsEveryCutOrFlippedByte) {
   }
 }
 
-TEST(RedoRecord, RejectsNamesLeadingOutOfTheDirectory) {
-  RedoRecord record = SampleRedoRecord();
-  record.text_file_name = "../03_1994.TXT";
-  EXPECT_FALSE(DecodeRedoRecord(EncodeRedoRecord(record)).has_value());
+// Records the encoder writes but this program never would: each must be
+// refused, or the recovery would touch files outside the round.
+TEST(RedoRecord, RejectsWhatNoRoundWrites) {
+  struct Case {
+    const char* name;
+    std::function<void(RedoRecord&)> change;
+  };
+  const Case cases[] = {
+      {"text file outside the directory",
+       [](RedoRecord& r) { r.months[0].text_file_name = "../03_1994.TXT"; }},
+      {"index file outside the directory",
+       [](RedoRecord& r) { r.months[1].index_file_name = "sub/VLM_2001.IDX"; }},
+      {"index file named ..", [](RedoRecord& r) { r.months[0].index_file_name = ".."; }},
+      {"empty text file name", [](RedoRecord& r) { r.months[1].text_file_name = ""; }},
+      // Its temporary file would be the text file itself.
+      {"text file without .TXT", [](RedoRecord& r) { r.months[0].text_file_name = "03_1994"; }},
+      {"a month twice", [](RedoRecord& r) { r.months[1] = r.months[0]; }},
+      {"record number past the year", [](RedoRecord& r) { r.months[0].changes[2].number = 366; }},
+  };
+  for (const Case& c : cases) {
+    RedoRecord record = SampleRedoRecord();
+    c.change(record);
+    EXPECT_FALSE(DecodeRedoRecord(EncodeRedoRecord(record)).has_value()) << c.name;
+  }
 }
 
-// A store whose March 1994 holds a dead and a live block, and the month's
-// redo record as the reorganisation writes it, built by making the pass
-// stop right after the record is durable.
-struct InterruptedMonth {
-  ProgramDirectory directory;
-  ExpectedEntries expected;
-  std::string old_text;
-  std::string old_index;
+// A crash of an earlier version, which rewrote a month at a time, leaves its
+// own record; an update must still settle it.
+TEST(RedoRecord, ReadsTheMonthByMonthRecordOfEarlierVersions) {
+  RedoRecord record = SampleRedoRecord();
+  record.month_by_month = true;
+  record.months.resize(1);
+  const std::string bytes = EncodeRedoRecord(record);
+  ASSERT_EQ(bytes.size(), 8u + 12u + 13u + 4u + 4u + 2u + 3u * 66u + 4u);
+  EXPECT_EQ(bytes.substr(0, 8), "VLMREDO1");
+  std::optional<RedoRecord> decoded = DecodeRedoRecord(bytes);
+  ASSERT_TRUE(decoded.has_value());
+  EXPECT_EQ(*decoded, record);
+  EXPECT_EQ(TemporaryNameOf(*decoded, decoded->months[0]), "VELMO.TMP");
+  std::string flipped = bytes;
+  flipped[20] ^= 0x10;
+  EXPECT_FALSE(DecodeRedoRecord(flipped).has_value());
+}
 
-  InterruptedMonth() {
+TEST(RedoRecord, TemporaryFilesAreTheMonthsOwn) {
+  EXPECT_EQ(TemporaryNameOf("03_1994.TXT"), "03_1994.TMP");
+  EXPECT_EQ(TemporaryNameOf("12_abcd.TXT"), "12_abcd.TMP");
+  for (const char* name : {"03_1994.TMP", "12_abcd.TMP", "VELMO.TMP"}) {
+    EXPECT_TRUE(IsTemporaryFileName(name)) << name;
+  }
+  for (const char* name : {"03_1994.TXT", "3_1994.TMP", "03_1994.TMP2", "VLM_1994.IDX",
+                           "VELMO.RDO", "ab_1994.TMP", "03-1994.TMP"}) {
+    EXPECT_FALSE(IsTemporaryFileName(name)) << name;
+  }
+}
+
+// A store whose March and April 1994 each hold a dead and a live block, and
+// the round of 1994 as the reorganisation leaves it when its `rename`-th
+// rename fails from then on: the redo record is durable, the months before
+// that rename have their new files, the others wait under their temporary
+// names.
+struct InterruptedRound {
+  ProgramDirectory directory;
+  ProgramDirectory copy;
+  ExpectedEntries expected;
+  std::string old_index;
+  std::map<int, std::string> old_texts;  // by month
+
+  explicit InterruptedRound(int failing_rename) {
     StoreContext context = ContextIn(directory.path());
     testing::Save(context, expected, Date{5, 3, 1994}, "alt", 1);
     testing::Save(context, expected, Date{5, 3, 1994}, "neu", 2);
     testing::Save(context, expected, Date{6, 3, 1994}, "dazu", 3);
-    old_text = ReadFileBytes(TextFileName(directory.path(), 3, 1994));
+    testing::Save(context, expected, Date{2, 4, 1994}, "erst", 4);
+    testing::Save(context, expected, Date{2, 4, 1994}, "April", 5);
+    for (int month : {3, 4}) {
+      old_texts[month] = ReadFileBytes(TextFileName(directory.path(), month, 1994));
+    }
     old_index = ReadFileBytes(IndexFileName(directory.path(), 1994));
-    FaultInjectingFileSystem faulty(DefaultFileSystem());
-    context.files = &faulty;
-    // Dry run to find the rename, then fail it persistently.
+    // Dry run to find the renames, then fail the chosen one persistently.
     testing::CopyFiles(directory.path(), copy.path());
     StoreContext dry = ContextIn(copy.path());
     FaultInjectingFileSystem counting(DefaultFileSystem());
     dry.files = &counting;
     EXPECT_TRUE(Reorganise(dry).ok());
-    int rename = 0;
+    std::vector<int> renames;
     for (size_t i = 0; i < counting.log().size(); ++i) {
-      if (counting.log()[i].rfind("rename", 0) == 0) rename = static_cast<int>(i) + 1;
+      if (counting.log()[i].rfind("rename", 0) == 0) renames.push_back(static_cast<int>(i) + 1);
     }
-    faulty.FailOperation(rename, EIO, true);
+    EXPECT_EQ(renames.size(), 2u);
+    FaultInjectingFileSystem faulty(DefaultFileSystem());
+    context.files = &faulty;
+    faulty.FailOperation(renames.at(failing_rename), EIO, true);
     EXPECT_EQ(Reorganise(context).error(), EIO);
     EXPECT_TRUE(PathExists(directory.path() + "VELMO.RDO"));
-    EXPECT_TRUE(PathExists(directory.path() + "VELMO.TMP"));
+    EXPECT_EQ(PathExists(directory.path() + "03_1994.TMP"), failing_rename == 0);
+    EXPECT_TRUE(PathExists(directory.path() + "04_1994.TMP"));
   }
-  ProgramDirectory copy;
 };
 
-TEST(RecoverStore, FinishesADecidedMonth) {
-  InterruptedMonth month;
-  const std::string& dir = month.directory.path();
-  ASSERT_TRUE(RecoverStore(DefaultFileSystem(), dir).ok());
-  EXPECT_EQ(ReadFileBytes(TextFileName(dir, 3, 1994)), "neudazu");
-  testing::ExpectStoreIntact(dir, month.expected, "finished");
-  auto settled = testing::SnapshotFiles(dir);
-  ASSERT_TRUE(RecoverStore(DefaultFileSystem(), dir).ok());
-  EXPECT_EQ(testing::SnapshotFiles(dir), settled);
+TEST(RecoverStore, FinishesADecidedRound) {
+  for (int failing_rename : {0, 1}) {
+    SCOPED_TRACE("rename " + std::to_string(failing_rename) + " failed");
+    InterruptedRound round(failing_rename);
+    const std::string& dir = round.directory.path();
+    ASSERT_TRUE(RecoverStore(DefaultFileSystem(), dir).ok());
+    EXPECT_EQ(ReadFileBytes(TextFileName(dir, 3, 1994)), "neudazu");
+    EXPECT_EQ(ReadFileBytes(TextFileName(dir, 4, 1994)), "April");
+    testing::ExpectStoreIntact(dir, round.expected, "finished");
+    auto settled = testing::SnapshotFiles(dir);
+    ASSERT_TRUE(RecoverStore(DefaultFileSystem(), dir).ok());
+    EXPECT_EQ(testing::SnapshotFiles(dir), settled);
+  }
 }
 
 TEST(RecoverStore, UndoesWhatIsNotDecided) {
@@ -117,24 +192,83 @@ TEST(RecoverStore, UndoesWhatIsNotDecided) {
        }},
       {"redo record empty", [](const std::string& dir) { WriteFileBytes(dir + "VELMO.RDO", ""); }},
       {"no redo record", [](const std::string& dir) { std::remove((dir + "VELMO.RDO").c_str()); }},
-      {"month saved into after the failure",
-       [](const std::string& dir) {
-         ExpectedEntries ignored;
-         testing::Save(ContextIn(dir), ignored, Date{5, 3, 1994}, "neu", 2);
-       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    InterruptedMonth month;
-    const std::string& dir = month.directory.path();
+    InterruptedRound round(0);
+    const std::string& dir = round.directory.path();
     c.damage(dir);
-    std::string index_now = ReadFileBytes(IndexFileName(dir, 1994));
-    std::string text_now = ReadFileBytes(TextFileName(dir, 3, 1994));
     ASSERT_TRUE(RecoverStore(DefaultFileSystem(), dir).ok());
-    EXPECT_EQ(ReadFileBytes(TextFileName(dir, 3, 1994)), text_now);
-    EXPECT_EQ(ReadFileBytes(IndexFileName(dir, 1994)), index_now);
-    testing::ExpectStoreIntact(dir, month.expected, "undone");
+    for (int month : {3, 4}) {
+      EXPECT_EQ(ReadFileBytes(TextFileName(dir, month, 1994)), round.old_texts[month]);
+    }
+    EXPECT_EQ(ReadFileBytes(IndexFileName(dir, 1994)), round.old_index);
+    testing::ExpectStoreIntact(dir, round.expected, "undone");
   }
+}
+
+// The program went on after the pass failed before the renames and saved a
+// day: that month and every later one of the round are undone, the save
+// kept, the months before it finished; so the months done are always the
+// leading ones, as a password change counts them.
+TEST(RecoverStore, UndoesFromTheMonthSavedIntoAfterTheFailure) {
+  struct Case {
+    Date saved;
+    std::string march_after;  // empty: March undone
+  };
+  for (const Case& c : {Case{{6, 3, 1994}, ""}, Case{{2, 4, 1994}, "neudazu"}}) {
+    SCOPED_TRACE("saved into month " + std::to_string(c.saved.month));
+    InterruptedRound round(0);
+    const std::string& dir = round.directory.path();
+    testing::Save(ContextIn(dir), round.expected, c.saved, "später", 6);
+    std::map<int, std::string> texts;
+    for (int month : {3, 4}) texts[month] = ReadFileBytes(TextFileName(dir, month, 1994));
+    if (!c.march_after.empty()) texts[3] = c.march_after;
+    ASSERT_TRUE(RecoverStore(DefaultFileSystem(), dir).ok());
+    for (int month : {3, 4}) {
+      EXPECT_EQ(ReadFileBytes(TextFileName(dir, month, 1994)), texts[month]) << month;
+    }
+    testing::ExpectStoreIntact(dir, round.expected, "undone from the month saved into");
+  }
+}
+
+// A power loss can bring back the redo record of a finished round whose
+// removal was not yet durable, beside the temporary files of the next
+// round: settling it changes no entry and removes them all.
+TEST(RecoverStore, ARedoRecordBackFromAFinishedRoundChangesNothing) {
+  ProgramDirectory directory;
+  const std::string& dir = directory.path();
+  ExpectedEntries expected = testing::BuildMixedStore(dir, "");
+  // The redo record of the round of 1994, caught by failing its removal.
+  ProgramDirectory copy;
+  testing::CopyFiles(dir, copy.path());
+  StoreContext failing = ContextIn(copy.path());
+  FaultInjectingFileSystem faulty(DefaultFileSystem());
+  failing.files = &faulty;
+  StoreContext dry = ContextIn(dir);
+  FaultInjectingFileSystem counting(DefaultFileSystem());
+  dry.files = &counting;
+  ASSERT_TRUE(Reorganise(dry).ok());
+  int first_removal = 0;
+  for (size_t i = 0; i < counting.log().size() && first_removal == 0; ++i) {
+    if (counting.log()[i].rfind("remove", 0) == 0 &&
+        counting.log()[i].find("VELMO.RDO") != std::string::npos) {
+      first_removal = static_cast<int>(i) + 1;
+    }
+  }
+  ASSERT_GT(first_removal, 0);
+  faulty.FailOperation(first_removal, EIO, true);
+  ASSERT_EQ(Reorganise(failing).error(), EIO);
+  const std::string stale = ReadFileBytes(copy.path() + "VELMO.RDO");
+  ASSERT_TRUE(DecodeRedoRecord(stale).has_value());
+
+  auto reorganised = testing::SnapshotFiles(dir);
+  WriteFileBytes(dir + "VELMO.RDO", stale);
+  WriteFileBytes(dir + "01_1996.TMP", "halb geschrieben");
+  WriteFileBytes(dir + "02_1996.TMP", "");
+  ASSERT_TRUE(RecoverStore(DefaultFileSystem(), dir).ok());
+  EXPECT_EQ(testing::SnapshotFiles(dir), reorganised);
+  testing::ExpectStoreIntact(dir, expected, "stale redo record settled");
 }
 
 // The program went on after a pass failed behind the rename and saved a day
@@ -148,12 +282,13 @@ TEST(RecoverStore, KeepsARecordSavedAfterTheFailure) {
   testing::Save(context, expected, Date{5, 3, 1994}, "neu", 2);
   testing::Save(context, expected, Date{6, 3, 1994}, "dazu", 3);
   RedoRecord redo;
-  redo.text_file_name = "03_1994.TXT";
-  redo.index_file_name = "VLM_1994.IDX";
+  RedoMonth& march = redo.months.emplace_back();
+  march.text_file_name = "03_1994.TXT";
+  march.index_file_name = "VLM_1994.IDX";
   std::string index = ReadFileBytes(IndexFileName(dir, 1994));
   std::string text = ReadFileBytes(TextFileName(dir, 3, 1994));
-  redo.text_size_before = static_cast<uint32_t>(text.size());
-  redo.text_size_after = 7;
+  march.text_size_before = static_cast<uint32_t>(text.size());
+  march.text_size_after = 7;
   // New contents "neudazu" in place; records not yet written.
   WriteFileBytes(TextFileName(dir, 3, 1994), "neudazu");
   for (int day : {5, 6}) {
@@ -164,7 +299,7 @@ TEST(RecoverStore, KeepsARecordSavedAfterTheFailure) {
     IndexRecord record = DecodeIndexRecord(change.before.data());
     record.offset = day == 5 ? 0 : 3;
     change.after = EncodeIndexRecord(record);
-    redo.changes.push_back(change);
+    march.changes.push_back(change);
   }
   WriteFileBytes(dir + "VELMO.RDO", EncodeRedoRecord(redo));
   testing::Save(context, expected, Date{6, 3, 1994}, "später", 4);
@@ -173,13 +308,55 @@ TEST(RecoverStore, KeepsARecordSavedAfterTheFailure) {
   testing::ExpectStoreIntact(dir, expected, "finished around the save");
 }
 
-TEST(RecoverStore, RemovesALeftOverTemporaryFile) {
+TEST(RecoverStore, SettlesAMonthLeftByAnEarlierVersion) {
+  for (bool renamed : {false, true}) {
+    SCOPED_TRACE(renamed ? "VELMO.TMP already renamed" : "VELMO.TMP waiting");
+    ProgramDirectory directory;
+    const std::string& dir = directory.path();
+    StoreContext context = ContextIn(dir);
+    ExpectedEntries expected;
+    testing::Save(context, expected, Date{5, 3, 1994}, "alt", 1);
+    testing::Save(context, expected, Date{5, 3, 1994}, "neu", 2);
+    testing::Save(context, expected, Date{6, 3, 1994}, "dazu", 3);
+    RedoRecord redo;
+    redo.month_by_month = true;
+    RedoMonth& march = redo.months.emplace_back();
+    march.text_file_name = "03_1994.TXT";
+    march.index_file_name = "VLM_1994.IDX";
+    march.text_size_before =
+        static_cast<uint32_t>(ReadFileBytes(TextFileName(dir, 3, 1994)).size());
+    march.text_size_after = 7;
+    std::string index = ReadFileBytes(IndexFileName(dir, 1994));
+    for (int day : {5, 6}) {
+      RedoRecordChange change;
+      change.number = static_cast<uint16_t>(DayIndexInYear(Date{day, 3, 1994}));
+      std::copy_n(index.begin() + change.number * kIndexRecordSize, kIndexRecordSize,
+                  change.before.begin());
+      IndexRecord record = DecodeIndexRecord(change.before.data());
+      record.offset = day == 5 ? 0 : 3;
+      change.after = EncodeIndexRecord(record);
+      march.changes.push_back(change);
+    }
+    WriteFileBytes(renamed ? TextFileName(dir, 3, 1994) : dir + "VELMO.TMP", "neudazu");
+    WriteFileBytes(dir + "VELMO.RDO", EncodeRedoRecord(redo));
+    ASSERT_TRUE(RecoverStore(DefaultFileSystem(), dir).ok());
+    EXPECT_EQ(ReadFileBytes(TextFileName(dir, 3, 1994)), "neudazu");
+    testing::ExpectStoreIntact(dir, expected, "month of an earlier version finished");
+  }
+}
+
+TEST(RecoverStore, RemovesLeftOverTemporaryFilesAndNothingElse) {
   ProgramDirectory directory;
-  WriteFileBytes(directory.path() + "VELMO.TMP", "halb");
-  WriteFileBytes(directory.path() + "VELMO.BIN.NEW", "halb");
-  ASSERT_TRUE(RecoverStore(DefaultFileSystem(), directory.path()).ok());
-  EXPECT_FALSE(PathExists(directory.path() + "VELMO.TMP"));
-  EXPECT_FALSE(PathExists(directory.path() + "VELMO.BIN.NEW"));
+  const std::string& dir = directory.path();
+  const char* const left_over[] = {"VELMO.TMP", "03_1994.TMP", "12_abcd.TMP", "VELMO.BIN.NEW"};
+  const char* const kept[] = {"03_1994.TXT", "3_1994.TMP", "VELMO.TMP.bak", "notiz.TMP"};
+  for (const char* name : left_over) WriteFileBytes(dir + name, "halb");
+  for (const char* name : kept) WriteFileBytes(dir + name, "bleibt");
+  ASSERT_TRUE(std::filesystem::create_directory(dir + "05_1994.TMP"));
+  ASSERT_TRUE(RecoverStore(DefaultFileSystem(), dir).ok());
+  for (const char* name : left_over) EXPECT_FALSE(PathExists(dir + name)) << name;
+  for (const char* name : kept) EXPECT_EQ(ReadFileBytes(dir + name), "bleibt") << name;
+  EXPECT_TRUE(std::filesystem::is_directory(dir + "05_1994.TMP"));
 }
 
 }  // namespace
