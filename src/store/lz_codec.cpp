@@ -345,6 +345,18 @@ constexpr auto kReversedBytes = [] {
   return reversed;
 }();
 
+constexpr auto kBitCounts = [] {
+  std::array<uint8_t, 256> counts{};
+  for (unsigned b = 0; b < 256; ++b) counts[b] = static_cast<uint8_t>(std::popcount(b));
+  return counts;
+}();
+
+// Number of bytes a group's items take in the container, counting each copy
+// item as a reference (2 bytes).
+inline uint32_t GroupItemBytes(const uint8_t* control) {
+  return kGroupItems + kBitCounts[control[0]] + kBitCounts[control[1]];
+}
+
 // The control word (high byte first, first item in bit 15) as copy-item bits
 // in reading order plus the stop bit.
 inline uint32_t ReadControlWord(const uint8_t* at) {
@@ -427,6 +439,14 @@ uint16_t Decompress(const uint8_t* container, uint16_t length, uint8_t* text, si
     // a stretch of iterations that cannot reach them.
     constexpr size_t kMostInput = 16 + 2;
     constexpr size_t kMostOutput = 16 + kMaxMatch;
+    // The next group's control word is read as soon as its place is known,
+    // at the start of the group before it (a run moves it two bytes on), so
+    // that the next group's first items do not wait for it. Clamped to the
+    // container for damaged input; where the group does end inside the fast
+    // loop the place is exact and lies inside the container.
+    const uint8_t* const last_control = container + m - 2;
+    const uint8_t* next_control = input + GroupItemBytes(container + 1);
+    uint32_t next_items = ReadControlWord(std::min(next_control, last_control));
     while (input <= last_input && output <= last_output) {
       size_t rounds = 1 + std::min(static_cast<size_t>(last_input - input) / kMostInput,
                                    static_cast<size_t>(last_output - output) / kMostOutput);
@@ -443,30 +463,45 @@ uint16_t Decompress(const uint8_t* container, uint16_t length, uint8_t* text, si
         copy_items &= copy_items - 1;
         next_item = item + 1;
         if (item == kGroupItems) {
-          copy_items = ReadControlWord(input);
+          copy_items = next_items;
           next_item = 0;
+          next_control = input + 2 + GroupItemBytes(input);
+          next_items = ReadControlWord(std::min(next_control, last_control));
           input += 2;
           continue;
         }
 
         const uint32_t word = (uint32_t{input[0]} << 8) | input[1];
         const uint32_t offset = word >> 4;
-        if (offset == 0) [[unlikely]] {
-          size_t count = (word << 8) + input[2] + kMinRun;
-          const uint8_t value = input[3];
-          const size_t room = static_cast<size_t>(text + capacity - output);
-          if (count > room) {
-            std::memset(output, value, room);
-            return static_cast<uint16_t>(capacity);
-          }
-          std::memset(output, value, count);
-          output += count;
-          input += 4;
-          break;
-        }
-        if (offset > static_cast<size_t>(output - text)) [[unlikely]] return static_cast<uint16_t>(output - text);
         const uint32_t length = (word & 0x0Fu) + kMinMatch;
-        CopyReference(output, offset, length);
+        // Addresses as numbers: before the start of the text the address of
+        // the source is no pointer into it.
+        const uintptr_t from = reinterpret_cast<uintptr_t>(output) - offset;
+        // One path for the common reference, an offset of at least 8 and up
+        // to 8 bytes, which a single word copies; everything else in one
+        // unlikely branch: runs (offset 0), references before the start of
+        // the text, short offsets and long references.
+        if (offset < 8 || length > 8 || from < reinterpret_cast<uintptr_t>(text)) [[unlikely]] {
+          if (offset == 0) {
+            size_t count = (word << 8) + input[2] + kMinRun;
+            const uint8_t value = input[3];
+            const size_t room = static_cast<size_t>(text + capacity - output);
+            if (count > room) {
+              std::memset(output, value, room);
+              return static_cast<uint16_t>(capacity);
+            }
+            std::memset(output, value, count);
+            output += count;
+            input += 4;
+            next_control += 2;
+            next_items = ReadControlWord(std::min(next_control, last_control));
+            break;
+          }
+          if (offset > static_cast<size_t>(output - text)) return static_cast<uint16_t>(output - text);
+          CopyReference(output, offset, length);
+        } else {
+          Store64(output, Load64(reinterpret_cast<const uint8_t*>(from)));
+        }
         output += length;
         input += 2;
       } while (--rounds != 0);
