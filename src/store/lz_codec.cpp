@@ -335,33 +335,33 @@ bool PackCareful(const uint8_t* text, uint32_t n, uint32_t* table, uint8_t* cont
   return q <= n;
 }
 
-constexpr auto kReversedBytes = [] {
-  std::array<uint8_t, 256> reversed{};
+// For each byte of a control word: its bits in reverse order, and in the
+// high byte the number of copy items among them.
+constexpr auto kControlBytes = [] {
+  std::array<uint16_t, 256> bytes{};
   for (unsigned b = 0; b < 256; ++b) {
     unsigned r = 0;
     for (int bit = 0; bit < 8; ++bit) r |= ((b >> bit) & 1u) << (7 - bit);
-    reversed[b] = static_cast<uint8_t>(r);
+    bytes[b] = static_cast<uint16_t>(r | (std::popcount(b) << 8));
   }
-  return reversed;
+  return bytes;
 }();
 
-constexpr auto kBitCounts = [] {
-  std::array<uint8_t, 256> counts{};
-  for (unsigned b = 0; b < 256; ++b) counts[b] = static_cast<uint8_t>(std::popcount(b));
-  return counts;
-}();
-
-// Number of bytes a group's items take in the container, counting each copy
-// item as a reference (2 bytes).
-inline uint32_t GroupItemBytes(const uint8_t* control) {
-  return kGroupItems + kBitCounts[control[0]] + kBitCounts[control[1]];
-}
+// Above the stop bit, the item word also says how many bytes the group's
+// items take in the container, counting each copy item as a reference.
+constexpr int kItemBytesShift = 20;
 
 // The control word (high byte first, first item in bit 15) as copy-item bits
-// in reading order plus the stop bit.
+// in reading order, the stop bit and the group's item bytes.
 inline uint32_t ReadControlWord(const uint8_t* at) {
-  return kReversedBytes[at[0]] | (uint32_t{kReversedBytes[at[1]]} << 8) | kGroupStop;
+  const uint32_t high = kControlBytes[at[0]];
+  const uint32_t low = kControlBytes[at[1]];
+  return (high & 0xFFu) | ((low & 0xFFu) << 8) | kGroupStop |
+         ((kGroupItems + (high >> 8) + (low >> 8)) << kItemBytesShift);
 }
+
+// The container bytes of a group's items (see ReadControlWord).
+inline uint32_t GroupItemBytes(uint32_t items) { return items >> kItemBytesShift; }
 
 // Copies a reference of up to 18 bytes that starts `offset` bytes back; may
 // write up to 24 bytes. Byte-by-byte semantics: with an offset below 8 the
@@ -445,7 +445,7 @@ uint16_t Decompress(const uint8_t* container, uint16_t length, uint8_t* text, si
     // container for damaged input; where the group does end inside the fast
     // loop the place is exact and lies inside the container.
     const uint8_t* const last_control = container + m - 2;
-    const uint8_t* next_control = input + GroupItemBytes(container + 1);
+    const uint8_t* next_control = input + GroupItemBytes(copy_items);
     uint32_t next_items = ReadControlWord(std::min(next_control, last_control));
     while (input <= last_input && output <= last_output) {
       size_t rounds = 1 + std::min(static_cast<size_t>(last_input - input) / kMostInput,
@@ -465,7 +465,7 @@ uint16_t Decompress(const uint8_t* container, uint16_t length, uint8_t* text, si
         if (item == kGroupItems) {
           copy_items = next_items;
           next_item = 0;
-          next_control = input + 2 + GroupItemBytes(input);
+          next_control = input + 2 + GroupItemBytes(copy_items);
           next_items = ReadControlWord(std::min(next_control, last_control));
           input += 2;
           continue;
