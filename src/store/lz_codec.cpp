@@ -443,10 +443,14 @@ uint16_t Decompress(const uint8_t* container, uint16_t length, uint8_t* text, si
     // at the start of the group before it (a run moves it two bytes on), so
     // that the next group's first items do not wait for it. Clamped to the
     // container for damaged input; where the group does end inside the fast
-    // loop the place is exact and lies inside the container.
-    const uint8_t* const last_control = container + m - 2;
-    const uint8_t* next_control = input + GroupItemBytes(copy_items);
-    uint32_t next_items = ReadControlWord(std::min(next_control, last_control));
+    // loop the place is exact and lies inside the container. (An address
+    // as a number, since the promised place may lie past the container.)
+    const uintptr_t last_control = reinterpret_cast<uintptr_t>(container + m - 2);
+    uintptr_t next_control = reinterpret_cast<uintptr_t>(input) + GroupItemBytes(copy_items);
+    auto read_ahead = [&] {
+      return ReadControlWord(reinterpret_cast<const uint8_t*>(std::min(next_control, last_control)));
+    };
+    uint32_t next_items = read_ahead();
     while (input <= last_input && output <= last_output) {
       size_t rounds = 1 + std::min(static_cast<size_t>(last_input - input) / kMostInput,
                                    static_cast<size_t>(last_output - output) / kMostOutput);
@@ -465,8 +469,8 @@ uint16_t Decompress(const uint8_t* container, uint16_t length, uint8_t* text, si
         if (item == kGroupItems) {
           copy_items = next_items;
           next_item = 0;
-          next_control = input + 2 + GroupItemBytes(copy_items);
-          next_items = ReadControlWord(std::min(next_control, last_control));
+          next_control = reinterpret_cast<uintptr_t>(input) + 2 + GroupItemBytes(copy_items);
+          next_items = read_ahead();
           input += 2;
           continue;
         }
@@ -494,7 +498,7 @@ uint16_t Decompress(const uint8_t* container, uint16_t length, uint8_t* text, si
             output += count;
             input += 4;
             next_control += 2;
-            next_items = ReadControlWord(std::min(next_control, last_control));
+            next_items = read_ahead();
             break;
           }
           if (offset > static_cast<size_t>(output - text)) return static_cast<uint16_t>(output - text);
