@@ -448,7 +448,8 @@ uint16_t Decompress(const uint8_t* container, uint16_t length, uint8_t* text, si
     const uintptr_t last_control = reinterpret_cast<uintptr_t>(container + m - 2);
     uintptr_t next_control = reinterpret_cast<uintptr_t>(input) + GroupItemBytes(copy_items);
     auto read_ahead = [&] {
-      return ReadControlWord(reinterpret_cast<const uint8_t*>(std::min(next_control, last_control)));
+      const uintptr_t place = std::min(next_control, last_control);
+      return ReadControlWord(reinterpret_cast<const uint8_t*>(place));
     };
     uint32_t next_items = read_ahead();
     while (input <= last_input && output <= last_output) {
@@ -501,7 +502,8 @@ uint16_t Decompress(const uint8_t* container, uint16_t length, uint8_t* text, si
             next_items = read_ahead();
             break;
           }
-          if (offset > static_cast<size_t>(output - text)) return static_cast<uint16_t>(output - text);
+          const auto done = static_cast<size_t>(output - text);
+          if (offset > done) return static_cast<uint16_t>(done);
           CopyReference(output, offset, length);
         } else {
           Store64(output, Load64(reinterpret_cast<const uint8_t*>(from)));

@@ -386,7 +386,8 @@ TEST(LzCodec, ContainersDamagedNearTheirEndDecodeLikeTheReference) {
     }
   }
   for (const Bytes& container : damaged) {
-    for (size_t capacity : {size_t{39}, size_t{40}, size_t{41}, size_t{58}, size_t{1000}, kMaxText + 1}) {
+    for (size_t capacity :
+         {size_t{39}, size_t{40}, size_t{41}, size_t{58}, size_t{1000}, kMaxText + 1}) {
       ASSERT_EQ(Unpack(container, capacity), ReferenceUnpack(container, capacity))
           << "capacity " << capacity << ", container " << Describe(container);
     }
