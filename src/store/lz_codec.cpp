@@ -335,21 +335,33 @@ bool PackCareful(const uint8_t* text, uint32_t n, uint32_t* table, uint8_t* cont
   return q <= n;
 }
 
-constexpr auto kReversedBytes = [] {
-  std::array<uint8_t, 256> reversed{};
+// For each byte of a control word: its bits in reverse order, and in the
+// high byte the number of copy items among them.
+constexpr auto kControlBytes = [] {
+  std::array<uint16_t, 256> bytes{};
   for (unsigned b = 0; b < 256; ++b) {
     unsigned r = 0;
     for (int bit = 0; bit < 8; ++bit) r |= ((b >> bit) & 1u) << (7 - bit);
-    reversed[b] = static_cast<uint8_t>(r);
+    bytes[b] = static_cast<uint16_t>(r | (std::popcount(b) << 8));
   }
-  return reversed;
+  return bytes;
 }();
 
+// Above the stop bit, the item word also says how many bytes the group's
+// items take in the container, counting each copy item as a reference.
+constexpr int kItemBytesShift = 20;
+
 // The control word (high byte first, first item in bit 15) as copy-item bits
-// in reading order plus the stop bit.
+// in reading order, the stop bit and the group's item bytes.
 inline uint32_t ReadControlWord(const uint8_t* at) {
-  return kReversedBytes[at[0]] | (uint32_t{kReversedBytes[at[1]]} << 8) | kGroupStop;
+  const uint32_t high = kControlBytes[at[0]];
+  const uint32_t low = kControlBytes[at[1]];
+  return (high & 0xFFu) | ((low & 0xFFu) << 8) | kGroupStop |
+         ((kGroupItems + (high >> 8) + (low >> 8)) << kItemBytesShift);
 }
+
+// The container bytes of a group's items (see ReadControlWord).
+inline uint32_t GroupItemBytes(uint32_t items) { return items >> kItemBytesShift; }
 
 // Copies a reference of up to 18 bytes that starts `offset` bytes back; may
 // write up to 24 bytes. Byte-by-byte semantics: with an offset below 8 the
@@ -427,6 +439,19 @@ uint16_t Decompress(const uint8_t* container, uint16_t length, uint8_t* text, si
     // a stretch of iterations that cannot reach them.
     constexpr size_t kMostInput = 16 + 2;
     constexpr size_t kMostOutput = 16 + kMaxMatch;
+    // The next group's control word is read as soon as its place is known,
+    // at the start of the group before it (a run moves it two bytes on), so
+    // that the next group's first items do not wait for it. Clamped to the
+    // container for damaged input; where the group does end inside the fast
+    // loop the place is exact and lies inside the container. (An address
+    // as a number, since the promised place may lie past the container.)
+    const uintptr_t last_control = reinterpret_cast<uintptr_t>(container + m - 2);
+    uintptr_t next_control = reinterpret_cast<uintptr_t>(input) + GroupItemBytes(copy_items);
+    auto read_ahead = [&] {
+      const uintptr_t place = std::min(next_control, last_control);
+      return ReadControlWord(reinterpret_cast<const uint8_t*>(place));
+    };
+    uint32_t next_items = read_ahead();
     while (input <= last_input && output <= last_output) {
       size_t rounds = 1 + std::min(static_cast<size_t>(last_input - input) / kMostInput,
                                    static_cast<size_t>(last_output - output) / kMostOutput);
@@ -443,30 +468,46 @@ uint16_t Decompress(const uint8_t* container, uint16_t length, uint8_t* text, si
         copy_items &= copy_items - 1;
         next_item = item + 1;
         if (item == kGroupItems) {
-          copy_items = ReadControlWord(input);
+          copy_items = next_items;
           next_item = 0;
+          next_control = reinterpret_cast<uintptr_t>(input) + 2 + GroupItemBytes(copy_items);
+          next_items = read_ahead();
           input += 2;
           continue;
         }
 
         const uint32_t word = (uint32_t{input[0]} << 8) | input[1];
         const uint32_t offset = word >> 4;
-        if (offset == 0) [[unlikely]] {
-          size_t count = (word << 8) + input[2] + kMinRun;
-          const uint8_t value = input[3];
-          const size_t room = static_cast<size_t>(text + capacity - output);
-          if (count > room) {
-            std::memset(output, value, room);
-            return static_cast<uint16_t>(capacity);
-          }
-          std::memset(output, value, count);
-          output += count;
-          input += 4;
-          break;
-        }
-        if (offset > static_cast<size_t>(output - text)) [[unlikely]] return static_cast<uint16_t>(output - text);
         const uint32_t length = (word & 0x0Fu) + kMinMatch;
-        CopyReference(output, offset, length);
+        // Addresses as numbers: before the start of the text the address of
+        // the source is no pointer into it.
+        const uintptr_t from = reinterpret_cast<uintptr_t>(output) - offset;
+        // One path for the common reference, an offset of at least 8 and up
+        // to 8 bytes, which a single word copies; everything else in one
+        // unlikely branch: runs (offset 0), references before the start of
+        // the text, short offsets and long references.
+        if (offset < 8 || length > 8 || from < reinterpret_cast<uintptr_t>(text)) [[unlikely]] {
+          if (offset == 0) {
+            size_t count = (word << 8) + input[2] + kMinRun;
+            const uint8_t value = input[3];
+            const size_t room = static_cast<size_t>(text + capacity - output);
+            if (count > room) {
+              std::memset(output, value, room);
+              return static_cast<uint16_t>(capacity);
+            }
+            std::memset(output, value, count);
+            output += count;
+            input += 4;
+            next_control += 2;
+            next_items = read_ahead();
+            break;
+          }
+          const auto done = static_cast<size_t>(output - text);
+          if (offset > done) return static_cast<uint16_t>(done);
+          CopyReference(output, offset, length);
+        } else {
+          Store64(output, Load64(reinterpret_cast<const uint8_t*>(from)));
+        }
         output += length;
         input += 2;
       } while (--rounds != 0);

@@ -351,6 +351,49 @@ TEST(LzCodec, DamagedContainersDecodeLikeTheReferenceWithinBounds) {
   }
 }
 
+// The decoder reads the next group's control word a group ahead, at the
+// place the current group's control word promises, and takes whole words
+// while it is far from the ends: containers cut at every length near their
+// end, or damaged in their last bytes, promise places past the end and items
+// cut off at every point. Capacities around the output slack of the fast
+// loop and the full area.
+TEST(LzCodec, ContainersDamagedNearTheirEndDecodeLikeTheReference) {
+  std::mt19937 random(7);
+  std::vector<Bytes> containers;
+  for (size_t length : {size_t{300}, size_t{2048}, kMaxText}) {
+    for (int round = 0; round < 3; ++round) containers.push_back(Pack(MixedText(random, length)));
+  }
+  // Groups of copy items only, whose control words promise 32 bytes each,
+  // and a run in every group, which moves the next control word on.
+  Bytes copies = {0x40, 0x00, 0x00};
+  copies.insert(copies.end(), 16, 'q');
+  for (int group = 0; group < 12; ++group) {
+    copies.insert(copies.end(), {0xFF, 0xFF, 0x00, 0x00, 0x10, 'r'});
+    for (int i = 1; i < 16; ++i) copies.insert(copies.end(), {0x01, static_cast<uint8_t>(i % 16)});
+  }
+  containers.push_back(copies);
+
+  std::vector<Bytes> damaged;
+  for (const Bytes& container : containers) {
+    const size_t size = container.size();
+    for (size_t cut = size > 64 ? size - 64 : 1; cut <= size; ++cut)
+      damaged.emplace_back(container.begin(), container.begin() + static_cast<long>(cut));
+    for (int flips = 0; flips < 64; ++flips) {
+      Bytes copy = container;
+      const size_t tail = std::min<size_t>(size - 1, 48);
+      copy[size - 1 - random() % tail] = static_cast<uint8_t>(random() % 4 == 0 ? 0xFF : random());
+      damaged.push_back(copy);
+    }
+  }
+  for (const Bytes& container : damaged) {
+    for (size_t capacity :
+         {size_t{39}, size_t{40}, size_t{41}, size_t{58}, size_t{1000}, kMaxText + 1}) {
+      ASSERT_EQ(Unpack(container, capacity), ReferenceUnpack(container, capacity))
+          << "capacity " << capacity << ", container " << Describe(container);
+    }
+  }
+}
+
 TEST(LzCodec, RunsEndingAtTheCapacityStopThere) {
   // Ten literals, then a run that ends just before, at or just after the
   // capacity, then enough literals that the run is decoded far from the
