@@ -10,12 +10,19 @@ namespace velmo::cli {
 
 store::Result<std::vector<std::string>> UnfinishedPassFiles(store::FileSystem& files,
                                                             const std::string& journal_dir) {
+  // A round of a pass keeps each month's new text under a temporary name of
+  // its own (MM_YYYY.TMP; VELMO.TMP from earlier versions) beside its redo
+  // record.
+  store::Result<std::vector<std::string>> names = files.ListDirectory(journal_dir);
+  if (!names.ok()) return names.status();
   std::vector<std::string> found;
-  for (const char* name : {store::kTemporaryFileName, store::kRedoRecordFileName}) {
-    store::Result<bool> exists = store::FileExistsChecked(files, journal_dir + name);
-    if (!exists.ok()) return exists.status();
-    if (*exists) found.push_back(name);
+  for (const std::string& name : *names) {
+    if (store::IsTemporaryFileName(name)) found.push_back(name);
   }
+  store::Result<bool> redo =
+      store::FileExistsChecked(files, journal_dir + store::kRedoRecordFileName);
+  if (!redo.ok()) return redo.status();
+  if (*redo) found.push_back(store::kRedoRecordFileName);
   if (store::PasswordChangeInProgress(files, journal_dir)) {
     found.push_back(store::kPasswordChangeFileName);
   }

@@ -11,8 +11,9 @@
 
 namespace velmo::cli {
 
-// The files that show an unfinished pass (VELMO.TMP, VELMO.RDO, a password
-// change in progress), by name; empty when there is none.
+// The files that show an unfinished pass (a month's MM_YYYY.TMP or an
+// earlier version's VELMO.TMP, VELMO.RDO, a password change in progress), by
+// name; empty when there is none.
 store::Result<std::vector<std::string>> UnfinishedPassFiles(store::FileSystem& files,
                                                             const std::string& journal_dir);
 

@@ -387,7 +387,8 @@ TEST(ExportTest, UnreadableDaysAreLeftOutAndNamed) {
 }
 
 TEST(ExportTest, AnUnfinishedPassIsNotRead) {
-  for (const char* name : {store::kTemporaryFileName, store::kRedoRecordFileName,
+  // A round of a pass keeps each month's new text under its own name.
+  for (const char* name : {store::kTemporaryFileName, "03_1996.TMP", store::kRedoRecordFileName,
                            store::kPasswordChangeFileName}) {
     SCOPED_TRACE(name);
     SeededJournal journal;
