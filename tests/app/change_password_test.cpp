@@ -21,12 +21,8 @@
 namespace velmo {
 namespace {
 
-using store::testing::ReadFileBytes;
-using store::testing::TempDirectory;
-using testing::AppOnScreenTest;
-using testing::Cp;
-using testing::FirstShowing;
-using testing::Screen;
+using namespace store::testing;
+using namespace testing;
 
 struct StoredDay {
   store::Date date;

@@ -22,20 +22,26 @@
 namespace velmo {
 namespace {
 
-using store::testing::ReadFileBytes;
-using store::testing::TempDirectory;
-using store::testing::WriteFileBytes;
-using testing::Cp;
-using testing::FirstShowing;
-using testing::AppOnScreenTest;
-using testing::RecordingTerminal;
-using testing::Screen;
+using namespace store::testing;
+using namespace testing;
 
 class JournalAppTest : public AppOnScreenTest {
  protected:
   void PrepareJournal() override {
     journal.program_dir = dir.path();
     journal.today = {16, 12, 2026};
+  }
+
+  // Leaves a dead block for a reorganisation to drop: 3.12.2026 saved twice,
+  // so its month file holds "Erster VersuchZweiter".
+  void SaveTwoVersionsOfOneDay() {
+    store::StoreContext context = journal.Context();
+    store::EntryRecord entry;
+    entry.date = {3, 12, 2026};
+    entry.text = "Erster Versuch";
+    ASSERT_TRUE(store::SaveEntry(context, entry).ok());
+    entry.text = "Zweiter";
+    ASSERT_TRUE(store::SaveEntry(context, entry).ok());
   }
 
   TempDirectory dir;
@@ -186,13 +192,7 @@ TEST_F(JournalAppTest, SaveCommandsShowTheirNoticeWhileTheyRun) {
 }
 
 TEST_F(JournalAppTest, ReorganiseCompactsTheStoreUnderItsNotice) {
-  store::StoreContext context = journal.Context();
-  store::EntryRecord entry;
-  entry.date = {3, 12, 2026};
-  entry.text = "Erster Versuch";
-  ASSERT_TRUE(store::SaveEntry(context, entry).ok());
-  entry.text = "Zweiter";
-  ASSERT_TRUE(store::SaveEntry(context, entry).ok());
+  ASSERT_NO_FATAL_FAILURE(SaveTwoVersionsOfOneDay());
   ASSERT_EQ(ReadFileBytes(dir / "12_2026.TXT"), "Erster VersuchZweiter");
 
   terminal.record_flushes = true;
@@ -225,13 +225,7 @@ TEST_F(JournalAppTest, ReorganiseFailureShowsTheFileAndKeepsRunning) {
 }
 
 TEST_F(JournalAppTest, ReorganiseRunsUnderThePassLock) {
-  store::StoreContext context = journal.Context();
-  store::EntryRecord entry;
-  entry.date = {3, 12, 2026};
-  entry.text = "Erster Versuch";
-  ASSERT_TRUE(store::SaveEntry(context, entry).ok());
-  entry.text = "Zweiter";
-  ASSERT_TRUE(store::SaveEntry(context, entry).ok());
+  ASSERT_NO_FATAL_FAILURE(SaveTwoVersionsOfOneDay());
   testing::PassWatchingFileSystem watching(dir.path());
   journal.files = &watching;
   app->putEvent(tk::Event::Message(tk::ev::Command, cmReorganise));
@@ -245,13 +239,7 @@ TEST_F(JournalAppTest, ReorganiseRunsUnderThePassLock) {
 }
 
 TEST_F(JournalAppTest, FailingSaveBeforeAReorganisationShowsItsErrorWithoutTheNotice) {
-  store::StoreContext context = journal.Context();
-  store::EntryRecord entry;
-  entry.date = {3, 12, 2026};
-  entry.text = "Erster Versuch";
-  ASSERT_TRUE(store::SaveEntry(context, entry).ok());
-  entry.text = "Zweiter";
-  ASSERT_TRUE(store::SaveEntry(context, entry).ok());
+  ASSERT_NO_FATAL_FAILURE(SaveTwoVersionsOfOneDay());
   const std::string month = ReadFileBytes(dir / "12_2026.TXT");
 
   ASSERT_TRUE(app->dayWindows().OpenDay({16, 11, 2026}));  // another month file

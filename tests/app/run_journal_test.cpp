@@ -22,15 +22,8 @@
 namespace velmo {
 namespace {
 
-using store::testing::PathExists;
-using store::testing::ReadFileBytes;
-using store::testing::TempDirectory;
-using store::testing::WriteFileBytes;
-using testing::Cp;
-using testing::FirstShowing;
-using testing::PassRunning;
-using testing::PassWatchingFileSystem;
-using testing::RecordingTerminal;
+using namespace store::testing;
+using namespace testing;
 
 constexpr char kDefaultSettingsFile[] =
     "[VELMO]\r\nUseCompression=NO\r\nAutoReorg=NO\r\nAutoSave=NO\r\nDruckzeilen=66\r\n";
