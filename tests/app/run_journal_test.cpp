@@ -329,12 +329,7 @@ TEST_F(RunJournalTest, AutoReorgCompactsTheStoreBeforeTheSettingsAreWritten) {
   store::StoreContext context;
   context.program_dir = dir.path();
   context.today = store::DayNumberOf(16, 12, 2026);
-  store::EntryRecord entry;
-  entry.date = {3, 12, 2026};
-  entry.text = "Erster Versuch";
-  ASSERT_TRUE(store::SaveEntry(context, entry).ok());
-  entry.text = "Zweiter";
-  ASSERT_TRUE(store::SaveEntry(context, entry).ok());
+  ASSERT_NO_FATAL_FAILURE(SaveTwoVersionsOfOneDay(context));
   ASSERT_EQ(ReadFileBytes(dir / "12_2026.TXT").size(), 21u);
 
   WriteFileBytes(dir / "VELMO.INI", "[VELMO]\r\nAutoReorg=YES\r\n");
@@ -344,7 +339,7 @@ TEST_F(RunJournalTest, AutoReorgCompactsTheStoreBeforeTheSettingsAreWritten) {
   EXPECT_EQ(ReadFileBytes(dir / "VELMO.INI"),
             "[VELMO]\r\nUseCompression=NO\r\nAutoReorg=YES\r\nAutoSave=NO\r\nDruckzeilen=66\r\n");
   store::EntryRecord loaded;
-  loaded.date = entry.date;
+  loaded.date = {3, 12, 2026};
   ASSERT_TRUE(store::LoadEntry(context, loaded).ok());
   EXPECT_EQ(loaded.text, "Zweiter");
 
@@ -566,12 +561,8 @@ TEST_F(RunJournalTest, RecoveryAndAutoReorgRunUnderThePassLock) {
   store::StoreContext context;
   context.program_dir = dir.path();
   context.today = store::DayNumberOf(16, 12, 2026);
-  store::EntryRecord entry;
-  entry.date = {3, 12, 2026};
-  entry.text = "Erster Versuch";
-  ASSERT_TRUE(store::SaveEntry(context, entry).ok());
-  entry.text = "Zweiter";  // leaves dead space for the reorganisation
-  ASSERT_TRUE(store::SaveEntry(context, entry).ok());
+  // Leaves dead space for the reorganisation.
+  ASSERT_NO_FATAL_FAILURE(SaveTwoVersionsOfOneDay(context));
   WriteFileBytes(dir / "VELMO.TMP", "half a month");
   WriteFileBytes(dir / "VELMO.INI", "[VELMO]\r\nAutoReorg=YES\r\n");
 
