@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "toolkit/core/desktop.h"
 #include "toolkit/core/menu_bar.h"
 #include "toolkit/core/program.h"
@@ -52,6 +54,19 @@ class TestProgram : public Program {
     for (const StatusItem& hidden : StandardHiddenStatusKeys()) items.push_back(hidden);
     return new StatusLine(bounds, {StatusDefinition{0, 0xFFFF, items}});
   }
+};
+
+// The base of the fixtures that work on a TestProgram: set up and drawn on
+// an 80x25 memory terminal.
+class TestProgramTest : public ::testing::Test {
+ protected:
+  TestProgramTest() : program(terminal) {
+    program.setUp();
+    program.redraw();
+  }
+
+  MemoryTerminal terminal{80, 25};
+  TestProgram program;
 };
 
 }  // namespace tk::testing
