@@ -118,6 +118,17 @@ class RunJournalScreensTest : public RunJournalTest {
       return terminal;
     };
   }
+
+  // Runs the journal with the menu whose only item reads the manual opened
+  // and closed again; the item's colour at the highlight (row 2, column 44)
+  // tells whether the manual was found.
+  void RunWithTheManualMenuOpened() {
+    memory.pushKey(tk::key::F10);
+    for (int i = 0; i < 5; ++i) memory.pushKey(tk::key::Right);
+    memory.pushKey(tk::key::Esc);
+    memory.pushKey(tk::key::AltX);
+    EXPECT_EQ(Run(), kExitNormal);
+  }
 };
 
 TEST_F(RunJournalTest, FirstStartCreatesThePasswordFileAndTheSettingsFileAtTheEnd) {
@@ -269,12 +280,7 @@ TEST_F(RunJournalScreensTest, ManualCommandFollowsTheManualFile) {
   for (bool present : {false, true}) {
     SCOPED_TRACE(present ? "manual present" : "manual missing");
     if (present) WriteFileBytes(dir / "VELMO.DOC", "Handbuch\r\n");
-    // Opens the menu whose only item reads the manual, then ends.
-    memory.pushKey(tk::key::F10);
-    for (int i = 0; i < 5; ++i) memory.pushKey(tk::key::Right);
-    memory.pushKey(tk::key::Esc);
-    memory.pushKey(tk::key::AltX);
-    EXPECT_EQ(Run(), kExitNormal);
+    RunWithTheManualMenuOpened();
     const testing::Screen* open = FirstShowing(screens_copy, "Handbuch lesen");
     ASSERT_NE(open, nullptr);
     // The highlighted item: black on green, or grey on green when disabled.
@@ -289,12 +295,7 @@ TEST_F(RunJournalScreensTest, AJournalFolderOfItsOwnHoldsEveryJournalFile) {
   TempDirectory journal;
   WriteFileBytes(journal / "VELMO.TMP", "left over");
   run.journal_dir = journal.path();
-  // Opens the menu whose only item reads the manual, then ends.
-  memory.pushKey(tk::key::F10);
-  for (int i = 0; i < 5; ++i) memory.pushKey(tk::key::Right);
-  memory.pushKey(tk::key::Esc);
-  memory.pushKey(tk::key::AltX);
-  EXPECT_EQ(Run(), kExitNormal);
+  RunWithTheManualMenuOpened();
   const testing::Screen* open = FirstShowing(screens_copy, "Handbuch lesen");
   ASSERT_NE(open, nullptr);
   // The highlighted item black on green: the manual beside the program was found.
