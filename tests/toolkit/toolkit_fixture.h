@@ -56,11 +56,10 @@ class TestProgram : public Program {
   }
 };
 
-// The base of the fixtures that work on a TestProgram: set up and drawn on
-// an 80x25 memory terminal.
-class TestProgramTest : public ::testing::Test {
- protected:
-  TestProgramTest() : program(terminal) {
+// A TestProgram set up and drawn on an 80x25 memory terminal: the base of
+// the fixtures that work on one.
+struct TestProgramOnScreen {
+  TestProgramOnScreen() : program(terminal) {
     program.setUp();
     program.redraw();
   }
@@ -68,5 +67,7 @@ class TestProgramTest : public ::testing::Test {
   MemoryTerminal terminal{80, 25};
   TestProgram program;
 };
+
+class TestProgramTest : public ::testing::Test, protected TestProgramOnScreen {};
 
 }  // namespace tk::testing
