@@ -9,9 +9,7 @@
 namespace tk {
 namespace {
 
-using testing::Attributes;
-using testing::Click;
-using testing::TestProgram;
+using namespace testing;
 
 // Help colours of the colour palette (entries 128..135).
 constexpr uint8_t kText = 0x30;

@@ -9,9 +9,7 @@
 namespace tk {
 namespace {
 
-using testing::Attributes;
-using testing::Click;
-using testing::TestProgram;
+using namespace testing;
 
 constexpr uint8_t kNormal = 0x30;
 constexpr uint8_t kFocused = 0x2F;
