@@ -15,6 +15,16 @@
 
 namespace velmo::store {
 
+namespace {
+
+// The year index and the month file that hold the entry of `date`.
+std::pair<std::string, std::string> EntryFileNames(const StoreContext& context, Date date) {
+  return {IndexFileName(context.program_dir, date.year),
+          TextFileName(context.program_dir, date.month, date.year)};
+}
+
+}  // namespace
+
 std::string EncodeStoredBlock(std::string_view text, bool encipher, bool compress,
                               std::string_view key) {
   std::string plain(text.substr(0, kMaxEntryText));
@@ -87,16 +97,6 @@ size_t DecodeStoredBlockInto(const uint8_t* block, size_t length, bool enciphere
   if (enciphered) EntryCipher(text, got, key);
   return got;
 }
-
-namespace {
-
-// The year index and the month file that hold the entry of `date`.
-std::pair<std::string, std::string> EntryFileNames(const StoreContext& context, Date date) {
-  return {IndexFileName(context.program_dir, date.year),
-          TextFileName(context.program_dir, date.month, date.year)};
-}
-
-}  // namespace
 
 Status LoadEntry(const StoreContext& context, EntryRecord& entry) {
   FileSystem& files = *context.files;
