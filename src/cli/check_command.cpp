@@ -85,15 +85,9 @@ int RunCheck(const CommandEnvironment& environment) {
 
   // The password only tells whether enciphered entries have a key; the
   // check itself needs none.
-  std::string password;
-  store::Result<bool> has_password_file =
-      store::FileExistsChecked(files, dir + store::kPasswordFileName);
-  if (!has_password_file.ok()) return FileFailed(environment, has_password_file.status());
-  if (*has_password_file) {
-    store::Result<std::string> read = store::ReadPasswordFile(files, dir);
-    if (!read.ok()) return FileFailed(environment, read.status());
-    password = std::move(*read);
-  }
+  store::Result<std::string> stored = ReadStoredPassword(environment);
+  if (!stored.ok()) return FileFailed(environment, stored.status());
+  const std::string password = std::move(*stored);
 
   uint64_t entries = 0, live = 0, freed = 0;
   int years = 0;

@@ -2,8 +2,21 @@
 
 #include "cli/exit_codes.h"
 #include "store/index_files.h"
+#include "store/password_file.h"
+#include "store/year_files.h"
 
 namespace velmo::cli {
+
+store::Result<std::string> ReadStoredPassword(const CommandEnvironment& environment) {
+  store::FileSystem& files = *environment.files;
+  const std::string& dir = environment.journal_dir;
+  store::Result<bool> has_password_file =
+      store::FileExistsChecked(files, dir + store::kPasswordFileName);
+  if (!has_password_file.ok()) return has_password_file.status();
+  if (!*has_password_file) return std::string();
+  return store::ReadPasswordFile(files, dir);
+}
+
 int FileFailed(const CommandEnvironment& environment, const store::Status& status) {
   *environment.err << "velmo: " << status.Message() << "\n" << std::flush;
   return kExitFileFailed;

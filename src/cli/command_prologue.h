@@ -24,6 +24,9 @@ struct ReadingStart {
 // message and exit code 2 when `refuse_unfinished`) and lists the years.
 ReadingStart StartReading(const CommandEnvironment& environment, bool refuse_unfinished);
 
+// The stored password, empty when the journal has no password file.
+store::Result<std::string> ReadStoredPassword(const CommandEnvironment& environment);
+
 // "velmo: " + the failure, on standard error; returns exit code 2.
 int FileFailed(const CommandEnvironment& environment, const store::Status& status);
 

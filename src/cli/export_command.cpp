@@ -91,15 +91,9 @@ int RunExport(const CommandLine& line, const CommandEnvironment& environment) {
   ReadingStart start = StartReading(environment, /*refuse_unfinished=*/true);
   if (start.exit_code >= 0) return start.exit_code;
 
-  std::string password;
-  store::Result<bool> has_password_file =
-      store::FileExistsChecked(files, dir + store::kPasswordFileName);
-  if (!has_password_file.ok()) return FileFailed(environment, has_password_file.status());
-  if (*has_password_file) {
-    store::Result<std::string> read = store::ReadPasswordFile(files, dir);
-    if (!read.ok()) return FileFailed(environment, read.status());
-    password = std::move(*read);
-  }
+  store::Result<std::string> stored = ReadStoredPassword(environment);
+  if (!stored.ok()) return FileFailed(environment, stored.status());
+  const std::string password = std::move(*stored);
   if (!password.empty()) {
     std::optional<std::string> typed =
         environment.read_password ? environment.read_password() : std::nullopt;

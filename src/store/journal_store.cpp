@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "store/entry_cipher.h"
@@ -13,6 +14,16 @@
 #include "store/year_files.h"
 
 namespace velmo::store {
+
+namespace {
+
+// The year index and the month file that hold the entry of `date`.
+std::pair<std::string, std::string> EntryFileNames(const StoreContext& context, Date date) {
+  return {IndexFileName(context.program_dir, date.year),
+          TextFileName(context.program_dir, date.month, date.year)};
+}
+
+}  // namespace
 
 std::string EncodeStoredBlock(std::string_view text, bool encipher, bool compress,
                               std::string_view key) {
@@ -90,8 +101,7 @@ size_t DecodeStoredBlockInto(const uint8_t* block, size_t length, bool enciphere
 Status LoadEntry(const StoreContext& context, EntryRecord& entry) {
   FileSystem& files = *context.files;
   const Date date = entry.date;
-  const std::string index_name = IndexFileName(context.program_dir, date.year);
-  const std::string text_name = TextFileName(context.program_dir, date.month, date.year);
+  const auto [index_name, text_name] = EntryFileNames(context, date);
   if (!IsValidDate(date)) return Status::Error("load", index_name, EINVAL);
 
   EntryRecord loaded;
@@ -173,8 +183,7 @@ Status WriteRecordRepairingIndex(FileSystem& files, FileHandle index, int year, 
 Status SaveEntry(const StoreContext& context, EntryRecord& entry) {
   FileSystem& files = *context.files;
   const Date date = entry.date;
-  const std::string index_name = IndexFileName(context.program_dir, date.year);
-  const std::string text_name = TextFileName(context.program_dir, date.month, date.year);
+  const auto [index_name, text_name] = EntryFileNames(context, date);
   if (!IsValidDate(date)) return Status::Error("save", index_name, EINVAL);
   // Day numbers live in 16-bit fields; a larger one must not wrap into
   // another day.

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <functional>
 #include <memory>
 #include <string>
@@ -19,8 +20,11 @@
 #include "store/journal_lock.h"
 #include "store/redo_record.h"
 #include "store/journal_state.h"
+#include "store/journal_store.h"
+#include "toolkit/editor/editor.h"
 #include "toolkit/terminal/codepage.h"
 #include "toolkit/terminal/memory_terminal.h"
+#include "windows/entry_window.h"
 
 namespace velmo::testing {
 
@@ -113,11 +117,34 @@ class AppOnScreenTest : public ::testing::Test {
   }
   virtual void PrepareJournal() {}
 
+  // Opens `day` with the unsaved text `typed` (CP850), whose save fails for
+  // lack of space through `failing`, which the journal uses from now on. The
+  // save comes at the end of the run and goes through without asking.
+  void OpenDayWhoseSaveFails(store::Date day, const std::string& typed,
+                             store::FaultInjectingFileSystem& failing) {
+    ASSERT_TRUE(app->dayWindows().OpenDay(day));
+    app->dayWindows().Slot(1)->editor()->setText(typed.data(), typed.size());
+    failing.FailOperation(1, ENOSPC, false);
+    journal.files = &failing;
+    journal.settings.Flags |= store::Settings::kAutoSave;
+  }
+
   tk::MemoryTerminal memory{80, 25};
   RecordingTerminal terminal{memory};
   store::JournalState journal;
   std::unique_ptr<JournalApp> app;
 };
+
+// Saves 3.12.2026 twice, so that its month file holds the dead block of the
+// first version ("Erster VersuchZweiter") for a reorganisation to drop.
+inline void SaveTwoVersionsOfOneDay(const store::StoreContext& context) {
+  store::EntryRecord entry;
+  entry.date = {3, 12, 2026};
+  entry.text = "Erster Versuch";
+  ASSERT_TRUE(store::SaveEntry(context, entry).ok());
+  entry.text = "Zweiter";
+  ASSERT_TRUE(store::SaveEntry(context, entry).ok());
+}
 
 // Whether some open file holds the pass lock: a reader could not have its
 // shared lock now.

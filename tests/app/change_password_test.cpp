@@ -21,12 +21,8 @@
 namespace velmo {
 namespace {
 
-using store::testing::ReadFileBytes;
-using store::testing::TempDirectory;
-using testing::AppOnScreenTest;
-using testing::Cp;
-using testing::FirstShowing;
-using testing::Screen;
+using namespace store::testing;
+using namespace testing;
 
 struct StoredDay {
   store::Date date;
@@ -295,14 +291,9 @@ TEST_F(ChangeFromRoseTest, OpenWindowSavesWithTheOldPasswordFirstAndKeepsItsText
 TEST_F(ChangeFromRoseTest, FailingSaveOfAnOpenWindowStopsTheChange) {
   const std::string password_file = ReadFileBytes(dir / "VELMO.BIN");
   const store::Date today{16, 12, 2026};
-  ASSERT_TRUE(app->dayWindows().OpenDay(today));
   const std::string typed = Cp("Geht nicht verloren");
-  app->dayWindows().Slot(1)->editor()->setText(typed.data(), typed.size());
   store::FaultInjectingFileSystem failing(store::DefaultFileSystem());
-  failing.FailOperation(1, ENOSPC, false);
-  journal.files = &failing;
-  // The save at the end of the run goes through without asking.
-  journal.settings.Flags |= store::Settings::kAutoSave;
+  ASSERT_NO_FATAL_FAILURE(OpenDayWhoseSaveFails(today, typed, failing));
 
   app->putEvent(tk::Event::Message(tk::ev::Command, cmChangePassword));
   memory.pushKey(tk::key::Enter);  // closes the save's error box

@@ -7,11 +7,7 @@
 namespace velmo {
 namespace {
 
-using testing::Cp;
-using testing::FirstShowing;
-using testing::AppOnScreenTest;
-using testing::RecordingTerminal;
-using testing::Screen;
+using namespace testing;
 
 TEST(MemoryInfoText, CountOrKeineAndTheRemarkAboveTwoMebibytes) {
   struct Case {

@@ -22,14 +22,8 @@
 namespace velmo {
 namespace {
 
-using store::testing::ReadFileBytes;
-using store::testing::TempDirectory;
-using store::testing::WriteFileBytes;
-using testing::Cp;
-using testing::FirstShowing;
-using testing::AppOnScreenTest;
-using testing::RecordingTerminal;
-using testing::Screen;
+using namespace store::testing;
+using namespace testing;
 
 class JournalAppTest : public AppOnScreenTest {
  protected:
@@ -186,13 +180,7 @@ TEST_F(JournalAppTest, SaveCommandsShowTheirNoticeWhileTheyRun) {
 }
 
 TEST_F(JournalAppTest, ReorganiseCompactsTheStoreUnderItsNotice) {
-  store::StoreContext context = journal.Context();
-  store::EntryRecord entry;
-  entry.date = {3, 12, 2026};
-  entry.text = "Erster Versuch";
-  ASSERT_TRUE(store::SaveEntry(context, entry).ok());
-  entry.text = "Zweiter";
-  ASSERT_TRUE(store::SaveEntry(context, entry).ok());
+  ASSERT_NO_FATAL_FAILURE(SaveTwoVersionsOfOneDay(journal.Context()));
   ASSERT_EQ(ReadFileBytes(dir / "12_2026.TXT"), "Erster VersuchZweiter");
 
   terminal.record_flushes = true;
@@ -225,13 +213,7 @@ TEST_F(JournalAppTest, ReorganiseFailureShowsTheFileAndKeepsRunning) {
 }
 
 TEST_F(JournalAppTest, ReorganiseRunsUnderThePassLock) {
-  store::StoreContext context = journal.Context();
-  store::EntryRecord entry;
-  entry.date = {3, 12, 2026};
-  entry.text = "Erster Versuch";
-  ASSERT_TRUE(store::SaveEntry(context, entry).ok());
-  entry.text = "Zweiter";
-  ASSERT_TRUE(store::SaveEntry(context, entry).ok());
+  ASSERT_NO_FATAL_FAILURE(SaveTwoVersionsOfOneDay(journal.Context()));
   testing::PassWatchingFileSystem watching(dir.path());
   journal.files = &watching;
   app->putEvent(tk::Event::Message(tk::ev::Command, cmReorganise));
@@ -245,23 +227,13 @@ TEST_F(JournalAppTest, ReorganiseRunsUnderThePassLock) {
 }
 
 TEST_F(JournalAppTest, FailingSaveBeforeAReorganisationShowsItsErrorWithoutTheNotice) {
-  store::StoreContext context = journal.Context();
-  store::EntryRecord entry;
-  entry.date = {3, 12, 2026};
-  entry.text = "Erster Versuch";
-  ASSERT_TRUE(store::SaveEntry(context, entry).ok());
-  entry.text = "Zweiter";
-  ASSERT_TRUE(store::SaveEntry(context, entry).ok());
+  ASSERT_NO_FATAL_FAILURE(SaveTwoVersionsOfOneDay(journal.Context()));
   const std::string month = ReadFileBytes(dir / "12_2026.TXT");
 
-  ASSERT_TRUE(app->dayWindows().OpenDay({16, 11, 2026}));  // another month file
   const std::string typed = Cp("Geht nicht verloren");
-  app->dayWindows().Slot(1)->editor()->setText(typed.data(), typed.size());
   store::FaultInjectingFileSystem failing(store::DefaultFileSystem());
-  failing.FailOperation(1, ENOSPC, false);
-  journal.files = &failing;
-  // The save at the end of the run goes through without asking.
-  journal.settings.Flags |= store::Settings::kAutoSave;
+  // Another month file than the one the reorganisation would compact.
+  ASSERT_NO_FATAL_FAILURE(OpenDayWhoseSaveFails({16, 11, 2026}, typed, failing));
 
   terminal.record_flushes = true;
   app->putEvent(tk::Event::Message(tk::ev::Command, cmReorganise));

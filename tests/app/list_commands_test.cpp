@@ -21,12 +21,8 @@
 namespace velmo {
 namespace {
 
-using store::testing::ReadFileBytes;
-using store::testing::TempDirectory;
-using store::testing::WriteFileBytes;
-using testing::AppOnScreenTest;
-using testing::Cp;
-using testing::FirstShowing;
+using namespace store::testing;
+using namespace testing;
 
 // A text that must stand at a place of the screen.
 struct Placed {

@@ -22,15 +22,8 @@
 namespace velmo {
 namespace {
 
-using store::testing::PathExists;
-using store::testing::ReadFileBytes;
-using store::testing::TempDirectory;
-using store::testing::WriteFileBytes;
-using testing::Cp;
-using testing::FirstShowing;
-using testing::PassRunning;
-using testing::PassWatchingFileSystem;
-using testing::RecordingTerminal;
+using namespace store::testing;
+using namespace testing;
 
 constexpr char kDefaultSettingsFile[] =
     "[VELMO]\r\nUseCompression=NO\r\nAutoReorg=NO\r\nAutoSave=NO\r\nDruckzeilen=66\r\n";
@@ -124,6 +117,17 @@ class RunJournalScreensTest : public RunJournalTest {
       recording = terminal.get();
       return terminal;
     };
+  }
+
+  // Runs the journal with the menu whose only item reads the manual opened
+  // and closed again; the item's colour at the highlight (row 2, column 44)
+  // tells whether the manual was found.
+  void RunWithTheManualMenuOpened() {
+    memory.pushKey(tk::key::F10);
+    for (int i = 0; i < 5; ++i) memory.pushKey(tk::key::Right);
+    memory.pushKey(tk::key::Esc);
+    memory.pushKey(tk::key::AltX);
+    EXPECT_EQ(Run(), kExitNormal);
   }
 };
 
@@ -276,12 +280,7 @@ TEST_F(RunJournalScreensTest, ManualCommandFollowsTheManualFile) {
   for (bool present : {false, true}) {
     SCOPED_TRACE(present ? "manual present" : "manual missing");
     if (present) WriteFileBytes(dir / "VELMO.DOC", "Handbuch\r\n");
-    // Opens the menu whose only item reads the manual, then ends.
-    memory.pushKey(tk::key::F10);
-    for (int i = 0; i < 5; ++i) memory.pushKey(tk::key::Right);
-    memory.pushKey(tk::key::Esc);
-    memory.pushKey(tk::key::AltX);
-    EXPECT_EQ(Run(), kExitNormal);
+    RunWithTheManualMenuOpened();
     const testing::Screen* open = FirstShowing(screens_copy, "Handbuch lesen");
     ASSERT_NE(open, nullptr);
     // The highlighted item: black on green, or grey on green when disabled.
@@ -296,12 +295,7 @@ TEST_F(RunJournalScreensTest, AJournalFolderOfItsOwnHoldsEveryJournalFile) {
   TempDirectory journal;
   WriteFileBytes(journal / "VELMO.TMP", "left over");
   run.journal_dir = journal.path();
-  // Opens the menu whose only item reads the manual, then ends.
-  memory.pushKey(tk::key::F10);
-  for (int i = 0; i < 5; ++i) memory.pushKey(tk::key::Right);
-  memory.pushKey(tk::key::Esc);
-  memory.pushKey(tk::key::AltX);
-  EXPECT_EQ(Run(), kExitNormal);
+  RunWithTheManualMenuOpened();
   const testing::Screen* open = FirstShowing(screens_copy, "Handbuch lesen");
   ASSERT_NE(open, nullptr);
   // The highlighted item black on green: the manual beside the program was found.
@@ -336,12 +330,7 @@ TEST_F(RunJournalTest, AutoReorgCompactsTheStoreBeforeTheSettingsAreWritten) {
   store::StoreContext context;
   context.program_dir = dir.path();
   context.today = store::DayNumberOf(16, 12, 2026);
-  store::EntryRecord entry;
-  entry.date = {3, 12, 2026};
-  entry.text = "Erster Versuch";
-  ASSERT_TRUE(store::SaveEntry(context, entry).ok());
-  entry.text = "Zweiter";
-  ASSERT_TRUE(store::SaveEntry(context, entry).ok());
+  ASSERT_NO_FATAL_FAILURE(SaveTwoVersionsOfOneDay(context));
   ASSERT_EQ(ReadFileBytes(dir / "12_2026.TXT").size(), 21u);
 
   WriteFileBytes(dir / "VELMO.INI", "[VELMO]\r\nAutoReorg=YES\r\n");
@@ -351,7 +340,7 @@ TEST_F(RunJournalTest, AutoReorgCompactsTheStoreBeforeTheSettingsAreWritten) {
   EXPECT_EQ(ReadFileBytes(dir / "VELMO.INI"),
             "[VELMO]\r\nUseCompression=NO\r\nAutoReorg=YES\r\nAutoSave=NO\r\nDruckzeilen=66\r\n");
   store::EntryRecord loaded;
-  loaded.date = entry.date;
+  loaded.date = {3, 12, 2026};
   ASSERT_TRUE(store::LoadEntry(context, loaded).ok());
   EXPECT_EQ(loaded.text, "Zweiter");
 
@@ -573,12 +562,8 @@ TEST_F(RunJournalTest, RecoveryAndAutoReorgRunUnderThePassLock) {
   store::StoreContext context;
   context.program_dir = dir.path();
   context.today = store::DayNumberOf(16, 12, 2026);
-  store::EntryRecord entry;
-  entry.date = {3, 12, 2026};
-  entry.text = "Erster Versuch";
-  ASSERT_TRUE(store::SaveEntry(context, entry).ok());
-  entry.text = "Zweiter";  // leaves dead space for the reorganisation
-  ASSERT_TRUE(store::SaveEntry(context, entry).ok());
+  // Leaves dead space for the reorganisation.
+  ASSERT_NO_FATAL_FAILURE(SaveTwoVersionsOfOneDay(context));
   WriteFileBytes(dir / "VELMO.TMP", "half a month");
   WriteFileBytes(dir / "VELMO.INI", "[VELMO]\r\nAutoReorg=YES\r\n");
 

@@ -8,11 +8,7 @@
 namespace velmo {
 namespace {
 
-using testing::Cp;
-using testing::FirstShowing;
-using testing::AppOnScreenTest;
-using testing::RecordingTerminal;
-using testing::Screen;
+using namespace testing;
 
 class SettingsDialogTest : public AppOnScreenTest {
  protected:

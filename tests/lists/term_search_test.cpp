@@ -14,10 +14,7 @@ namespace velmo::lists {
 namespace {
 
 using store::Date;
-using store::testing::ContextIn;
-using store::testing::ExpectedEntries;
-using store::testing::ProgramDirectory;
-using store::testing::Save;
+using namespace store::testing;
 
 std::string Cp850(std::string_view utf8) { return tk::Cp850FromUtf8(utf8); }
 

@@ -10,10 +10,7 @@ namespace velmo::lists {
 namespace {
 
 using store::Date;
-using store::testing::ContextIn;
-using store::testing::ExpectedEntries;
-using store::testing::ProgramDirectory;
-using store::testing::Save;
+using namespace store::testing;
 
 TEST(ListStoredYears, SortedYearTextsOfIndexFilesOnly) {
   ProgramDirectory directory;

@@ -9,10 +9,7 @@
 namespace velmo::store {
 namespace {
 
-using testing::ContextIn;
-using testing::ExpectedEntries;
-using testing::ProgramDirectory;
-using testing::ReadFileBytes;
+using namespace testing;
 
 // Every live record carries the flag and every month file is exactly its
 // live blocks in day order, each as a fresh encoding of its text.

@@ -13,10 +13,7 @@
 namespace velmo::store {
 namespace {
 
-using testing::ContextIn;
-using testing::ExpectedEntries;
-using testing::ProgramDirectory;
-using testing::ReadFileBytes;
+using namespace testing;
 
 // Every file but the password file, whose table is drawn anew on each write.
 std::map<std::string, std::string> StoreFiles(const std::string& directory) {

@@ -12,12 +12,7 @@
 namespace velmo::store {
 namespace {
 
-using testing::ContextIn;
-using testing::ExpectedEntries;
-using testing::ProgramDirectory;
-using testing::ReadFileBytes;
-using testing::Save;
-using testing::SnapshotFiles;
+using namespace testing;
 
 IndexRecord RecordOf(const std::string& directory, Date date) {
   Result<std::vector<IndexRecord>> records =

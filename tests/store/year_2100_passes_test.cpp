@@ -14,11 +14,7 @@
 namespace velmo::store {
 namespace {
 
-using testing::ContextIn;
-using testing::ExpectedEntries;
-using testing::ProgramDirectory;
-using testing::ReadFileBytes;
-using testing::Save;
+using namespace testing;
 
 // Entries on both sides of the phantom day and on the first and last days
 // of March and December, each saved twice so that the month files hold

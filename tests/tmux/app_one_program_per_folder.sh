@@ -83,6 +83,4 @@ tmux_type_line "clear"
 tmux_run "'$journal/velmo'"
 tmux_wait_for_text "Datum ändern"
 tmux_wait_for_text "Vom ersten Programm, noch mehr"
-tmux_send_keys M-x
-tmux_expect_exit 0
-tmux_assert_terminal_restored
+tmux_quit_velmo

@@ -46,6 +46,4 @@ tmux_wait_for_text "Passwort-Eingabe"
 tmux_send_text "tulpe"
 tmux_send_keys Enter Enter
 tmux_wait_for_text "Rosengarten im Regen"
-tmux_send_keys M-x
-tmux_expect_exit 0
-tmux_assert_terminal_restored
+tmux_quit_velmo

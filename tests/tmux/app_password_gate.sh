@@ -38,7 +38,5 @@ tmux_send_text "GEHEIM"
 tmux_send_keys Enter Enter
 tmux_wait_gone "Passwort-Eingabe"
 tmux_expect_text "Datum ändern"
-tmux_send_keys M-x
-tmux_expect_exit 0
-tmux_assert_terminal_restored
+tmux_quit_velmo
 grep -q "AutoSave=YES" "$journal/VELMO.INI" || tmux_fail "VELMO.INI lost AutoSave"

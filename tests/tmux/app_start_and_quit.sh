@@ -26,14 +26,9 @@ tmux_wait_for_text "Alle Tage speichen  CTRL-F2"
 tmux_send_keys Escape
 tmux_wait_gone "Alle Tage speichen"
 
-tmux_send_keys F1
-tmux_wait_for_text "═ Hilfe ═"
-tmux_send_keys Escape
-tmux_wait_gone "═ Hilfe ═"
+tmux_help_opens_and_closes
 
-tmux_send_keys M-x
-tmux_expect_exit 0
-tmux_assert_terminal_restored
+tmux_quit_velmo
 expected=$(printf '[VELMO]\r\nUseCompression=NO\r\nAutoReorg=NO\r\nAutoSave=NO\r\nDruckzeilen=66\r\n')
 [ "$(cat "$journal/VELMO.INI")" = "$expected" ] || tmux_fail "VELMO.INI: $(od -c "$journal/VELMO.INI")"
 [ "$(wc -c < "$journal/VELMO.BIN")" = 226 ] || tmux_fail "VELMO.BIN is not the empty password"

@@ -124,13 +124,8 @@ done
   || tmux_fail "check while the program runs: $(cat "$work/out")"
 grep -q "^Einträge: 1 in 1 Jahr$" "$work/out" || tmux_fail "check: $(cat "$work/out")"
 # The help file is still found in the program's folder.
-tmux_send_keys F1
-tmux_wait_for_text "═ Hilfe ═"
-tmux_send_keys Escape
-tmux_wait_gone "═ Hilfe ═"
-tmux_send_keys M-x
-tmux_expect_exit 0
-tmux_assert_terminal_restored
+tmux_help_opens_and_closes
+tmux_quit_velmo
 for file in VELMO.INI VELMO.BIN VELMO.LCK "VLM_$year.IDX" "$(date +%m)_$year.TXT"; do
   [ -f "$other/$file" ] || tmux_fail "$file is not in the journal folder: $(ls "$other")"
 done

@@ -238,3 +238,26 @@ tmux_assert_terminal_restored() {
   # The command line itself was echoed as typed.
   tmux_expect_text "stty -g | cmp -s -"
 }
+
+# tmux_quit_velmo: Alt-X ends the journal with exit code 0 and the terminal
+# is given back to the shell as it was.
+tmux_quit_velmo() {
+  tmux_send_keys M-x
+  tmux_expect_exit 0
+  tmux_assert_terminal_restored
+}
+
+# tmux_help_opens_and_closes: F1 opens the help window, Esc closes it again.
+tmux_help_opens_and_closes() {
+  tmux_send_keys F1
+  tmux_wait_for_text "═ Hilfe ═"
+  tmux_send_keys Escape
+  tmux_wait_gone "═ Hilfe ═"
+}
+
+# tmux_test_program NAME: sets `program` to the test program NAME of the
+# build (tests/NAME) and ends the scenario when it was not built.
+tmux_test_program() {
+  program="$VELMO_BUILD_DIR/tests/$1"
+  [ -x "$program" ] || { echo "missing $program" >&2; exit 1; }
+}

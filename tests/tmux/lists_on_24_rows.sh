@@ -60,6 +60,4 @@ tmux_wait_until "list_frame_in_row 22" 10 "the search result's bottom frame in r
 tmux_resize 80 25
 tmux_wait_until "list_frame_in_row 23" 10 "the search result's bottom frame in row 23"
 
-tmux_send_keys M-x
-tmux_expect_exit 0
-tmux_assert_terminal_restored
+tmux_quit_velmo

@@ -47,6 +47,4 @@ until grep -q "Flieder" "$spooler/spooled" 2>/dev/null; do
 done
 head -c 72 "$spooler/spooled" | grep -q "^=\{70\}"$'\r' || tmux_fail "no separator line first"
 
-tmux_send_keys M-x
-tmux_expect_exit 0
-tmux_assert_terminal_restored
+tmux_quit_velmo

@@ -49,6 +49,4 @@ tmux_send_keys Enter Enter
 tmux_wait_for_text "Suchergebnis"
 tmux_expect_text "31.12.2100 (Freitag)"
 
-tmux_send_keys M-x
-tmux_expect_exit 0
-tmux_assert_terminal_restored
+tmux_quit_velmo

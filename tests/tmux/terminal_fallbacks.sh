@@ -5,8 +5,7 @@
 # (glyphs it cannot show become "?", frames the terminal's line drawing).
 source "$(dirname "$0")/lib.bash"
 
-program="$VELMO_BUILD_DIR/tests/terminal_echo"
-[ -x "$program" ] || { echo "missing $program" >&2; exit 1; }
+tmux_test_program terminal_echo
 ESC=$'\e'
 
 run_until_title() {

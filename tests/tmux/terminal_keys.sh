@@ -5,8 +5,7 @@
 # given back after a normal end.
 source "$(dirname "$0")/lib.bash"
 
-program="$VELMO_BUILD_DIR/tests/terminal_echo"
-[ -x "$program" ] || { echo "missing $program" >&2; exit 1; }
+tmux_test_program terminal_echo
 
 tmux_start 80 25
 tmux_run "$program"

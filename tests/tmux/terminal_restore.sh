@@ -5,8 +5,7 @@
 # hands it back until the program is continued, which then redraws.
 source "$(dirname "$0")/lib.bash"
 
-program="$VELMO_BUILD_DIR/tests/terminal_echo"
-[ -x "$program" ] || { echo "missing $program" >&2; exit 1; }
+tmux_test_program terminal_echo
 title="Tastencodes: Grüße"
 
 tmux_start 80 25

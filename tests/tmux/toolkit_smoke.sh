@@ -5,8 +5,7 @@
 # and the shell gets its terminal back.
 source "$(dirname "$0")/lib.bash"
 
-program="$VELMO_BUILD_DIR/tests/toolkit_demo"
-[ -x "$program" ] || { echo "missing $program" >&2; exit 1; }
+tmux_test_program toolkit_demo
 
 tmux_start 80 25
 tmux_run "$program"

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "toolkit/widgets/button.h"
 #include "toolkit/widgets/check_boxes.h"
 #include "toolkit/core/dialog.h"
@@ -43,15 +45,7 @@ SettingsLikeDialog BuildDialog(uint8_t ok_flags = button_flag::Normal) {
   return d;
 }
 
-class DialogTest : public ::testing::Test {
- protected:
-  DialogTest() : program(terminal) {
-    program.setUp();
-    program.redraw();
-  }
-  MemoryTerminal terminal{80, 25};
-  TestProgram program;
-};
+class DialogTest : public testing::TestProgramTest {};
 
 TEST_F(DialogTest, DrawsCentredInGreyWithControls) {
   SettingsLikeDialog d = BuildDialog();
@@ -149,35 +143,30 @@ TEST_F(DialogTest, TabOrderIsInsertionOrderAndLabelLightsUp) {
 }
 
 TEST_F(DialogTest, EnterReachesTheDefaultButtonUnlessAnotherButtonHasTheFocus) {
-  {
-    // Focus on the check boxes: Enter presses the default button (OK).
+  struct Case {
+    const char* what;
+    std::vector<KeyCode> keys;
+    uint8_t ok_flags;
+    bool with_record;
+    Command result;
+  };
+  const Case cases[] = {
+      // Focus on the check boxes: Enter presses the default button (OK).
+      {"focus on the check boxes", {key::Enter}, button_flag::Default, false, cm::OK},
+      // Focus on Cancel: it takes the default role, so Enter presses it.
+      {"focus on Cancel", {key::ShiftTab, key::Enter}, button_flag::Default, false, cm::Cancel},
+      // Without a default button Enter does nothing; the script then ends.
+      {"no default button", {key::Enter, KeyCodeOfCharacter(' ')}, button_flag::Normal, true,
+       cm::Cancel},
+  };
+  for (const Case& c : cases) {
     MemoryTerminal t(80, 25);
     TestProgram p(t);
     p.setUp();
-    t.pushKey(key::Enter);
-    SettingsLikeDialog d = BuildDialog(button_flag::Default);
-    EXPECT_EQ(p.executeDialog(d.dialog), cm::OK);
-  }
-  {
-    // Focus on Cancel: it takes the default role, so Enter presses it.
-    MemoryTerminal t(80, 25);
-    TestProgram p(t);
-    p.setUp();
-    t.pushKey(key::ShiftTab);
-    t.pushKey(key::Enter);
-    SettingsLikeDialog d = BuildDialog(button_flag::Default);
-    EXPECT_EQ(p.executeDialog(d.dialog), cm::Cancel);
-  }
-  {
-    // Without a default button Enter does nothing; the script then ends.
-    MemoryTerminal t(80, 25);
-    TestProgram p(t);
-    p.setUp();
-    t.pushKey(key::Enter);
-    t.pushKey(KeyCodeOfCharacter(' '));
+    for (KeyCode code : c.keys) t.pushKey(code);
     DataRecord record{0u, std::string()};
-    SettingsLikeDialog d = BuildDialog();
-    EXPECT_EQ(p.executeDialog(d.dialog, &record), cm::Cancel);
+    SettingsLikeDialog d = BuildDialog(c.ok_flags);
+    EXPECT_EQ(p.executeDialog(d.dialog, c.with_record ? &record : nullptr), c.result) << c.what;
   }
 }
 

@@ -29,10 +29,8 @@ class CountingEditor : public Editor {
 
 // A window at the desktop's top-left corner with an editor of 20 columns
 // and 5 rows at screen (1, 2) and a vertical scroll bar at column 21.
-struct EditorFixture {
-  explicit EditorFixture(size_t capacity = 8191) : program(terminal) {
-    program.setUp();
-    program.redraw();
+struct EditorFixture : testing::TestProgramOnScreen {
+  explicit EditorFixture(size_t capacity = 8191) {
     window = new Window(Rect(0, 0, 23, 7), "Text", 1);
     bar = new ScrollBar(Rect(21, 1, 22, 6));
     window->insert(bar);
@@ -53,8 +51,6 @@ struct EditorFixture {
   }
   std::string row(int y) { return terminal.text(1, 2 + y, 20); }
 
-  MemoryTerminal terminal{80, 25};
-  TestProgram program;
   Window* window;
   ScrollBar* bar;
   CountingEditor* editor;

@@ -9,9 +9,7 @@
 namespace tk {
 namespace {
 
-using testing::Attributes;
-using testing::Click;
-using testing::TestProgram;
+using namespace testing;
 
 // Help colours of the colour palette (entries 128..135).
 constexpr uint8_t kText = 0x30;
@@ -40,10 +38,8 @@ HelpFile CompiledHelp() {
 constexpr int kFirstRow = 4;
 constexpr int kTextColumn = 2;
 
-struct HelpFixture {
-  explicit HelpFixture(uint32_t context, HelpFile file = CompiledHelp()) : program(terminal) {
-    program.setUp();
-    program.redraw();
+struct HelpFixture : testing::TestProgramOnScreen {
+  explicit HelpFixture(uint32_t context, HelpFile file = CompiledHelp()) {
     window = new HelpWindow(std::move(file), context);
     program.insertWindow(window);
   }
@@ -53,8 +49,6 @@ struct HelpFixture {
   }
   std::string row(int y, int width) { return terminal.text(kTextColumn, kFirstRow + y, width); }
 
-  MemoryTerminal terminal{80, 25};
-  TestProgram program;
   HelpWindow* window;
 };
 

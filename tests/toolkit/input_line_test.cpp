@@ -15,11 +15,9 @@ using testing::TestProgram;
 
 // An input line 12 columns wide (10 visible characters) in a dialog on the
 // desktop, focused.
-class InputLineTest : public ::testing::Test {
+class InputLineTest : public testing::TestProgramTest {
  public:
-  InputLineTest() : program(terminal) {
-    program.setUp();
-    program.redraw();
+  InputLineTest() {
     dialog = new Dialog(Rect(10, 5, 40, 12), "Test");
     input = new InputLine(Rect(2, 2, 14, 3), 20);
     dialog->insert(input);
@@ -37,8 +35,6 @@ class InputLineTest : public ::testing::Test {
   // The field's 12 cells on screen (dialog at 10,5 of the desktop: row 8).
   std::string field() const { return terminal.text(12, 8, 12); }
 
-  MemoryTerminal terminal{80, 25};
-  TestProgram program;
   Dialog* dialog;
   InputLine* input;
 };

@@ -9,9 +9,7 @@
 namespace tk {
 namespace {
 
-using testing::Attributes;
-using testing::Click;
-using testing::TestProgram;
+using namespace testing;
 
 constexpr uint8_t kNormal = 0x30;
 constexpr uint8_t kFocused = 0x2F;
@@ -34,10 +32,8 @@ class RecordingListBox : public ListBox {
 
 // A dialog-coloured window at the desktop's top-left corner (screen row 1)
 // with a list box of six rows at window (1, 1) and its scroll bar.
-struct ListFixture {
-  explicit ListFixture(int columns, int width = 26) : program(terminal) {
-    program.setUp();
-    program.redraw();
+struct ListFixture : testing::TestProgramOnScreen {
+  explicit ListFixture(int columns, int width = 26) {
     window = new Window(Rect(0, 0, width + 3, 8), "Liste", kNoWindowNumber, WindowScheme::Dialog);
     bar = new ScrollBar(Rect(width + 1, 1, width + 2, 7));
     window->insert(bar);
@@ -48,8 +44,6 @@ struct ListFixture {
   // Screen row of list row y.
   static int Row(int y) { return 2 + y; }
 
-  MemoryTerminal terminal{80, 25};
-  TestProgram program;
   Window* window;
   ScrollBar* bar;
   RecordingListBox* list;

@@ -9,15 +9,7 @@ using testing::Attributes;
 using testing::Cp;
 using testing::TestProgram;
 
-class MenuTest : public ::testing::Test {
- protected:
-  MenuTest() : program(terminal) {
-    program.setUp();
-    program.redraw();
-  }
-  MemoryTerminal terminal{80, 25};
-  TestProgram program;
-};
+class MenuTest : public testing::TestProgramTest {};
 
 TEST_F(MenuTest, F10OpensFirstMenuArrowsMoveEscCloses) {
   terminal.pushKey(key::F10);

@@ -12,10 +12,8 @@ using testing::TestProgram;
 
 // A window of 22 x 6 at the desktop's corner with standard scroll bars that
 // handle the keyboard; the view (20 x 4) starts at screen (1, 2).
-struct TerminalFixture {
-  explicit TerminalFixture(size_t capacity = kTerminalBufferSize) : program(terminal) {
-    program.setUp();
-    program.redraw();
+struct TerminalFixture : testing::TestProgramOnScreen {
+  explicit TerminalFixture(size_t capacity = kTerminalBufferSize) {
     window = new Window(Rect(0, 0, 22, 6), "Text", 1);
     vertical = window->standardScrollBar(true);
     horizontal = window->standardScrollBar(false);
@@ -31,8 +29,6 @@ struct TerminalFixture {
   }
   std::string row(int y) { return terminal.text(1, 2 + y, 20); }
 
-  MemoryTerminal terminal{80, 25};
-  TestProgram program;
   Window* window;
   ScrollBar* vertical;
   ScrollBar* horizontal;

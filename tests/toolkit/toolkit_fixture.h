@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "toolkit/core/desktop.h"
 #include "toolkit/core/menu_bar.h"
 #include "toolkit/core/program.h"
@@ -53,5 +55,19 @@ class TestProgram : public Program {
     return new StatusLine(bounds, {StatusDefinition{0, 0xFFFF, items}});
   }
 };
+
+// A TestProgram set up and drawn on an 80x25 memory terminal: the base of
+// the fixtures that work on one.
+struct TestProgramOnScreen {
+  TestProgramOnScreen() : program(terminal) {
+    program.setUp();
+    program.redraw();
+  }
+
+  MemoryTerminal terminal{80, 25};
+  TestProgram program;
+};
+
+class TestProgramTest : public ::testing::Test, protected TestProgramOnScreen {};
 
 }  // namespace tk::testing

@@ -42,18 +42,14 @@ class CountingWindow : public Window {
   }
 };
 
-class WindowTest : public ::testing::Test {
+class WindowTest : public testing::TestProgramTest {
  protected:
-  WindowTest() : program(terminal) {
-    program.setUp();
-    program.redraw();
+  WindowTest() {
     first = new CountingWindow(Rect(0, 0, 30, 10), 1);
     second = new CountingWindow(Rect(10, 5, 40, 15), 2);
     program.insertWindow(first);
     program.insertWindow(second);
   }
-  MemoryTerminal terminal{80, 25};
-  TestProgram program;
   CountingWindow* first;
   CountingWindow* second;
 };

@@ -3,7 +3,6 @@
 // the remote control and the date dialog.
 #include <gtest/gtest.h>
 
-#include <sstream>
 
 #include "windows/entry_texts.h"
 #include "windows/remote_control_dialog.h"
@@ -145,13 +144,11 @@ TEST_F(WindowsTest, StepMessagesFollowTheMonthTable) {
       {{4, 6, 2157}, cmNextDay, {4, 6, 2157}},      {{10, 5, 2157}, cmNextMonth, {10, 5, 2157}},
   };
   for (const Case& c : cases) {
-    EntryWindow* window = Open(c.shown);
+    std::string trace;
+    EntryWindow* window = OpenAndStep(c.shown, c.step, trace);
     ASSERT_NE(window, nullptr);
-    Message(c.step);
-    std::ostringstream trace;
-    PrintDate(trace, c.shown) << " step " << c.step;
-    EXPECT_EQ(window->date(), c.result) << trace.str();
-    EXPECT_EQ(WindowText(window, 21, 1, 10), TwoDigitDate(c.result)) << trace.str();
+    EXPECT_EQ(window->date(), c.result) << trace;
+    EXPECT_EQ(WindowText(window, 21, 1, 10), TwoDigitDate(c.result)) << trace;
     Close(window);
   }
 }
@@ -175,15 +172,13 @@ TEST_F(WindowsTest, StepsIn2100SkipTheDayThatDoesNotExist) {
       {{31, 12, 2099}, cmNextDay, {1, 1, 2100}, "Freitag, 1.1.2100", ""},
   };
   for (const Case& c : cases) {
-    EntryWindow* window = Open(c.shown);
+    std::string trace;
+    EntryWindow* window = OpenAndStep(c.shown, c.step, trace);
     ASSERT_NE(window, nullptr);
-    Message(c.step);
-    std::ostringstream trace;
-    PrintDate(trace, c.shown) << " step " << c.step;
-    EXPECT_EQ(window->date(), c.result) << trace.str();
-    EXPECT_EQ(tk::Utf8FromCp850(window->title()), c.title) << trace.str();
-    EXPECT_EQ(WindowText(window, 21, 1, 10), TwoDigitDate(c.result)) << trace.str();
-    EXPECT_EQ(tk::Utf8FromCp850(window->editor()->text()), c.text) << trace.str();
+    EXPECT_EQ(window->date(), c.result) << trace;
+    EXPECT_EQ(tk::Utf8FromCp850(window->title()), c.title) << trace;
+    EXPECT_EQ(WindowText(window, 21, 1, 10), TwoDigitDate(c.result)) << trace;
+    EXPECT_EQ(tk::Utf8FromCp850(window->editor()->text()), c.text) << trace;
     Close(window);
   }
   EXPECT_EQ(terminal.Seen("Invalid argument"), 0);

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,17 @@ class WindowsTest : public ProgramTest {
   EntryWindow* Open(store::Date date) {
     if (!program.windows.OpenDay(date)) return nullptr;
     return dynamic_cast<EntryWindow*>(program.desktop()->current());
+  }
+  // Opens the day `shown` and sends it the step command `step`; `trace`
+  // names both for the failure messages of a table of steps.
+  EntryWindow* OpenAndStep(store::Date shown, tk::Command step, std::string& trace) {
+    EntryWindow* window = Open(shown);
+    if (window == nullptr) return nullptr;
+    Message(step);
+    std::ostringstream text;
+    PrintDate(text, shown) << " step " << step;
+    trace = text.str();
+    return window;
   }
   EntryWindow* Focused() const { return dynamic_cast<EntryWindow*>(program.desktop()->current()); }
   // As the close icon does: the click brings the window forward first.

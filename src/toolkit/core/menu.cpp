@@ -28,12 +28,9 @@ MenuItem MenuSeparator() {
 }
 
 MenuItem SubMenu(std::string text, uint16_t help_context, std::vector<MenuItem> items, KeyCode key) {
-  MenuItem item;
-  item.text = std::move(text);
-  item.helpContext = help_context;
+  MenuItem item = MenuCommand(std::move(text), 0, key, std::string(), help_context);
   item.hasSubmenu = true;
   item.submenu = std::move(items);
-  item.key = key;
   return item;
 }
 
