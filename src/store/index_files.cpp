@@ -1,7 +1,5 @@
 #include "store/index_files.h"
 
-#include <array>
-
 #include "store/store_format.h"
 #include "store/year_files.h"
 
@@ -35,40 +33,11 @@ std::optional<int32_t> YearOfIndexName(std::string_view index_name) {
   return year;
 }
 
-namespace {
-
-struct DayAndMonth {
-  uint8_t day;
-  uint8_t month;  // 13: the first day of the next year
-};
-
-// Day and month of every record, for a common and a leap year: the lists
-// look up a date for each of thousands of records.
-using RecordDates = std::array<DayAndMonth, kRecordsPerYear>;
-
-constexpr RecordDates DatesOfRecords(bool leap) {
-  RecordDates dates{};
-  int index = 0;
-  for (int month = 1; month <= 12; ++month) {
-    const int length = kMonthLengths[month] + (leap && month == 2 ? 1 : 0);
-    for (int day = 1; day <= length; ++day) {
-      dates[index++] = {static_cast<uint8_t>(day), static_cast<uint8_t>(month)};
-    }
-  }
-  if (index < kRecordsPerYear) dates[index] = {1, 13};
-  return dates;
-}
-
-constexpr RecordDates kCommonYear = DatesOfRecords(false);
-constexpr RecordDates kLeapYear = DatesOfRecords(true);
-
-}  // namespace
-
 Date DateOfIndexRecord(int32_t year, int index) {
   if (index < 0 || index >= kRecordsPerYear) return Date{};
-  const DayAndMonth date = (IsLeapYear(year) ? kLeapYear : kCommonYear)[static_cast<size_t>(index)];
-  if (date.month == 13) return Date{1, 1, year + 1};
-  return Date{date.day, date.month, year};
+  const Date date = DateOfDayIndex(year, index);
+  // Only the last record of a common year lies behind the year's days.
+  return date.month != 0 ? date : Date{1, 1, year + 1};
 }
 
 Date DateOfIndexRecord(std::optional<int32_t> year, int index, uint16_t day_field) {

@@ -43,16 +43,6 @@ int MonthOfRecord(std::optional<int> year, size_t number, const IndexRecord& rec
   return DateOfDayNumber(record.day).month;
 }
 
-std::optional<int> YearOfText(const std::string& year_text) {
-  if (year_text.empty()) return std::nullopt;
-  int year = 0;
-  for (char c : year_text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    year = year * 10 + (c - '0');
-  }
-  return year;
-}
-
 MonthPlan PlanMonth(const std::vector<uint8_t>& index, std::optional<int> year, int month,
                     std::string_view text, const BlockRewrite& rewrite) {
   MonthPlan plan;
@@ -206,7 +196,7 @@ Status RewriteYear(const StoreContext& context, const std::string& index_file_na
     if (text->size() > kNoOffset) return Status::Error("read", text_name, EFBIG);
 
     if (options.begin_month) options.begin_month(index_file_name, month);
-    MonthPlan plan = PlanMonth(*index, YearOfText(year_text), month, *text, rewrite);
+    MonthPlan plan = PlanMonth(*index, YearOfIndexName(index_file_name), month, *text, rewrite);
     if (plan.new_text.size() > kNoOffset) return Status::Error("write", text_name, EFBIG);
     if (plan.changes.empty() && plan.new_text == *text) continue;
 
