@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -69,15 +70,31 @@ TEST(PassCrash, KilledAtRandomInstantsTheStoreRecoversWhole) {
   for (Pass pass : {Pass::kReorganise, Pass::kPasswordChange}) {
     const char* name = pass == Pass::kReorganise ? "reorganise" : "password change";
     // How long an undisturbed pass takes sets the range of the kill times.
-    testing::CopyFiles(original.path(), work.path());
-    auto start = std::chrono::steady_clock::now();
-    ASSERT_FALSE(RunPassInChild(work.path(), pass, -1));
-    long duration = static_cast<long>(std::chrono::duration_cast<std::chrono::microseconds>(
-                                          std::chrono::steady_clock::now() - start)
-                                          .count());
+    // The shortest of three, so that a slow first run does not put most
+    // kill times after the pass's end.
+    long duration = 0;
+    for (int trial = 0; trial < 3; ++trial) {
+      testing::CopyFiles(original.path(), work.path());
+      auto start = std::chrono::steady_clock::now();
+      ASSERT_FALSE(RunPassInChild(work.path(), pass, -1));
+      long took = static_cast<long>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                        std::chrono::steady_clock::now() - start)
+                                        .count());
+      duration = trial == 0 ? took : std::min(duration, took);
+    }
+    // Kill times are drawn until enough of them fell inside the pass, and
+    // some inside a round, where the recovery has work to do; how many land
+    // there depends on the machine's load, so the count of runs is bounded
+    // rather than fixed.
+    constexpr int kLeastRuns = 30;
+    constexpr int kWantedKills = 15;
+    constexpr int kMostRuns = 300;
     int killed = 0;
     int interrupted_rounds = 0;
-    for (int iteration = 0; iteration < 30; ++iteration) {
+    int runs = 0;
+    for (; runs < kMostRuns &&
+           (runs < kLeastRuns || killed < kWantedKills || interrupted_rounds == 0);
+         ++runs) {
       testing::CopyFiles(original.path(), work.path());
       long delay = std::uniform_int_distribution<long>(0, duration)(random);
       killed += RunPassInChild(work.path(), pass, delay) ? 1 : 0;
@@ -89,11 +106,10 @@ TEST(PassCrash, KilledAtRandomInstantsTheStoreRecoversWhole) {
                                      " microseconds of " + std::to_string(duration));
       if (::testing::Test::HasFailure()) return;
     }
-    // Most kill times must fall inside the pass, or the test proves little.
-    EXPECT_GT(killed, 10) << name;
-    // And some inside a round, where the recovery has work to do.
+    // Enough kill times must fall inside the pass, or the test proves little.
+    EXPECT_GE(killed, kWantedKills) << name;
     EXPECT_GT(interrupted_rounds, 0) << name;
-    std::printf("%s: %d of 30 killed, %d inside a round\n", name, killed,
+    std::printf("%s: %d of %d killed, %d inside a round\n", name, killed, runs,
                 interrupted_rounds);
   }
 }
@@ -163,8 +179,14 @@ TEST(PassCrash, KilledPasswordChangeIsFinishedByTheNextStart) {
   int killed = 0;
   int left_waiting = 0;
   int runs = 0;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-  for (; runs < 40 && std::chrono::steady_clock::now() < deadline; ++runs) {
+  // Some forty kills, half of them at least inside the change and some
+  // while it waits to be finished; under load more kill times fall after
+  // the change's end, so the count of runs is bounded rather than fixed.
+  constexpr int kLeastRuns = 40;
+  constexpr int kWantedKills = 20;
+  constexpr int kMostRuns = 200;
+  for (; runs < kMostRuns && (runs < kLeastRuns || killed < kWantedKills || left_waiting == 0);
+       ++runs) {
     const char* target = targets[runs % 3];
     testing::CopyFiles(original.path(), work.path());
     long delay = std::uniform_int_distribution<long>(0, duration)(random);
@@ -191,10 +213,9 @@ TEST(PassCrash, KilledPasswordChangeIsFinishedByTheNextStart) {
     }
     if (::testing::Test::HasFailure()) return;
   }
-  EXPECT_GE(runs, 20);
   // The kills must fall inside the change, and some while it waits to be
   // finished, or the test proves little.
-  EXPECT_GT(killed, runs / 3);
+  EXPECT_GE(killed, kWantedKills);
   EXPECT_GT(left_waiting, 0);
   std::printf("password change of %zu entries: %d runs, %d killed, %d left waiting\n",
               expected.size(), runs, killed, left_waiting);
