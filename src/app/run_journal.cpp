@@ -72,9 +72,6 @@ bool PasswordGate(JournalApp& app, const std::string& password) {
 // has just asked for, then holds the new one.
 void FinishInterruptedPasswordChange(JournalApp& app, store::JournalState& journal) {
   if (!store::PasswordChangeInProgress(*journal.files, journal.program_dir)) return;
-  // Like the recovery, the finishing runs even when the pass lock cannot be
-  // had: a change left waiting would be worse than a reader seeing it.
-  store::Result<store::PassLock> pass = store::PassLock::Begin(journal.program_dir);
   store::StoreContext context = journal.Context();
   store::Status finished;
   {
@@ -82,7 +79,7 @@ void FinishInterruptedPasswordChange(JournalApp& app, store::JournalState& journ
     ShownNotice notice(app, tk::Cp850FromUtf8("Bitte einen Moment warten."), "",
                        tk::Cp850FromUtf8("Die Passwortänderung wird abgeschlossen."),
                        kNoticeBoxWidth + 9);
-    finished = store::FinishPasswordChange(context);
+    finished = FinishPasswordChangeUnderPassLock(context);
   }
   if (finished.ok()) {
     journal.password = context.password;

@@ -1,6 +1,7 @@
 #include "app/store_passes.h"
 
 #include "store/journal_lock.h"
+#include "store/password_change.h"
 #include "store/reorganise.h"
 #include "store/store_recovery.h"
 
@@ -14,6 +15,13 @@ store::Status RecoverUnderPassLock(const std::string& journal_dir, store::FileSy
   store::Status recovered = store::RecoverStore(files, journal_dir);
   if (recovered.ok() && !pass.ok()) return pass.status();
   return recovered;
+}
+
+store::Status FinishPasswordChangeUnderPassLock(store::StoreContext& context) {
+  // Like the recovery, the finishing runs even when the pass lock cannot be
+  // had: a change left waiting would be worse than a reader seeing it.
+  store::Result<store::PassLock> pass = store::PassLock::Begin(context.program_dir);
+  return store::FinishPasswordChange(context);
 }
 
 store::Status ReorganiseUnderPassLock(const store::StoreContext& context) {

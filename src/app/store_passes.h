@@ -15,6 +15,10 @@ namespace velmo {
 // the store.
 store::Status RecoverUnderPassLock(const std::string& journal_dir, store::FileSystem& files);
 
+// Finishes a password change that an earlier run left unfinished; on
+// success the context holds the key of the password file.
+store::Status FinishPasswordChangeUnderPassLock(store::StoreContext& context);
+
 // Reorganises the store. When the pass fails, the month it stopped in is
 // put right at once by the recovery, so the store reads right while the
 // program goes on; the failure is returned.

@@ -22,6 +22,24 @@ using testing::ProgramDirectory;
 using testing::ReadFileBytes;
 using testing::WriteFileBytes;
 
+// The record changes of a March 1994 rewritten to "neudazu": the 5th's
+// block ("neu") moves to offset 0, the 6th's ("dazu") to offset 3; `index`
+// is the year index as it was before.
+std::vector<RedoRecordChange> NeudazuChanges(const std::string& index) {
+  std::vector<RedoRecordChange> changes;
+  for (int day : {5, 6}) {
+    RedoRecordChange change;
+    change.number = static_cast<uint16_t>(DayIndexInYear(Date{day, 3, 1994}));
+    std::copy_n(index.begin() + change.number * kIndexRecordSize, kIndexRecordSize,
+                change.before.begin());
+    IndexRecord record = DecodeIndexRecord(change.before.data());
+    record.offset = day == 5 ? 0 : 3;
+    change.after = EncodeIndexRecord(record);
+    changes.push_back(change);
+  }
+  return changes;
+}
+
 RedoRecord SampleRedoRecord() {
   RedoRecord record;
   RedoMonth& march = record.months.emplace_back();
@@ -291,16 +309,7 @@ TEST(RecoverStore, KeepsARecordSavedAfterTheFailure) {
   march.text_size_after = 7;
   // New contents "neudazu" in place; records not yet written.
   WriteFileBytes(TextFileName(dir, 3, 1994), "neudazu");
-  for (int day : {5, 6}) {
-    RedoRecordChange change;
-    change.number = static_cast<uint16_t>(DayIndexInYear(Date{day, 3, 1994}));
-    std::copy_n(index.begin() + change.number * kIndexRecordSize, kIndexRecordSize,
-                change.before.begin());
-    IndexRecord record = DecodeIndexRecord(change.before.data());
-    record.offset = day == 5 ? 0 : 3;
-    change.after = EncodeIndexRecord(record);
-    march.changes.push_back(change);
-  }
+  march.changes = NeudazuChanges(index);
   WriteFileBytes(dir + "VELMO.RDO", EncodeRedoRecord(redo));
   testing::Save(context, expected, Date{6, 3, 1994}, "später", 4);
 
@@ -327,16 +336,7 @@ TEST(RecoverStore, SettlesAMonthLeftByAnEarlierVersion) {
         static_cast<uint32_t>(ReadFileBytes(TextFileName(dir, 3, 1994)).size());
     march.text_size_after = 7;
     std::string index = ReadFileBytes(IndexFileName(dir, 1994));
-    for (int day : {5, 6}) {
-      RedoRecordChange change;
-      change.number = static_cast<uint16_t>(DayIndexInYear(Date{day, 3, 1994}));
-      std::copy_n(index.begin() + change.number * kIndexRecordSize, kIndexRecordSize,
-                  change.before.begin());
-      IndexRecord record = DecodeIndexRecord(change.before.data());
-      record.offset = day == 5 ? 0 : 3;
-      change.after = EncodeIndexRecord(record);
-      march.changes.push_back(change);
-    }
+    march.changes = NeudazuChanges(index);
     WriteFileBytes(renamed ? TextFileName(dir, 3, 1994) : dir + "VELMO.TMP", "neudazu");
     WriteFileBytes(dir + "VELMO.RDO", EncodeRedoRecord(redo));
     ASSERT_TRUE(RecoverStore(DefaultFileSystem(), dir).ok());
