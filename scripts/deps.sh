@@ -9,7 +9,7 @@
 # release that has them (libclang-rt-dev is the default clang's runtime).
 set -euo pipefail
 
-run=(g++ cmake ninja-build libncurses-dev)
+run=(g++ cmake ninja-build libncurses-dev libsodium-dev)
 packages=()
 for set in "${@:-run}"; do
   case "$set" in

@@ -21,6 +21,7 @@ static_assert(velmo::cli::kExitDone == velmo::kExitNormal);
 static_assert(velmo::cli::kExitRefused == velmo::kExitRefused);
 static_assert(velmo::cli::kExitFileFailed == velmo::kExitFatal);
 static_assert(velmo::cli::kExitDaysLeftOut == velmo::kExitDaysLeftOut);
+static_assert(velmo::cli::kExitInUse == velmo::kExitInUse);
 static_assert(velmo::cli::kExitWrongCommandLine == velmo::kExitWrongCommandLine);
 
 namespace {
@@ -44,6 +45,8 @@ int RunCommand(const velmo::cli::CommandLine& line) {
   environment.out = &std::cout;
   environment.err = &std::cerr;
   environment.read_password = velmo::cli::ReadPasswordFromConsole;
+  environment.read_secret = velmo::cli::ReadSecretFromConsole;
+  environment.confirm = velmo::cli::ConfirmOnConsole;
   environment.colours = velmo::cli::OutputHas256Colours(
       ::isatty(STDOUT_FILENO) != 0, std::getenv("TERM"), std::getenv("COLORTERM"),
       std::getenv("NO_COLOR"));
@@ -51,6 +54,8 @@ int RunCommand(const velmo::cli::CommandLine& line) {
     case Command::kExport: return velmo::cli::RunExport(line, environment);
     case Command::kCheck: return velmo::cli::RunCheck(environment);
     case Command::kStats: return velmo::cli::RunStats(line, environment);
+    case Command::kSeal: return velmo::cli::RunSeal(environment);
+    case Command::kUnseal: return velmo::cli::RunUnseal(environment);
     default: return velmo::cli::kExitWrongCommandLine;
   }
 }

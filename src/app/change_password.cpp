@@ -7,6 +7,7 @@
 #include "store/journal_lock.h"
 #include "store/password_change.h"
 #include "store/password_file.h"
+#include "store/seal_pass.h"
 #include "store/year_files.h"
 #include "toolkit/widgets/button.h"
 #include "toolkit/core/data_record.h"
@@ -35,6 +36,37 @@ const char* UnstorableReason(const std::string& password) {
     return "Das Passwort enthält ein Steuerzeichen. Passwort nicht geändert.";
   }
   return nullptr;
+}
+
+// A sealed journal's password seals the data key only: the key file is
+// replaced, no entry is touched. It cannot be dropped: the entries would
+// have to be unsealed first.
+void ChangeSealedJournalPassword(tk::Program& program, store::JournalState& journal,
+                                 const std::string& wanted) {
+  if (wanted.empty()) {
+    ErrorBox(program,
+             "Ein versiegeltes Tagebuch braucht ein Passwort. Bitte zuerst entsiegeln "
+             "(velmo unseal). Passwort nicht geändert.");
+    return;
+  }
+  store::Result<store::PassLock> pass = store::PassLock::Begin(journal.program_dir);
+  if (!pass.ok()) {
+    ShowStoreError(program, Cp("Das Passwort konnte nicht geändert werden."), pass.status());
+    return;
+  }
+  store::Status changed;
+  {
+    ShownNotice notice(program, Cp("Bitte einen Moment warten."), "",
+                       Cp("Der Schlüssel wird neu versiegelt."));
+    changed = store::ChangeSealedPassword(journal.Context(), wanted,
+                                          store::DefaultKeyDerivationLimits());
+  }
+  if (!changed.ok()) {
+    ShowStoreError(program, Cp("Das Passwort konnte nicht geändert werden."), changed);
+    return;
+  }
+  tk::MessageBox(program, Cp("Das Passwort wurde geändert."),
+                 tk::message_box::Confirmation | tk::message_box::OKButton);
 }
 
 }  // namespace
@@ -73,6 +105,15 @@ void ChangeJournalPassword(tk::Program& program, DayWindows& days, store::Journa
   }
   if (const char* reason = UnstorableReason(wanted)) {
     ErrorBox(program, reason);
+    return;
+  }
+
+  if (journal.seal_key) {
+    ChangeSealedJournalPassword(program, journal, wanted);
+    return;
+  }
+  if (store::SealPassInProgress(*journal.files, journal.program_dir)) {
+    ErrorBox(program, "Die Versiegelung ist nicht abgeschlossen. Passwort nicht geändert.");
     return;
   }
 

@@ -13,6 +13,8 @@
 #include "store/password_change.h"
 #include "store/password_file.h"
 #include "store/program_files.h"
+#include "store/seal_pass.h"
+#include "store/sealing.h"
 #include "store/settings.h"
 #include "toolkit/widgets/message_box.h"
 #include "toolkit/terminal/codepage.h"
@@ -65,6 +67,52 @@ bool PasswordGate(JournalApp& app, const std::string& password) {
   tk::MessageBox(app, tk::Cp850FromUtf8("Das Passwort ist falsch. VELMO wird abgebrochen !"),
                  tk::message_box::Error | tk::message_box::OKButton);
   return false;
+}
+
+// The gate of a sealed journal: the same prompt, and the password must open
+// the key file. True when the user may go on, with the data key in
+// `journal`. A key file that is not of its form, or cannot be read, ends the
+// program as a wrong password does, after saying why: without the data key
+// nothing may be saved.
+bool SealedGate(JournalApp& app, store::JournalState& journal) {
+  tk::DataRecord typed{std::string()};
+  app.executeDialog(PasswordPromptDialog(), &typed);
+  store::Result<store::SealKey> key =
+      store::UnlockKeyFile(*journal.files, journal.program_dir, typed.text(0));
+  if (key.ok()) {
+    journal.seal_key = *key;
+    return true;
+  }
+  if (key.status().error() == EACCES) {
+    tk::MessageBox(app, tk::Cp850FromUtf8("Das Passwort ist falsch. VELMO wird abgebrochen !"),
+                   tk::message_box::Error | tk::message_box::OKButton);
+  } else {
+    ShowStoreError(app, tk::Cp850FromUtf8("Der Schlüssel des Tagebuchs ist nicht lesbar."),
+                   key.status());
+  }
+  return false;
+}
+
+// A seal or unseal that an earlier run (velmo seal, velmo unseal) left
+// unfinished is finished with the keys the gate has opened. Should that
+// fail, every entry still opens with the keys held, and saves seal while
+// the journal has a data key.
+void FinishInterruptedSealPass(JournalApp& app, store::JournalState& journal) {
+  if (!store::SealPassInProgress(*journal.files, journal.program_dir)) return;
+  store::StoreContext context = journal.Context();
+  store::Status finished;
+  {
+    ShownNotice notice(app, tk::Cp850FromUtf8("Bitte einen Moment warten."), "",
+                       tk::Cp850FromUtf8("Die Versiegelung wird abgeschlossen."),
+                       kNoticeBoxWidth + 9);
+    store::Result<store::PassLock> pass = store::PassLock::Begin(journal.program_dir);
+    finished = store::FinishSealPass(context);
+  }
+  journal.password = context.password;
+  journal.seal_key = context.seal_key;
+  if (finished.ok()) return;
+  ShowStoreError(app, tk::Cp850FromUtf8("Die Versiegelung konnte nicht abgeschlossen werden."),
+                 finished);
 }
 
 // A password change that an earlier run left unfinished is finished before
@@ -169,7 +217,14 @@ int RunJournal(const JournalRun& run) {
                      recovered);
     }
 
-    if (!journal.password.empty() && !PasswordGate(*app, journal.password)) {
+    // A sealed journal's VELMO.BIN holds the empty password (or, while a
+    // seal or unseal waits, the password the key file also opens with): its
+    // key file is what the gate asks for.
+    store::Result<bool> sealed = store::KeyFileExists(files, journal.program_dir);
+    const bool refused = (!sealed.ok() || *sealed)
+                             ? !SealedGate(*app, journal)
+                             : !journal.password.empty() && !PasswordGate(*app, journal.password);
+    if (refused) {
       // Nothing more is written: the settings file stays as loading left it
       // and the password file is not touched.
       app.reset();
@@ -177,6 +232,7 @@ int RunJournal(const JournalRun& run) {
       return kExitRefused;
     }
     FinishInterruptedPasswordChange(*app, journal);
+    FinishInterruptedSealPass(*app, journal);
 
     if (app->dayWindows().OpenDay(journal.today)) app->dayWindows().EnableSaveCommands(true);
     app->run();

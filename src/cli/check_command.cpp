@@ -39,6 +39,8 @@ std::string Describe(store::DayFault fault, const store::CheckedDay& day) {
       return "der Text ist länger als 8191 Bytes";
     case store::DayFault::kLocked:
       return "der Eintrag ist verschlüsselt, aber es ist kein Passwort gesetzt";
+    case store::DayFault::kSealBroken:
+      return "der versiegelte Block öffnet sich nicht (verändert oder von einem anderen Tag)";
   }
   return {};
 }
@@ -84,10 +86,11 @@ int RunCheck(const CommandEnvironment& environment) {
   }
 
   // The password only tells whether enciphered entries have a key; the
-  // check itself needs none.
-  store::Result<std::string> stored = ReadStoredPassword(environment);
-  if (!stored.ok()) return FileFailed(environment, stored.status());
-  const std::string password = std::move(*stored);
+  // check itself needs none, but a sealed journal's tags are verified with
+  // its data key, which its password opens.
+  ReadingKeys keys = UnlockJournal(environment, /*ask_for_password=*/false);
+  if (keys.exit_code >= 0) return keys.exit_code;
+  const std::string& password = keys.password;
 
   uint64_t entries = 0, live = 0, freed = 0;
   int years = 0;
@@ -101,7 +104,8 @@ int RunCheck(const CommandEnvironment& environment) {
     indexed_years.insert(*year);
     ++years;
     store::Result<store::CheckedYear> checked =
-        store::CheckYear(files, dir, index_name, *year, password, /*decode_texts=*/true);
+        store::CheckYear(files, dir, index_name, *year, password, /*decode_texts=*/true,
+                         keys.seal_key.get());
     if (!checked.ok()) return FileFailed(environment, checked.status());
     if (checked->index_short) {
       report(index_name + ": die Indexdatei ist kürzer als " +

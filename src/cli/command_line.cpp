@@ -17,6 +17,8 @@ constexpr std::string_view kUsage =
     "                    (Vorgabe: json, alle Tage, auf die Standardausgabe)\n"
     "  check             jede Datei des Tagebuchs lesen und Schäden melden\n"
     "  stats [JAHR]      Zahlen jedes Jahres oder die Stimmungen eines Jahres\n"
+    "  seal              das Tagebuch versiegeln (starke Verschlüsselung)\n"
+    "  unseal            die Versiegelung aufheben\n"
     "\n"
     "Optionen (vor dem Befehl):\n"
     "  --journal=ORDNER  das Tagebuch in ORDNER statt im Ordner des Programms\n"
@@ -111,6 +113,14 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments,
   if (command == "--version") {
     line.command = Command::kVersion;
     return no_more(command);
+  }
+  if (command == "seal") {
+    line.command = Command::kSeal;
+    return no_more("seal");
+  }
+  if (command == "unseal") {
+    line.command = Command::kUnseal;
+    return no_more("unseal");
   }
   if (command == "check") {
     line.command = Command::kCheck;

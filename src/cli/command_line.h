@@ -12,7 +12,7 @@
 
 namespace velmo::cli {
 
-enum class Command { kInteractive, kHelp, kVersion, kExport, kCheck, kStats };
+enum class Command { kInteractive, kHelp, kVersion, kExport, kCheck, kStats, kSeal, kUnseal };
 enum class ExportFormat { kJson, kMarkdown, kText };
 
 struct CommandLine {

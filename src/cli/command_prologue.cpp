@@ -1,8 +1,12 @@
 #include "cli/command_prologue.h"
 
+#include <cerrno>
+
 #include "cli/exit_codes.h"
 #include "store/index_files.h"
 #include "store/password_file.h"
+#include "store/sealing.h"
+#include "toolkit/terminal/codepage.h"
 #include "store/year_files.h"
 
 namespace velmo::cli {
@@ -15,6 +19,43 @@ store::Result<std::string> ReadStoredPassword(const CommandEnvironment& environm
   if (!has_password_file.ok()) return has_password_file.status();
   if (!*has_password_file) return std::string();
   return store::ReadPasswordFile(files, dir);
+}
+
+ReadingKeys UnlockJournal(const CommandEnvironment& environment, bool ask_for_password) {
+  ReadingKeys keys;
+  store::Result<std::string> stored = ReadStoredPassword(environment);
+  if (!stored.ok()) {
+    keys.exit_code = FileFailed(environment, stored.status());
+    return keys;
+  }
+  keys.password = std::move(*stored);
+  store::Result<bool> sealed =
+      store::KeyFileExists(*environment.files, environment.journal_dir);
+  if (!sealed.ok()) {
+    keys.exit_code = FileFailed(environment, sealed.status());
+    return keys;
+  }
+  if (!*sealed && (!ask_for_password || keys.password.empty())) return keys;
+  std::optional<std::string> typed =
+      environment.read_password ? environment.read_password() : std::nullopt;
+  bool right = false;
+  if (typed && *sealed) {
+    store::Result<store::SealKey> key = store::UnlockKeyFile(
+        *environment.files, environment.journal_dir, tk::Cp850FromUtf8(*typed));
+    if (!key.ok() && key.status().error() != EACCES) {
+      keys.exit_code = FileFailed(environment, key.status());
+      return keys;
+    }
+    right = key.ok();
+    if (right) keys.seal_key = *key;
+  } else if (typed) {
+    right = TypedPasswordMatches(*typed, keys.password);
+  }
+  if (!right) {
+    *environment.err << "Das Passwort ist falsch.\n" << std::flush;
+    keys.exit_code = kExitRefused;
+  }
+  return keys;
 }
 
 int FileFailed(const CommandEnvironment& environment, const store::Status& status) {

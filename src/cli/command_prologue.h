@@ -8,6 +8,7 @@
 #include "cli/commands.h"
 #include "cli/journal_access.h"
 #include "store/journal_lock.h"
+#include "store/sealing.h"
 
 namespace velmo::cli {
 
@@ -26,6 +27,19 @@ ReadingStart StartReading(const CommandEnvironment& environment, bool refuse_unf
 
 // The stored password, empty when the journal has no password file.
 store::Result<std::string> ReadStoredPassword(const CommandEnvironment& environment);
+
+// The keys a reading command reads the journal with.
+struct ReadingKeys {
+  std::string password;    // the password of VELMO.BIN (code page 850)
+  store::SealKey seal_key;  // a sealed journal's data key
+  int exit_code = -1;       // set when the command must end at once
+};
+
+// A sealed journal (VELMO.KEY) asks for its password and opens the data key
+// with it; otherwise, when `ask_for_password` and VELMO.BIN holds a password,
+// the typed one must match it. A wrong password: "Das Passwort ist falsch."
+// and exit code 1.
+ReadingKeys UnlockJournal(const CommandEnvironment& environment, bool ask_for_password);
 
 // "velmo: " + the failure, on standard error; returns exit code 2.
 int FileFailed(const CommandEnvironment& environment, const store::Status& status);

@@ -1,6 +1,7 @@
-// The commands beside the interactive journal: export, check and stats.
-// They run without a terminal, never initialise curses, read the store only
-// through the store's code and never write into the journal folder.
+// The commands beside the interactive journal: export, check and stats
+// run without a terminal, never initialise curses, read the store only
+// through the store's code and never write into the journal folder; seal
+// and unseal rewrite it, holding the folder as the program does.
 #pragma once
 
 #include <functional>
@@ -20,6 +21,12 @@ struct CommandEnvironment {
   std::ostream* err = nullptr;  // standard error
   // The password as typed (UTF-8); nothing when no input came.
   std::function<std::optional<std::string>()> read_password;
+  // A further secret line with its own prompt (seal asks for a new password
+  // twice); nothing when no input came.
+  std::function<std::optional<std::string>(const char* prompt)> read_secret;
+  // Asks a yes/no question on the terminal; true when standard input is no
+  // terminal (a script has decided already). Unset: yes.
+  std::function<bool(const char* question)> confirm;
   bool colours = false;  // standard output shows 256 colours
 };
 
@@ -27,6 +34,10 @@ struct CommandEnvironment {
 int RunExport(const CommandLine& line, const CommandEnvironment& environment);
 int RunCheck(const CommandEnvironment& environment);
 int RunStats(const CommandLine& line, const CommandEnvironment& environment);
+// Seal and unseal change the journal: refused (exit 3) while VELMO runs on
+// the folder.
+int RunSeal(const CommandEnvironment& environment);
+int RunUnseal(const CommandEnvironment& environment);
 
 // Whether standard output takes 256 colours: it is a terminal and TERM or
 // COLORTERM says so (NO_COLOR turns them off). Null pointers: not set.

@@ -32,6 +32,8 @@ std::string_view WhyLeftOut(store::DayFault fault) {
       return "der Text läuft in den Text eines später gespeicherten Tages";
     case store::DayFault::kLocked:
       return "der Eintrag ist verschlüsselt, aber es ist kein Passwort gesetzt";
+    case store::DayFault::kSealBroken:
+      return "der versiegelte Block öffnet sich nicht (verändert oder von einem anderen Tag)";
     default:
       return "der Eintrag ist beschädigt";
   }
@@ -91,17 +93,9 @@ int RunExport(const CommandLine& line, const CommandEnvironment& environment) {
   ReadingStart start = StartReading(environment, /*refuse_unfinished=*/true);
   if (start.exit_code >= 0) return start.exit_code;
 
-  store::Result<std::string> stored = ReadStoredPassword(environment);
-  if (!stored.ok()) return FileFailed(environment, stored.status());
-  const std::string password = std::move(*stored);
-  if (!password.empty()) {
-    std::optional<std::string> typed =
-        environment.read_password ? environment.read_password() : std::nullopt;
-    if (!typed || !TypedPasswordMatches(*typed, password)) {
-      *environment.err << "Das Passwort ist falsch.\n" << std::flush;
-      return kExitRefused;
-    }
-  }
+  ReadingKeys keys = UnlockJournal(environment, /*ask_for_password=*/true);
+  if (keys.exit_code >= 0) return keys.exit_code;
+  const std::string& password = keys.password;
 
   const store::DayNumber first = line.from ? store::DayNumberOf(*line.from) : 0;
   const store::DayNumber last = line.to ? store::DayNumberOf(*line.to) : INT32_MAX;
@@ -114,7 +108,8 @@ int RunExport(const CommandLine& line, const CommandEnvironment& environment) {
       continue;
     }
     store::Result<store::CheckedYear> checked =
-        store::CheckYear(files, dir, index_name, *year, password, /*decode_texts=*/true);
+        store::CheckYear(files, dir, index_name, *year, password, /*decode_texts=*/true,
+                         keys.seal_key.get());
     if (!checked.ok()) return FileFailed(environment, checked.status());
     for (const store::CheckedDay& day : checked->days) {
       const store::DayNumber number = store::DayNumberOf(day.date);

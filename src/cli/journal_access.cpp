@@ -3,6 +3,7 @@
 #include "store/national_upper_case.h"
 #include "store/password_change.h"
 #include "store/redo_record.h"
+#include "store/seal_pass.h"
 #include "store/year_files.h"
 #include "toolkit/terminal/codepage.h"
 
@@ -25,6 +26,9 @@ store::Result<std::vector<std::string>> UnfinishedPassFiles(store::FileSystem& f
   if (*redo) found.push_back(store::kRedoRecordFileName);
   if (store::PasswordChangeInProgress(files, journal_dir)) {
     found.push_back(store::kPasswordChangeFileName);
+  }
+  if (store::SealPassInProgress(files, journal_dir)) {
+    found.push_back(store::kSealProgressFileName);
   }
   return found;
 }

@@ -53,10 +53,19 @@ void WriteToError(const char* text) {
 
 }  // namespace
 
-std::optional<std::string> ReadPasswordFromConsole() {
+std::optional<std::string> ReadPasswordFromConsole() { return ReadSecretFromConsole("Passwort: "); }
+
+bool ConfirmOnConsole(const char* question) {
+  if (!::isatty(STDIN_FILENO)) return true;
+  WriteToError(question);
+  std::optional<std::string> answer = ReadLine();
+  return answer && !answer->empty() && (answer->front() == 'j' || answer->front() == 'J');
+}
+
+std::optional<std::string> ReadSecretFromConsole(const char* prompt) {
   if (!::isatty(STDIN_FILENO)) return ReadLine();
 
-  WriteToError("Passwort: ");
+  WriteToError(prompt);
   struct sigaction previous[std::size(kRestoringSignals)];
   bool echo_off = false;
   const bool is_terminal = ::tcgetattr(STDIN_FILENO, &g_saved_mode) == 0;

@@ -13,5 +13,10 @@ namespace velmo::cli {
 // error, so that it never mixes with an export on standard output. The
 // terminal's echo comes back on every way out, an interrupt included.
 std::optional<std::string> ReadPasswordFromConsole();
+// The same with another prompt (UTF-8).
+std::optional<std::string> ReadSecretFromConsole(const char* prompt);
+// On a terminal: the question on standard error and a line; true for an
+// answer that starts with j or J. Without a terminal: true.
+bool ConfirmOnConsole(const char* question);
 
 }  // namespace velmo::cli

@@ -135,7 +135,8 @@ namespace {
 bool EntryIsSearched(const store::IndexRecord& record, const store::StoreContext& context) {
   // Without the key an enciphered text is unreadable bytes, so a match in it
   // would be chance.
-  return record.length != 0 && !store::EntryIsLocked(record, context.password);
+  return record.length != 0 &&
+         !store::EntryIsLocked(record, context.password, context.seal_key.get());
 }
 
 // One month text file, read whole when the first of its entries is looked
@@ -213,11 +214,22 @@ Result<DayLineCollection> FindTermInYear(const store::StoreContext& context,
     // What LoadEntry would not show is not searched either: a block that is
     // not whole may hold another day's text.
     if (!store::BlockIsWhole(*records, date.year, number, file->size())) continue;
-    const size_t length = std::min({size_t{record.length}, store::kTransferBufferSize,
-                                    file->size() - record.offset});
-    const size_t got = store::DecodeStoredBlockInto(
-        reinterpret_cast<const uint8_t*>(file->data()) + record.offset, length,
-        record.enciphered != 0, record.compressed != 0, context.password, text.data());
+    const auto* block = reinterpret_cast<const uint8_t*>(file->data()) + record.offset;
+    size_t got = 0;
+    if (store::IsSealedRecord(record)) {
+      const size_t length =
+          std::min({size_t{record.length}, store::kMaxSealedBlock, file->size() - record.offset});
+      // A block whose tag fails is a damaged day, which holds nothing to find.
+      std::optional<size_t> opened = store::OpenSealedTextInto(
+          *context.seal_key, block, length, date, record.compressed, text.data());
+      if (!opened) continue;
+      got = *opened;
+    } else {
+      const size_t length = std::min({size_t{record.length}, store::kTransferBufferSize,
+                                      file->size() - record.offset});
+      got = store::DecodeStoredBlockInto(block, length, record.enciphered != 0,
+                                         record.compressed != 0, context.password, text.data());
+    }
     if (matcher.Matches(std::string_view(reinterpret_cast<const char*>(text.data()), got))) {
       found.AddDay(date, store::WeekdayOf(date));
     }

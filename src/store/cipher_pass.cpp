@@ -11,8 +11,12 @@ namespace velmo::store {
 Status CipherPass(const StoreContext& context, std::string_view key, CipherTarget target) {
   if (key.empty()) return Status::Error("encipher", context.program_dir, EINVAL);
   const bool encipher = target == CipherTarget::kEnciphered;
-  return RewriteStoreMonths(context, [&](IndexRecord& record, std::string_view block) {
-    if ((record.enciphered != 0) == encipher) return std::string(block);
+  return RewriteStoreMonths(context, [&](IndexRecord& record, std::string_view block,
+                                         const Date&) {
+    // A sealed block is never run through the password's cipher.
+    if (IsSealedRecord(record) || (record.enciphered != 0) == encipher) {
+      return std::string(block);
+    }
     const bool compressed = record.compressed != 0;
     std::string text = DecodeStoredBlock(reinterpret_cast<const uint8_t*>(block.data()),
                                          block.size(), false, compressed, {});

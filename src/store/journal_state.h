@@ -18,6 +18,8 @@ struct JournalState {
   FileSystem* files = &DefaultFileSystem();
   std::string password;     // the cipher key's exact bytes (code page 850)
   bool password_changed = false;
+  // The data key of a sealed journal, opened at the gate; null otherwise.
+  SealKey seal_key;
   Settings settings;
   Date today;               // read once at start-up, kept across midnight
   std::string manual_path;  // where VELMO.DOC was found
@@ -34,6 +36,7 @@ struct JournalState {
     context.program_dir = program_dir;
     context.files = files;
     context.password = password;
+    context.seal_key = seal_key;
     context.use_compression = settings.use_compression();
     context.today = DayNumberOf(today.day, today.month, today.year);
     return context;

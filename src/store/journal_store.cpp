@@ -133,18 +133,28 @@ Status LoadEntry(const StoreContext& context, EntryRecord& entry) {
       if (!BlockIsWhole(*records, date.year, number, *text_size)) {
         return Status::Error(kDamagedBlockOperation, text_name, EBADMSG);
       }
-      locked = EntryIsLocked(stored, context.password);
+      const bool sealed = IsSealedRecord(stored);
+      locked = EntryIsLocked(stored, context.password, context.seal_key.get());
       // A damaged record may still claim more than a block can hold: never
-      // more than the transfer buffer is read.
-      std::vector<uint8_t> block(kTransferBufferSize);
+      // more than the transfer buffer (with a seal's nonce and tag) is read.
+      std::vector<uint8_t> block(sealed ? kMaxSealedBlock : kTransferBufferSize);
       size_t wanted = std::min<size_t>(stored.length, block.size());
       Result<size_t> got = files.ReadAt(text.handle(), stored.offset, block.data(), wanted);
       if (!got.ok()) return got.status();
       if (Status closed = text.Close(); !closed.ok()) return closed;
-      // Without a key a locked text is left as stored rather than run
-      // through a cipher with an empty key.
-      loaded.text = DecodeStoredBlock(block.data(), *got, loaded.enciphered && !locked,
-                                      loaded.compressed, context.password);
+      if (sealed && !locked) {
+        loaded.text.assign(kMaxEntryText, '\0');
+        std::optional<size_t> opened =
+            OpenSealedTextInto(*context.seal_key, block.data(), *got, date, stored.compressed,
+                               reinterpret_cast<uint8_t*>(loaded.text.data()));
+        if (!opened) return Status::Error(kDamagedBlockOperation, text_name, EBADMSG);
+        loaded.text.resize(*opened);
+      } else {
+        // Without a key a locked text is left as stored rather than run
+        // through a cipher with an empty key.
+        loaded.text = DecodeStoredBlock(block.data(), *got, loaded.enciphered && !locked,
+                                        loaded.compressed, context.password);
+      }
     }
   }
   loaded.text_crc = TextCrc(loaded.text);
@@ -219,15 +229,18 @@ Status SaveEntry(const StoreContext& context, EntryRecord& entry) {
   Result<std::optional<IndexRecord>> old_record = ReadIndexRecord(files, index.handle(), number);
   if (!old_record.ok()) return old_record.status();
 
-  const bool encipher = !context.password.empty();
+  // A sealed journal seals every save; otherwise the password enciphers.
+  const bool sealed = context.seal_key != nullptr;
+  const bool encipher = !sealed && !context.password.empty();
   const std::string block =
-      EncodeStoredBlock(entry.text, encipher, context.use_compression, context.password);
+      sealed ? SealText(*context.seal_key, entry.text, date, context.use_compression)
+             : EncodeStoredBlock(entry.text, encipher, context.use_compression, context.password);
   if (*text_size + block.size() > kNoOffset) return Status::Error("save", text_name, EFBIG);
 
   IndexRecord record;
   record.day =
       old_record->has_value() ? (*old_record)->day : FreshIndexRecord(date.year, number).day;
-  record.enciphered = encipher ? 1 : 0;
+  record.enciphered = sealed ? kSealedFlag : encipher ? 1 : 0;
   record.compressed = context.use_compression ? 1 : 0;
   record.last_edit = static_cast<uint16_t>(context.today);
   record.mood = entry.mood;

@@ -12,6 +12,7 @@
 
 #include "store/calendar.h"
 #include "store/file_system.h"
+#include "store/sealing.h"
 #include "store/status.h"
 #include "store/store_format.h"
 
@@ -23,6 +24,9 @@ struct StoreContext {
   std::string password;  // the cipher key's exact bytes; empty: no password
   bool use_compression = false;
   DayNumber today = 0;  // recorded as the last-edit day of a save
+  // The data key of a sealed journal (sealing.h): saves seal, and sealed
+  // blocks open with it. Null: sealed blocks are locked.
+  SealKey seal_key;
 };
 
 struct EntryRecord {
@@ -53,7 +57,9 @@ inline bool IsLockedEntry(const Status& status) {
 // reported as damage. On an error (a file that exists but cannot be read, a
 // damaged block) the entry is left unchanged. An enciphered entry while no
 // password is set is locked: reported as such, with the entry filled and
-// its text as stored (unpacked, not deciphered), for printing.
+// its text as stored (unpacked, not deciphered), for printing. A sealed
+// block is opened with context.seal_key; one whose tag fails (changed, or
+// moved from another day) is reported as damage.
 Status LoadEntry(const StoreContext& context, EntryRecord& entry);
 
 // Whether the block of record `number` (0..365) of a year's index is whole:
@@ -70,10 +76,14 @@ bool BlockIsWhole(const std::vector<IndexRecord>& year_records, int year, int nu
 std::vector<int> FindDamagedRecords(const std::vector<IndexRecord>& year_records, int year,
                                     const std::array<uint64_t, 12>& month_file_sizes);
 
-// Whether the record's entry is enciphered while no password is set: its
-// text cannot be read, and must never be saved over unchanged.
-inline bool EntryIsLocked(const IndexRecord& record, std::string_view password) {
-  return record.enciphered != 0 && record.length > 0 && password.empty();
+// Whether the record's entry is enciphered while no password is set, or
+// sealed while no data key is held: its text cannot be read, and must never
+// be saved over unchanged. A sealed block never opens with the password.
+inline bool EntryIsLocked(const IndexRecord& record, std::string_view password,
+                          const DataKey* seal_key = nullptr) {
+  if (record.length == 0) return false;
+  if (IsSealedRecord(record)) return seal_key == nullptr;
+  return record.enciphered != 0 && password.empty();
 }
 
 // Appends the entry's block to the month's text file and points the day's

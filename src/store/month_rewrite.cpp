@@ -53,15 +53,17 @@ MonthPlan PlanMonth(const std::vector<uint8_t>& index, std::optional<int> year, 
     IndexRecord record = DecodeIndexRecord(old_bytes);
     if (record.length == 0 || MonthOfRecord(year, number, record) != month) continue;
 
-    // The block as LoadEntry reads it: at most a transfer buffer, and only
-    // what the file holds.
+    // The block as LoadEntry reads it: at most a transfer buffer (with a
+    // seal's nonce and tag), and only what the file holds.
     std::string_view block;
     if (record.offset < text.size()) {
       size_t available = text.size() - record.offset;
-      block = text.substr(record.offset,
-                          std::min({available, size_t{record.length}, kTransferBufferSize}));
+      const size_t most = IsSealedRecord(record) ? kMaxSealedBlock : kTransferBufferSize;
+      block = text.substr(record.offset, std::min({available, size_t{record.length}, most}));
     }
-    std::string new_block = rewrite(record, block);
+    const Date date = year ? DateOfDayIndex(*year, static_cast<int>(number))
+                           : DateOfDayNumber(record.day);
+    std::string new_block = rewrite(record, block, date);
     record.offset = static_cast<uint32_t>(plan.new_text.size());
     record.length = static_cast<uint16_t>(new_block.size());
     plan.new_text += new_block;

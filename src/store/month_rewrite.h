@@ -75,9 +75,11 @@ namespace velmo::store {
 // Turns one live block into the block to store in its place. `record` is the
 // block's index record; the function sets its flags (enciphered, compressed)
 // for the new block. `block` holds the stored bytes exactly as LoadEntry
-// would read them (at most 8192, fewer when the file ends early). An empty
-// result stores no text (length 0).
-using BlockRewrite = std::function<std::string(IndexRecord& record, std::string_view block)>;
+// would read them (at most 8192, a sealed block 8232; fewer when the file
+// ends early); `date` is the day of the record's place, which a sealed
+// block is bound to. An empty result stores no text (length 0).
+using BlockRewrite =
+    std::function<std::string(IndexRecord& record, std::string_view block, const Date& date)>;
 
 struct MonthRewriteOptions {
   // Told each month (index file name, 1..12) whose text file exists, before

@@ -84,7 +84,11 @@ Result<std::optional<PasswordChangeRecord>> ReadProgress(FileSystem& files,
 std::string RekeyBlock(IndexRecord& record, std::string_view block, std::string_view old_key,
                        std::string_view new_key) {
   const bool enciphered = record.enciphered != 0;
-  if (enciphered ? old_key.empty() : new_key.empty()) return std::string(block);
+  // A sealed block is never run through the password's cipher: its data
+  // key does not change with the password.
+  if (IsSealedRecord(record) || (enciphered ? old_key.empty() : new_key.empty())) {
+    return std::string(block);
+  }
   const bool compressed = record.compressed != 0;
   std::string text = DecodeStoredBlock(reinterpret_cast<const uint8_t*>(block.data()),
                                        block.size(), false, compressed, {});
@@ -130,7 +134,7 @@ Status RunChange(StoreContext& context, const PasswordChangeRecord& record) {
   const std::string_view new_key = record.new_password;
   Status rewritten = RewriteStoreMonths(
       context,
-      [&](IndexRecord& index_record, std::string_view block) {
+      [&](IndexRecord& index_record, std::string_view block, const Date&) {
         return RekeyBlock(index_record, block, old_key, new_key);
       },
       options);

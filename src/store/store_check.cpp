@@ -16,6 +16,7 @@ bool MakesDayUnreadable(DayFault fault) {
     case DayFault::kPastEnd:
     case DayFault::kRunsIntoLater:
     case DayFault::kLocked:
+    case DayFault::kSealBroken:
       return true;
     default:
       return false;
@@ -69,7 +70,7 @@ std::optional<int> YearOfIndexName(const std::string& index_name) {
 
 Result<CheckedYear> CheckYear(FileSystem& files, const std::string& program_dir,
                               const std::string& index_name, int year, const std::string& key,
-                              bool decode_texts) {
+                              bool decode_texts, const DataKey* seal_key) {
   CheckedYear checked;
   checked.year = year;
   checked.index_name = index_name;
@@ -144,6 +145,18 @@ Result<CheckedYear> CheckYear(FileSystem& files, const std::string& program_dir,
           checked.live_bytes[month] += record.length;
           if (decode_texts) {
             const auto* block = reinterpret_cast<const uint8_t*>(text_file.data()) + record.offset;
+            if (IsSealedRecord(record)) {
+              if (seal_key == nullptr) {
+                day.faults.push_back(DayFault::kLocked);
+              } else {
+                day.text.assign(kMaxEntryText, '\0');
+                std::optional<size_t> opened = OpenSealedTextInto(
+                    *seal_key, block, record.length, day.date, record.compressed,
+                    reinterpret_cast<uint8_t*>(day.text.data()));
+                day.text.resize(opened ? *opened : 0);
+                if (!opened) day.faults.push_back(DayFault::kSealBroken);
+              }
+            } else {
             switch (JudgeStoredBlock(block, record.length, record.compressed != 0)) {
               case BlockDecoding::kBroken:
                 day.faults.push_back(DayFault::kContainerBroken);
@@ -160,7 +173,8 @@ Result<CheckedYear> CheckYear(FileSystem& files, const std::string& program_dir,
               day.text = DecodeStoredBlock(block, record.length, record.enciphered != 0,
                                            record.compressed != 0, key);
             }
-          } else if (EntryIsLocked(record, key)) {
+            }
+          } else if (EntryIsLocked(record, key, seal_key)) {
             day.faults.push_back(DayFault::kLocked);
           }
         }

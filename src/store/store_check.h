@@ -11,6 +11,7 @@
 
 #include "store/calendar.h"
 #include "store/file_system.h"
+#include "store/sealing.h"
 #include "store/status.h"
 #include "store/store_format.h"
 
@@ -24,7 +25,8 @@ enum class DayFault : uint8_t {
   kRunsIntoLater,    // the block runs into the block of a later-appended record
   kContainerBroken,  // the compression container does not decode
   kTextTooLong,      // the text is longer than 8191 bytes
-  kLocked,           // enciphered, and no password is set
+  kLocked,           // enciphered, and no password is set (sealed, and no data key)
+  kSealBroken,       // sealed, and its tag fails: changed, or another day's block
 };
 
 // Faults after which the stored text of the day cannot be trusted as the
@@ -75,11 +77,13 @@ struct CheckedYear {
 
 // Reads the year's index (program_dir + index_name) and every month file it
 // points into, and judges each day. `key` is the password the texts are
-// deciphered with; empty: enciphered days are locked. With `decode_texts`
-// false only the index and the sizes of the month files are read.
+// deciphered with; empty: enciphered days are locked. `seal_key` opens the
+// sealed days and verifies their tags; null: sealed days are locked. With
+// `decode_texts` false only the index and the sizes of the month files are
+// read.
 Result<CheckedYear> CheckYear(FileSystem& files, const std::string& program_dir,
                               const std::string& index_name, int year, const std::string& key,
-                              bool decode_texts);
+                              bool decode_texts, const DataKey* seal_key = nullptr);
 
 // The year of an index file name ("VLM_1994.IDX"), or nothing when its year
 // text is not four digits.

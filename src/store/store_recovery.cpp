@@ -7,6 +7,8 @@
 #include "store/password_change.h"
 #include "store/password_file.h"
 #include "store/redo_record.h"
+#include "store/seal_pass.h"
+#include "store/sealing.h"
 #include "store/year_files.h"
 
 namespace velmo::store {
@@ -180,7 +182,15 @@ Status RecoverStore(FileSystem& files, const std::string& program_dir,
       !status.ok()) {
     return status;
   }
-  return RemoveLeftoverReplacement(files, program_dir + kPasswordChangeFileName);
+  if (Status status = RemoveLeftoverReplacement(files, program_dir + kPasswordChangeFileName);
+      !status.ok()) {
+    return status;
+  }
+  if (Status status = RemoveLeftoverReplacement(files, program_dir + kKeyFileName);
+      !status.ok()) {
+    return status;
+  }
+  return RemoveLeftoverReplacement(files, program_dir + kSealProgressFileName);
 }
 
 }  // namespace velmo::store

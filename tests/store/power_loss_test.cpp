@@ -111,7 +111,8 @@ TEST(MonthRewriteUnderPowerLoss, KeepsEveryDayWhenTheFilesKeepTheirSizes) {
     return entries;
   };
   scenario.operation = [](StoreContext& context) {
-    return RewriteStoreMonths(context, [](IndexRecord& record, std::string_view block) {
+    return RewriteStoreMonths(context, [](IndexRecord& record, std::string_view block,
+                                          const Date&) {
       if (record.enciphered || record.compressed) return std::string(block);
       record.enciphered = 1;
       const std::string text = DecodeStoredBlock(reinterpret_cast<const uint8_t*>(block.data()),

@@ -1,0 +1,177 @@
+// velmo seal and velmo unseal: the passes of seal_pass.h from the command
+// line. Both hold the folder as the program does (no VELMO may run on it
+// meanwhile) and the pass lock (readers wait).
+#include <cerrno>
+
+#include "cli/command_prologue.h"
+#include "cli/commands.h"
+#include "cli/exit_codes.h"
+#include "store/journal_lock.h"
+#include "store/password_change.h"
+#include "store/password_file.h"
+#include "store/seal_pass.h"
+#include "store/sealing.h"
+#include "toolkit/terminal/codepage.h"
+
+namespace velmo::cli {
+namespace {
+
+int Refused(const CommandEnvironment& environment, const char* message) {
+  *environment.err << message << "\n" << std::flush;
+  return kExitRefused;
+}
+
+// What both commands do first: the folder and the pass lock taken, the
+// keys opened (a sealed journal asks for its password here), and any pass
+// left waiting finished with them.
+struct Prepared {
+  std::optional<store::JournalLock> folder;
+  std::optional<store::PassLock> pass;
+  store::StoreContext context;
+  std::optional<std::string> typed;  // the password as typed, when asked
+  bool was_waiting = false;          // a seal or unseal was finished
+  int exit_code = -1;
+};
+
+Prepared Prepare(const CommandEnvironment& environment) {
+  Prepared prepared;
+  const std::string& dir = environment.journal_dir;
+  store::Result<store::JournalLock> folder = store::JournalLock::Acquire(dir);
+  if (!folder.ok()) {
+    if (folder.status().error() == EWOULDBLOCK) {
+      *environment.err << "VELMO läuft bereits in diesem Ordner.\n" << std::flush;
+      prepared.exit_code = kExitInUse;
+    } else {
+      prepared.exit_code = FileFailed(environment, folder.status());
+    }
+    return prepared;
+  }
+  prepared.folder.emplace(std::move(*folder));
+  store::Result<store::PassLock> pass = store::PassLock::Begin(dir);
+  if (!pass.ok()) {
+    prepared.exit_code = FileFailed(environment, pass.status());
+    return prepared;
+  }
+  prepared.pass.emplace(std::move(*pass));
+
+  store::StoreContext& context = prepared.context;
+  context.program_dir = dir;
+  context.files = environment.files;
+  store::Result<std::string> stored = ReadStoredPassword(environment);
+  if (!stored.ok()) {
+    prepared.exit_code = FileFailed(environment, stored.status());
+    return prepared;
+  }
+  context.password = std::move(*stored);
+  store::Result<bool> sealed = store::KeyFileExists(*context.files, dir);
+  if (!sealed.ok()) {
+    prepared.exit_code = FileFailed(environment, sealed.status());
+    return prepared;
+  }
+  if (*sealed) {
+    prepared.typed = environment.read_password ? environment.read_password() : std::nullopt;
+    store::Result<store::SealKey> key =
+        prepared.typed ? store::UnlockKeyFile(*context.files, dir,
+                                              tk::Cp850FromUtf8(*prepared.typed))
+                       : store::Result<store::SealKey>(store::Status::Error("read", dir, EACCES));
+    if (!key.ok()) {
+      prepared.exit_code = key.status().error() == EACCES
+                               ? Refused(environment, "Das Passwort ist falsch.")
+                               : FileFailed(environment, key.status());
+      return prepared;
+    }
+    context.seal_key = *key;
+  }
+  prepared.was_waiting = store::SealPassInProgress(*context.files, dir);
+  store::Status finished = store::FinishPasswordChange(context);
+  if (finished.ok()) finished = store::FinishSealPass(context);
+  if (!finished.ok()) prepared.exit_code = FileFailed(environment, finished);
+  return prepared;
+}
+
+// The password typed when the journal has one; the stored one must match.
+std::optional<std::string> AskJournalPassword(const CommandEnvironment& environment,
+                                              Prepared& prepared) {
+  if (!prepared.typed) {
+    prepared.typed = environment.read_password ? environment.read_password() : std::nullopt;
+  }
+  if (!prepared.typed || !TypedPasswordMatches(*prepared.typed, prepared.context.password)) {
+    return std::nullopt;
+  }
+  return prepared.typed;
+}
+
+}  // namespace
+
+int RunSeal(const CommandEnvironment& environment) {
+  Prepared prepared = Prepare(environment);
+  if (prepared.exit_code >= 0) return prepared.exit_code;
+  store::StoreContext& context = prepared.context;
+  if (context.seal_key) {
+    if (prepared.was_waiting) {
+      *environment.out << "Die unterbrochene Versiegelung ist abgeschlossen.\n" << std::flush;
+      return kExitDone;
+    }
+    return Refused(environment, "Das Tagebuch ist bereits versiegelt.");
+  }
+
+  // The password the key is sealed under: the journal's own, else a new one.
+  std::string password;
+  if (!context.password.empty()) {
+    if (!AskJournalPassword(environment, prepared)) {
+      return Refused(environment, "Das Passwort ist falsch.");
+    }
+    password = context.password;
+  } else {
+    auto ask = [&](const char* prompt) -> std::optional<std::string> {
+      return environment.read_secret ? environment.read_secret(prompt) : std::nullopt;
+    };
+    std::optional<std::string> first = ask("Neues Passwort: ");
+    std::optional<std::string> second = first ? ask("Bestätigung: ") : std::nullopt;
+    if (!first || !second || *first != *second) {
+      return Refused(environment, "Beide Eingaben sind verschieden. Nichts geändert.");
+    }
+    password = tk::Cp850FromUtf8(*first);
+    if (password.empty()) {
+      return Refused(environment, "Ein versiegeltes Tagebuch braucht ein Passwort. Nichts geändert.");
+    }
+    if (password.size() > store::kMaxPasswordLength) {
+      return Refused(environment,
+                     "Das Passwort ist zu lang (höchstens 31 Zeichen). Nichts geändert.");
+    }
+    if (!store::IsStorablePassword(password)) {
+      return Refused(environment, "Das Passwort enthält ein Steuerzeichen. Nichts geändert.");
+    }
+  }
+  *environment.err << "Achtung: Ein vergessenes Passwort kann nicht wiederhergestellt werden. "
+                      "Ohne das Passwort ist kein Eintrag mehr lesbar.\n"
+                   << std::flush;
+  if (environment.confirm && !environment.confirm("Tagebuch jetzt versiegeln (j/n)? ")) {
+    return Refused(environment, "Nichts geändert.");
+  }
+  store::Status sealed = store::SealJournal(context, password, store::DefaultKeyDerivationLimits());
+  if (!sealed.ok()) return FileFailed(environment, sealed);
+  *environment.out << "Das Tagebuch ist versiegelt.\n" << std::flush;
+  return kExitDone;
+}
+
+int RunUnseal(const CommandEnvironment& environment) {
+  Prepared prepared = Prepare(environment);
+  if (prepared.exit_code >= 0) return prepared.exit_code;
+  store::StoreContext& context = prepared.context;
+  if (!context.seal_key) {
+    if (prepared.was_waiting) {
+      *environment.out << "Die unterbrochene Entsiegelung ist abgeschlossen.\n" << std::flush;
+      return kExitDone;
+    }
+    return Refused(environment, "Das Tagebuch ist nicht versiegelt.");
+  }
+  // The typed password opened the key file; the entries are enciphered
+  // with it as typed.
+  store::Status unsealed = store::UnsealJournal(context, tk::Cp850FromUtf8(*prepared.typed));
+  if (!unsealed.ok()) return FileFailed(environment, unsealed);
+  *environment.out << "Die Versiegelung ist aufgehoben.\n" << std::flush;
+  return kExitDone;
+}
+
+}  // namespace velmo::cli
