@@ -88,6 +88,18 @@ SealKey NewDataKey() {
 
 Result<std::string> EncodeKeyFile(const DataKey& key, std::string_view password,
                                   const KeyDerivationLimits& limits) {
+  if (!SodiumReady()) return Status::Error("seal", kKeyFileName, EINVAL);
+  std::array<uint8_t, kSaltSize> salt;
+  std::array<uint8_t, kSealNonceSize> nonce;
+  randombytes_buf(salt.data(), salt.size());
+  randombytes_buf(nonce.data(), nonce.size());
+  return EncodeKeyFileWith(key, password, limits, salt, nonce);
+}
+
+Result<std::string> EncodeKeyFileWith(const DataKey& key, std::string_view password,
+                                      const KeyDerivationLimits& limits,
+                                      const std::array<uint8_t, kSaltSize>& salt,
+                                      const std::array<uint8_t, kSealNonceSize>& nonce) {
   if (!SodiumReady() || !LimitsAllowed(limits)) {
     return Status::Error("seal", kKeyFileName, EINVAL);
   }
@@ -98,8 +110,8 @@ Result<std::string> EncodeKeyFile(const DataKey& key, std::string_view password,
   bytes[9] = kArgon2id;
   Put64(bytes + kLimitsAt, limits.operations);
   Put64(bytes + kLimitsAt + 8, limits.memory);
-  randombytes_buf(bytes + kSaltAt, kSaltSize);
-  randombytes_buf(bytes + kNonceAt, kSealNonceSize);
+  std::memcpy(bytes + kSaltAt, salt.data(), kSaltSize);
+  std::memcpy(bytes + kNonceAt, nonce.data(), kSealNonceSize);
 
   DataKey derived;
   if (!DeriveKey(derived, password, bytes + kSaltAt, limits)) {
@@ -177,9 +189,17 @@ std::array<uint8_t, 6> BlockAssociatedData(const Date& date, uint8_t enciphered,
 std::string SealBlock(const DataKey& key, std::string_view plain_block, const Date& date,
                       uint8_t compressed) {
   (void)SodiumReady();
+  std::array<uint8_t, kSealNonceSize> nonce;
+  randombytes_buf(nonce.data(), nonce.size());
+  return SealBlockWithNonce(key, plain_block, date, compressed, nonce);
+}
+
+std::string SealBlockWithNonce(const DataKey& key, std::string_view plain_block, const Date& date,
+                               uint8_t compressed,
+                               const std::array<uint8_t, kSealNonceSize>& nonce) {
   std::string sealed(kSealNonceSize + plain_block.size() + kSealTagSize, '\0');
   auto* out = reinterpret_cast<uint8_t*>(sealed.data());
-  randombytes_buf(out, kSealNonceSize);
+  std::memcpy(out, nonce.data(), kSealNonceSize);
   const std::array<uint8_t, 6> associated = BlockAssociatedData(date, kSealedFlag, compressed);
   unsigned long long sealed_length = 0;
   crypto_aead_xchacha20poly1305_ietf_encrypt(

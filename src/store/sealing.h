@@ -103,6 +103,11 @@ SealKey NewDataKey();
 // nonce.
 Result<std::string> EncodeKeyFile(const DataKey& key, std::string_view password,
                                   const KeyDerivationLimits& limits);
+// The same with the salt and nonce given: for known-answer tests.
+Result<std::string> EncodeKeyFileWith(const DataKey& key, std::string_view password,
+                                      const KeyDerivationLimits& limits,
+                                      const std::array<uint8_t, kSaltSize>& salt,
+                                      const std::array<uint8_t, kSealNonceSize>& nonce);
 // The data key of the key file's bytes. EBADMSG: not a key file of this form
 // (wrong tag, version or size, absurd limits); EACCES: the password does not
 // open it (a wrong password, or a file changed after it was written).
@@ -129,6 +134,11 @@ std::array<uint8_t, 6> BlockAssociatedData(const Date& date, uint8_t enciphered,
 // its record will carry (enciphered = kSealedFlag).
 std::string SealBlock(const DataKey& key, std::string_view plain_block, const Date& date,
                       uint8_t compressed);
+
+// The same with the nonce given: for known-answer tests.
+std::string SealBlockWithNonce(const DataKey& key, std::string_view plain_block, const Date& date,
+                               uint8_t compressed,
+                               const std::array<uint8_t, kSealNonceSize>& nonce);
 
 // Opens a sealed block into `plain` (room for kTransferBufferSize bytes);
 // the number of bytes, or nothing when the tag fails.

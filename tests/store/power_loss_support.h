@@ -34,7 +34,9 @@
 #include "store/pass_test_support.h"
 #include "store/password_file.h"
 #include "store/power_loss_file_system.h"
+#include "store/program_files.h"
 #include "store/redo_record.h"
+#include "store/sealing.h"
 #include "store/store_format.h"
 #include "store/store_recovery.h"
 #include "store/year_files.h"
@@ -74,6 +76,8 @@ struct PowerLossScenario {
   // More checks on the recovered store, told whether the operation had
   // reported success. Optional.
   std::function<void(FileSystem& files, const std::string& program_dir, bool succeeded)> check;
+  // The password a sealed journal's key file opens with; empty: none.
+  std::string seal_password;
   // The kinds of cut tried after each operation.
   std::vector<PowerCut> cuts = EveryKindOfCut();
 };
@@ -106,12 +110,19 @@ inline void ExpectNoRecordPastItsFile(FileSystem& files, const std::string& prog
   }
 }
 
-// Each day loads as one of the `allowed` versions (before / after).
+// Each day loads as one of the `allowed` versions (before / after). With a
+// `seal_password`, a sealed journal's key file is opened with it.
 inline void ExpectDaysAreOneOf(FileSystem& files, const std::string& program_dir,
-                               const std::vector<const ExpectedEntries*>& allowed) {
+                               const std::vector<const ExpectedEntries*>& allowed,
+                               const std::string& seal_password = "") {
   StoreContext context = ContextIn(program_dir);
   context.files = &files;
   context.password = PasswordOnDisk(files, program_dir);
+  if (!seal_password.empty() && FileExists(files, program_dir + kKeyFileName)) {
+    Result<SealKey> key = UnlockKeyFile(files, program_dir, seal_password);
+    ASSERT_TRUE(key.ok()) << key.status().Describe();
+    context.seal_key = *key;
+  }
   std::map<std::tuple<int, int, int>, bool> days;
   for (const ExpectedEntries* version : allowed) {
     for (const auto& [key, saved] : *version) days[key] = true;
@@ -214,9 +225,9 @@ inline void ExpectSurvivesEveryPowerCut(const PowerLossScenario& scenario) {
       EXPECT_FALSE(*FileExistsChecked(disk, directory + kTemporaryFileName));
       EXPECT_FALSE(*FileExistsChecked(disk, directory + kRedoRecordFileName));
       if (status.ok()) {
-        ExpectDaysAreOneOf(disk, directory, {&after});
+        ExpectDaysAreOneOf(disk, directory, {&after}, scenario.seal_password);
       } else {
-        ExpectDaysAreOneOf(disk, directory, {&before, &after});
+        ExpectDaysAreOneOf(disk, directory, {&before, &after}, scenario.seal_password);
       }
       ExpectNoRecordPastItsFile(disk, directory);
       if (scenario.check) scenario.check(disk, directory, status.ok());
