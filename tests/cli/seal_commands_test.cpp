@@ -1,0 +1,148 @@
+// velmo seal and velmo unseal on the seeded journal: the export reads the
+// same before, while and after sealed; wrong passwords, a journal in use, an
+// answer "no" and a second seal change nothing; the check verifies the tags.
+#include <gtest/gtest.h>
+
+#include <deque>
+
+#include "cli/commands.h"
+#include "cli/exit_codes.h"
+#include "cli_test_support.h"
+#include "store/journal_lock.h"
+#include "store/sealing.h"
+#include "store/year_files.h"
+
+namespace velmo::cli {
+namespace {
+
+using testing::CommandOutcome;
+using testing::FolderState;
+using testing::SeededJournal;
+
+// Runs a command with the lines of standard input that it may ask for.
+CommandOutcome RunWith(const SeededJournal& journal,
+                       const std::function<int(const CommandEnvironment&)>& command,
+                       std::deque<std::string> lines, bool answer = true) {
+  std::ostringstream out, err;
+  CommandEnvironment environment;
+  environment.journal_dir = journal.path();
+  environment.out = &out;
+  environment.err = &err;
+  auto next = [&lines]() -> std::optional<std::string> {
+    if (lines.empty()) return std::nullopt;
+    std::string line = lines.front();
+    lines.pop_front();
+    return line;
+  };
+  environment.read_password = next;
+  environment.read_secret = [&](const char*) { return next(); };
+  environment.confirm = [answer](const char*) { return answer; };
+  CommandOutcome outcome;
+  outcome.code = command(environment);
+  outcome.out = out.str();
+  outcome.err = err.str();
+  return outcome;
+}
+
+// The folder's files but the lock file, which taking the folder creates.
+std::map<std::string, testing::FileState> FilesButLock(const std::string& directory) {
+  auto state = FolderState(directory);
+  state.erase(store::kLockFileName);
+  return state;
+}
+
+int Export(const CommandEnvironment& environment) {
+  CommandLine line;
+  line.command = Command::kExport;
+  return RunExport(line, environment);
+}
+
+TEST(SealCommands, SealExportCheckUnsealKeepEveryDay) {
+  SeededJournal journal;
+  journal.SeedEveryKind();
+  const CommandOutcome plain = journal.Run(Export);
+  ASSERT_EQ(plain.code, kExitDone) << plain.err;
+
+  // Refused without a change: a wrong password, the answer "no", the folder
+  // held by a running VELMO.
+  const auto before = FilesButLock(journal.path());
+  EXPECT_EQ(RunWith(journal, RunSeal, {"Tulpe"}).code, kExitRefused);
+  CommandOutcome declined = RunWith(journal, RunSeal, {"Rose"}, /*answer=*/false);
+  EXPECT_EQ(declined.code, kExitRefused);
+  EXPECT_NE(declined.err.find("Nichts geändert."), std::string::npos);
+  {
+    store::Result<store::JournalLock> running = store::JournalLock::Acquire(journal.path());
+    ASSERT_TRUE(running.ok());
+    CommandOutcome in_use = RunWith(journal, RunSeal, {"Rose"});
+    EXPECT_EQ(in_use.code, kExitInUse);
+    EXPECT_NE(in_use.err.find("VELMO läuft bereits in diesem Ordner."), std::string::npos);
+  }
+  EXPECT_EQ(FilesButLock(journal.path()), before);
+
+  // The journal's password, typed in another case.
+  CommandOutcome sealed = RunWith(journal, RunSeal, {"ROSE"});
+  ASSERT_EQ(sealed.code, kExitDone) << sealed.err;
+  EXPECT_EQ(sealed.out, "Das Tagebuch ist versiegelt.\n");
+  EXPECT_NE(sealed.err.find("Ein vergessenes Passwort kann nicht wiederhergestellt werden."),
+            std::string::npos);
+  EXPECT_EQ(RunWith(journal, RunSeal, {"Rose"}).err, "Das Tagebuch ist bereits versiegelt.\n");
+
+  CommandOutcome exported = RunWith(journal, Export, {"Rose"});
+  EXPECT_EQ(exported.code, kExitDone) << exported.err;
+  EXPECT_EQ(exported.out, plain.out);
+  CommandOutcome wrong = RunWith(journal, Export, {"Tulpe"});
+  EXPECT_EQ(wrong.code, kExitRefused);
+  EXPECT_EQ(wrong.err, "Das Passwort ist falsch.\n");
+  EXPECT_EQ(wrong.out, "");
+  CommandOutcome checked = RunWith(journal, RunCheck, {"Rose"});
+  EXPECT_EQ(checked.code, kExitDone) << checked.out;
+  EXPECT_NE(checked.out.find("Keine Probleme gefunden."), std::string::npos);
+
+  // One bit flipped in the block of 28.2.1996: the check names the day, the
+  // export leaves it out.
+  store::Result<std::vector<store::IndexRecord>> records =
+      store::ReadYearIndex(store::DefaultFileSystem(), journal / "VLM_1996.IDX");
+  ASSERT_TRUE(records.ok());
+  const store::IndexRecord& record = (*records)[store::DayIndexInYear(store::Date{28, 2, 1996})];
+  std::string month = testing::ReadFileBytes(journal / "02_1996.TXT");
+  std::string original = month;
+  month[record.offset + record.length - 1] ^= 0x10;
+  testing::WriteFileBytes(journal / "02_1996.TXT", month);
+  checked = RunWith(journal, RunCheck, {"Rose"});
+  EXPECT_EQ(checked.code, kExitRefused);
+  EXPECT_NE(checked.out.find("28.2.1996: 02_1996.TXT: der versiegelte Block öffnet sich nicht"),
+            std::string::npos)
+      << checked.out;
+  exported = RunWith(journal, Export, {"Rose"});
+  EXPECT_EQ(exported.code, kExitDaysLeftOut);
+  EXPECT_NE(exported.err.find("28.2.1996 ausgelassen"), std::string::npos) << exported.err;
+  testing::WriteFileBytes(journal / "02_1996.TXT", original);
+
+  EXPECT_EQ(RunWith(journal, RunUnseal, {"Tulpe"}).code, kExitRefused);
+  CommandOutcome unsealed = RunWith(journal, RunUnseal, {"rose"});
+  ASSERT_EQ(unsealed.code, kExitDone) << unsealed.err;
+  EXPECT_EQ(unsealed.out, "Die Versiegelung ist aufgehoben.\n");
+  EXPECT_FALSE(std::filesystem::exists(journal / store::kKeyFileName));
+  EXPECT_EQ(RunWith(journal, Export, {"rose"}).out, plain.out);
+  EXPECT_EQ(RunWith(journal, RunUnseal, {"rose"}).err, "Das Tagebuch ist nicht versiegelt.\n");
+}
+
+// A journal without a password is sealed under a new one typed twice.
+TEST(SealCommands, NewPasswordTwice) {
+  SeededJournal journal;
+  journal.Save({1, 1, 1997}, "Ohne Passwort geschrieben.", 2, true, false);
+  const auto before = FilesButLock(journal.path());
+  for (const auto& lines : std::vector<std::deque<std::string>>{
+           {"Tulpe", "Tupel"}, {"Tulpe"}, {"", ""}, {std::string(32, 'x'), std::string(32, 'x')}}) {
+    EXPECT_EQ(RunWith(journal, RunSeal, lines).code, kExitRefused) << lines.front();
+  }
+  EXPECT_EQ(FilesButLock(journal.path()), before);
+  CommandOutcome sealed = RunWith(journal, RunSeal, {"Tulpe", "Tulpe"});
+  ASSERT_EQ(sealed.code, kExitDone) << sealed.err;
+  CommandOutcome exported = RunWith(journal, Export, {"tulpe"});
+  EXPECT_NE(exported.out.find("Ohne Passwort geschrieben."), std::string::npos) << exported.err;
+  EXPECT_EQ(RunWith(journal, Export, {}).code, kExitRefused);
+}
+
+}  // namespace
+}  // namespace velmo::cli
