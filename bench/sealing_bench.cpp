@@ -154,7 +154,7 @@ void BM_FindTermInYear(benchmark::State& state) {
   const std::string index = "VLM_" + std::to_string(kSearchYear) + ".IDX";
   for (auto _ : state) {
     store::Result<lists::DayLineCollection> found =
-        lists::FindTermInYear(context, "briefe", index);
+        lists::FindTermInYear(context, "garten", index);
     if (!found.ok() || found->empty()) state.SkipWithError("nothing found");
   }
 }

@@ -112,7 +112,15 @@ void ChangeJournalPassword(tk::Program& program, DayWindows& days, store::Journa
     ChangeSealedJournalPassword(program, journal, wanted);
     return;
   }
-  if (store::SealPassInProgress(*journal.files, journal.program_dir)) {
+  // A seal or unseal that could not be finished: the password's cipher
+  // must not run over its blocks meanwhile.
+  store::Result<bool> sealing = store::FileExistsChecked(
+      *journal.files, journal.program_dir + store::kSealProgressFileName);
+  if (!sealing.ok()) {
+    ShowStoreError(program, Cp("Das Passwort konnte nicht geändert werden."), sealing.status());
+    return;
+  }
+  if (*sealing) {
     ErrorBox(program, "Die Versiegelung ist nicht abgeschlossen. Passwort nicht geändert.");
     return;
   }

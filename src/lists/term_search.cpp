@@ -221,7 +221,7 @@ Result<DayLineCollection> FindTermInYear(const store::StoreContext& context,
           std::min({size_t{record.length}, store::kMaxSealedBlock, file->size() - record.offset});
       // A block whose tag fails is a damaged day, which holds nothing to find.
       std::optional<size_t> opened = store::OpenSealedTextInto(
-          *context.seal_key, block, length, date, record.compressed, text.data());
+          *context.seal_key, block, length, date, record, text.data());
       if (!opened) continue;
       got = *opened;
     } else {

@@ -145,7 +145,7 @@ Status LoadEntry(const StoreContext& context, EntryRecord& entry) {
       if (sealed && !locked) {
         loaded.text.assign(kMaxEntryText, '\0');
         std::optional<size_t> opened =
-            OpenSealedTextInto(*context.seal_key, block.data(), *got, date, stored.compressed,
+            OpenSealedTextInto(*context.seal_key, block.data(), *got, date, stored,
                                reinterpret_cast<uint8_t*>(loaded.text.data()));
         if (!opened) return Status::Error(kDamagedBlockOperation, text_name, EBADMSG);
         loaded.text.resize(*opened);
@@ -232,16 +232,17 @@ Status SaveEntry(const StoreContext& context, EntryRecord& entry) {
   // A sealed journal seals every save; otherwise the password enciphers.
   const bool sealed = context.seal_key != nullptr;
   const bool encipher = !sealed && !context.password.empty();
+  uint8_t sealed_flag = kSealedFlag;
   const std::string block =
-      sealed ? SealText(*context.seal_key, entry.text, date, context.use_compression)
+      sealed ? SealText(*context.seal_key, entry.text, date, context.use_compression, sealed_flag)
              : EncodeStoredBlock(entry.text, encipher, context.use_compression, context.password);
   if (*text_size + block.size() > kNoOffset) return Status::Error("save", text_name, EFBIG);
 
   IndexRecord record;
   record.day =
       old_record->has_value() ? (*old_record)->day : FreshIndexRecord(date.year, number).day;
-  record.enciphered = sealed ? kSealedFlag : encipher ? 1 : 0;
-  record.compressed = context.use_compression ? 1 : 0;
+  record.enciphered = sealed ? sealed_flag : encipher ? 1 : 0;
+  record.compressed = !sealed && context.use_compression ? 1 : 0;
   record.last_edit = static_cast<uint16_t>(context.today);
   record.mood = entry.mood;
   record.offset = static_cast<uint32_t>(*text_size);

@@ -42,57 +42,53 @@ Status RemoveAndSync(FileSystem& files, const std::string& name) {
   return files.SyncDirectory(DirectoryOf(name));
 }
 
-// The stored block without the password's cipher: unpacked, deciphered with
-// `key` when the record is enciphered, packed again as its flag says.
-std::string PlainBlock(const IndexRecord& record, std::string_view block, std::string_view key) {
-  if (record.enciphered == 0) return std::string(block);
-  const bool compressed = record.compressed != 0;
-  std::string text = DecodeStoredBlock(reinterpret_cast<const uint8_t*>(block.data()),
-                                       block.size(), false, compressed, {});
-  EntryCipher(reinterpret_cast<uint8_t*>(text.data()), text.size(), key);
-  std::string plain = EncodeStoredBlock(text, false, compressed, {});
-  sodium_memzero(text.data(), text.size());
-  return plain;
+// The text of a block that is not sealed: unpacked, and deciphered with
+// `key` when the record is enciphered.
+std::string TextOfBlock(const IndexRecord& record, std::string_view block, std::string_view key) {
+  return DecodeStoredBlock(reinterpret_cast<const uint8_t*>(block.data()), block.size(),
+                           record.enciphered != 0, record.compressed != 0, key);
 }
 
-// Step 4 of sealing for one block.
+// Step 4 of sealing for one block: sealed packed when it was stored packed.
 std::string SealOneBlock(IndexRecord& record, std::string_view block, const Date& date,
                          const DataKey& key, std::string_view password) {
   if (IsSealedRecord(record)) return std::string(block);
   // Enciphered while no password is known: unreadable here, and locked as
   // before.
   if (record.enciphered != 0 && password.empty()) return std::string(block);
-  std::string plain = PlainBlock(record, block, password);
-  std::string sealed = SealBlock(key, plain, date, record.compressed);
-  sodium_memzero(plain.data(), plain.size());
-  record.enciphered = kSealedFlag;
+  std::string text = TextOfBlock(record, block, password);
+  uint8_t flag = kSealedFlag;
+  std::string sealed = SealText(key, text, date, record.compressed != 0, flag);
+  sodium_memzero(text.data(), text.size());
+  record.enciphered = flag;
+  record.compressed = 0;
   return sealed;
 }
 
-// Step 4 of unsealing for one block.
+// Step 4 of unsealing for one block: packed when it was sealed packed.
 std::string UnsealOneBlock(IndexRecord& record, std::string_view block, const Date& date,
                            const DataKey* key, std::string_view password) {
   if (record.enciphered != 0 && !IsSealedRecord(record)) return std::string(block);
-  const bool compressed = record.compressed != 0;
-  std::vector<uint8_t> plain(kTransferBufferSize);
-  size_t plain_length = 0;
+  bool packed = record.compressed != 0;
+  std::string text;
   if (IsSealedRecord(record)) {
+    text.assign(kMaxEntryText, '\0');
     std::optional<size_t> opened =
-        key ? OpenBlockInto(*key, reinterpret_cast<const uint8_t*>(block.data()), block.size(),
-                            date, record.compressed, plain.data())
+        key ? OpenSealedTextInto(*key, reinterpret_cast<const uint8_t*>(block.data()),
+                                 block.size(), date, record,
+                                 reinterpret_cast<uint8_t*>(text.data()))
             : std::nullopt;
     // Damaged (or no key to open it): kept as it is, never made worse.
     if (!opened) return std::string(block);
-    plain_length = *opened;
+    text.resize(*opened);
+    packed = record.enciphered == kSealedPackedFlag;
   } else {
-    plain_length = std::min(block.size(), plain.size());
-    std::copy(block.begin(), block.begin() + static_cast<long>(plain_length), plain.begin());
+    text = TextOfBlock(record, block, {});
   }
-  std::string text = DecodeStoredBlock(plain.data(), plain_length, false, compressed, {});
-  sodium_memzero(plain.data(), plain.size());
-  std::string enciphered = EncodeStoredBlock(text, true, compressed, password);
+  std::string enciphered = EncodeStoredBlock(text, true, packed, password);
   sodium_memzero(text.data(), text.size());
   record.enciphered = 1;
+  record.compressed = packed ? 1 : 0;
   return enciphered;
 }
 
@@ -275,16 +271,20 @@ Status ChangeSealedPassword(const StoreContext& context, std::string_view new_pa
 
 std::string RepackSealedBlock(IndexRecord& record, std::string_view block, const Date& date,
                               const DataKey* key, bool compress) {
-  if ((record.compressed != 0) == compress || key == nullptr) return std::string(block);
+  const bool packed = record.enciphered == kSealedPackedFlag;
+  if ((record.compressed == 0 && packed == compress) || key == nullptr) return std::string(block);
   std::vector<uint8_t> text(kMaxEntryText);
-  std::optional<size_t> opened =
-      OpenSealedTextInto(*key, reinterpret_cast<const uint8_t*>(block.data()), block.size(), date,
-                         record.compressed, text.data());
+  std::optional<size_t> opened = OpenSealedTextInto(
+      *key, reinterpret_cast<const uint8_t*>(block.data()), block.size(), date, record,
+      text.data());
   if (!opened) return std::string(block);
+  uint8_t flag = kSealedFlag;
   std::string sealed = SealText(
-      *key, std::string_view(reinterpret_cast<const char*>(text.data()), *opened), date, compress);
+      *key, std::string_view(reinterpret_cast<const char*>(text.data()), *opened), date, compress,
+      flag);
   sodium_memzero(text.data(), text.size());
-  record.compressed = compress ? 1 : 0;
+  record.enciphered = flag;
+  record.compressed = 0;
   return sealed;
 }
 

@@ -3,7 +3,7 @@
 // record, VELMO.SLP, like the password change.
 //
 // Every block says by its record's flags which key reads it: a sealed block
-// (enciphered = 2) the data key in VELMO.KEY, an enciphered one (1) the
+// (enciphered = 2 or 3) the data key in VELMO.KEY, an enciphered one (1) the
 // password in VELMO.BIN, a plain one none. So at every instant each entry
 // opens with the keys on disk, whatever a crash interrupted, and the pass is
 // told by VELMO.SLP only which way it goes.
@@ -13,8 +13,8 @@
 //   2. VELMO.SLP is written: "seal".
 //   3. VELMO.KEY is written: a new data key sealed under the password.
 //   4. Every month is rewritten: an enciphered block is deciphered with the
-//      password of VELMO.BIN and sealed, a plain one sealed, a sealed one
-//      kept. No text goes to disk in the clear or under the password's
+//      password of VELMO.BIN and sealed, a plain one sealed (each packed
+//      inside the seal when it was stored packed), a sealed one kept. No text goes to disk in the clear or under the password's
 //      cipher from here on: saves seal too.
 //   5. VELMO.BIN is replaced by the empty password: the password is then
 //      stored nowhere, and an earlier form of the program, which knows no
@@ -104,9 +104,9 @@ Status FinishSealPass(StoreContext& context);
 Status ChangeSealedPassword(const StoreContext& context, std::string_view new_password,
                             const KeyDerivationLimits& limits);
 
-// The reorganisation's rule for a sealed block: packed anew (and sealed
-// anew) only when its compressed flag differs from `compress` and the data
-// key opens it; otherwise kept as it is.
+// The reorganisation's rule for a sealed block: sealed anew, packed as
+// `compress` says, when it is not sealed that way yet (or is packed around
+// its seal) and the data key opens it; otherwise kept as it is.
 std::string RepackSealedBlock(IndexRecord& record, std::string_view block, const Date& date,
                               const DataKey* key, bool compress);
 

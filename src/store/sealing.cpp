@@ -67,7 +67,7 @@ DataKey::DataKey() = default;
 DataKey::~DataKey() { sodium_memzero(bytes_.data(), bytes_.size()); }
 
 KeyDerivationLimits DefaultKeyDerivationLimits() {
-  return {crypto_pwhash_OPSLIMIT_MODERATE, crypto_pwhash_MEMLIMIT_MODERATE};
+  return {crypto_pwhash_OPSLIMIT_MODERATE, crypto_pwhash_MEMLIMIT_MODERATE / 2};
 }
 
 KeyDerivationLimits FastKeyDerivationLimits() {
@@ -178,41 +178,37 @@ Result<bool> KeyFileExists(FileSystem& files, const std::string& program_dir) {
   return FileExistsChecked(files, program_dir + kKeyFileName);
 }
 
-std::array<uint8_t, 6> BlockAssociatedData(const Date& date, uint8_t enciphered,
-                                           uint8_t compressed) {
+std::array<uint8_t, 5> BlockAssociatedData(const Date& date, uint8_t flag) {
   const auto year = static_cast<uint16_t>(date.year);
   return {static_cast<uint8_t>(year), static_cast<uint8_t>(year >> 8),
-          static_cast<uint8_t>(date.month), static_cast<uint8_t>(date.day), enciphered,
-          compressed};
+          static_cast<uint8_t>(date.month), static_cast<uint8_t>(date.day), flag};
 }
 
-std::string SealBlock(const DataKey& key, std::string_view plain_block, const Date& date,
-                      uint8_t compressed) {
+std::string SealBlock(const DataKey& key, std::string_view plain, const Date& date,
+                      uint8_t flag) {
   (void)SodiumReady();
   std::array<uint8_t, kSealNonceSize> nonce;
   randombytes_buf(nonce.data(), nonce.size());
-  return SealBlockWithNonce(key, plain_block, date, compressed, nonce);
+  return SealBlockWithNonce(key, plain, date, flag, nonce);
 }
 
-std::string SealBlockWithNonce(const DataKey& key, std::string_view plain_block, const Date& date,
-                               uint8_t compressed,
-                               const std::array<uint8_t, kSealNonceSize>& nonce) {
-  std::string sealed(kSealNonceSize + plain_block.size() + kSealTagSize, '\0');
+std::string SealBlockWithNonce(const DataKey& key, std::string_view plain, const Date& date,
+                               uint8_t flag, const std::array<uint8_t, kSealNonceSize>& nonce) {
+  std::string sealed(kSealNonceSize + plain.size() + kSealTagSize, '\0');
   auto* out = reinterpret_cast<uint8_t*>(sealed.data());
   std::memcpy(out, nonce.data(), kSealNonceSize);
-  const std::array<uint8_t, 6> associated = BlockAssociatedData(date, kSealedFlag, compressed);
+  const std::array<uint8_t, 5> associated = BlockAssociatedData(date, flag);
   unsigned long long sealed_length = 0;
   crypto_aead_xchacha20poly1305_ietf_encrypt(
-      out + kSealNonceSize, &sealed_length,
-      reinterpret_cast<const uint8_t*>(plain_block.data()), plain_block.size(),
-      associated.data(), associated.size(), nullptr, out, key.bytes());
+      out + kSealNonceSize, &sealed_length, reinterpret_cast<const uint8_t*>(plain.data()),
+      plain.size(), associated.data(), associated.size(), nullptr, out, key.bytes());
   return sealed;
 }
 
 std::optional<size_t> OpenBlockInto(const DataKey& key, const uint8_t* block, size_t length,
-                                    const Date& date, uint8_t compressed, uint8_t* plain) {
+                                    const Date& date, uint8_t flag, uint8_t* plain) {
   if (length < kSealOverhead || length > kMaxSealedBlock) return std::nullopt;
-  const std::array<uint8_t, 6> associated = BlockAssociatedData(date, kSealedFlag, compressed);
+  const std::array<uint8_t, 5> associated = BlockAssociatedData(date, flag);
   unsigned long long opened = 0;
   if (crypto_aead_xchacha20poly1305_ietf_decrypt(plain, &opened, nullptr, block + kSealNonceSize,
                                                  length - kSealNonceSize, associated.data(),
@@ -223,12 +219,23 @@ std::optional<size_t> OpenBlockInto(const DataKey& key, const uint8_t* block, si
 }
 
 std::optional<size_t> OpenSealedTextInto(const DataKey& key, const uint8_t* block, size_t length,
-                                         const Date& date, uint8_t compressed, uint8_t* text) {
+                                         const Date& date, const IndexRecord& record,
+                                         uint8_t* text) {
+  // Packed around the seal by an earlier program's reorganisation.
+  std::vector<uint8_t> unpacked;
+  if (record.compressed != 0) {
+    unpacked.resize(kMaxEntryText);
+    const uint16_t got = Decompress(block, static_cast<uint16_t>(std::min(length, kTransferBufferSize)),
+                                    unpacked.data(), kMaxEntryText);
+    block = unpacked.data();
+    length = got;
+  }
   std::vector<uint8_t> plain(kTransferBufferSize);
-  std::optional<size_t> opened = OpenBlockInto(key, block, length, date, compressed, plain.data());
+  std::optional<size_t> opened =
+      OpenBlockInto(key, block, length, date, record.enciphered, plain.data());
   if (!opened) return std::nullopt;
   size_t got = 0;
-  if (compressed != 0) {
+  if (record.enciphered == kSealedPackedFlag) {
     got = Decompress(plain.data(), static_cast<uint16_t>(*opened), text, kMaxEntryText);
   } else {
     got = std::min(*opened, kMaxEntryText);
@@ -238,19 +245,27 @@ std::optional<size_t> OpenSealedTextInto(const DataKey& key, const uint8_t* bloc
   return got;
 }
 
-std::string SealText(const DataKey& key, std::string_view text, const Date& date, bool compress) {
+std::string SealText(const DataKey& key, std::string_view text, const Date& date, bool compress,
+                     uint8_t& flag) {
   std::string plain(text.substr(0, kMaxEntryText));
+  flag = kSealedFlag;
   if (plain.empty()) return plain;
-  if (compress) {
+  if (compress || plain.size() + kSealOverhead > kMaxEntryText) {
     std::string container(plain.size() + 1, '\0');
     const uint16_t length =
         Compress(reinterpret_cast<const uint8_t*>(plain.data()),
                  static_cast<uint16_t>(plain.size()), reinterpret_cast<uint8_t*>(container.data()));
     container.resize(length);
-    sodium_memzero(plain.data(), plain.size());
-    plain.swap(container);
+    // A text the coder cannot shorten stays as it is when packing was not
+    // asked for.
+    if (compress || container.size() < plain.size()) {
+      sodium_memzero(plain.data(), plain.size());
+      plain.swap(container);
+      flag = kSealedPackedFlag;
+    }
+    sodium_memzero(container.data(), container.size());
   }
-  std::string sealed = SealBlock(key, plain, date, compress ? 1 : 0);
+  std::string sealed = SealBlock(key, plain, date, flag);
   sodium_memzero(plain.data(), plain.size());
   return sealed;
 }

@@ -26,12 +26,20 @@
 // limit or salt is refused like a wrong password.
 //
 // A sealed block is the nonce (24 bytes) followed by the sealed bytes and
-// their tag (16 bytes). What is sealed is the block as a journal that is not
-// sealed stores it without the password: the text, packed when the record's
-// compressed flag says so. Its record carries enciphered = 2: the rule that
-// an enciphered entry while no password is set is locked and never saved over
-// thus protects sealed blocks from every earlier form of the program, since a
-// sealed journal's VELMO.BIN holds the empty password.
+// their tag (16 bytes). What is sealed is the text, packed or not. Its record
+// carries enciphered = 2 (the text sealed as it is) or 3 (packed, then
+// sealed): the rule that an enciphered entry while no password is set is
+// locked and never saved over thus protects sealed blocks from every earlier
+// form of the program, since a sealed journal's VELMO.BIN holds the empty
+// password. The record's compressed flag is written 0 and keeps the meaning
+// it has everywhere: the stored block is a compression container (of the
+// sealed bytes), as an earlier program's reorganisation may leave it; that
+// reorganisation unpacks and packs a block it cannot read without loss as
+// long as the block has at most 8191 bytes, so a block is sealed packed
+// whenever it would be longer unpacked.
+//
+// The associated data of a block is its day's date and its enciphered flag
+// (year u16, month, day, flag): 5 bytes.
 //
 // The password is taken by the same rule as the start-up gate: the upper
 // case of a-z, ä, ö and ü (code page 850) is what the key derivation sees.
@@ -53,7 +61,10 @@
 namespace velmo::store {
 
 inline constexpr char kKeyFileName[] = "VELMO.KEY";
-inline constexpr uint8_t kSealedFlag = 2;   // IndexRecord::enciphered of a sealed block
+// IndexRecord::enciphered of a sealed block: the text sealed as it is, or
+// packed and then sealed.
+inline constexpr uint8_t kSealedFlag = 2;
+inline constexpr uint8_t kSealedPackedFlag = 3;
 inline constexpr size_t kDataKeySize = 32;
 inline constexpr size_t kSealNonceSize = 24;
 inline constexpr size_t kSealTagSize = 16;
@@ -63,7 +74,9 @@ inline constexpr size_t kKeyFileSize = 114;
 // The longest sealed block: the longest block of the seed form and the seal.
 inline constexpr size_t kMaxSealedBlock = kTransferBufferSize + kSealOverhead;
 
-inline bool IsSealedRecord(const IndexRecord& record) { return record.enciphered == kSealedFlag; }
+inline bool IsSealedRecord(const IndexRecord& record) {
+  return record.enciphered == kSealedFlag || record.enciphered == kSealedPackedFlag;
+}
 
 // The data key, wiped when the last holder lets it go.
 class DataKey {
@@ -85,8 +98,10 @@ struct KeyDerivationLimits {
   uint64_t operations = 0;
   uint64_t memory = 0;
 };
-// What a new key file gets: the library's moderate limits (three passes over
-// 256 MiB), about half a second on this kind of machine.
+// What a new key file gets: three passes over 128 MiB, the library's
+// moderate number of passes over half its moderate memory, which keeps the
+// unlock within a second on the machines this runs on (the moderate 256 MiB
+// took 1.6 s of processor time on the shared build machine).
 KeyDerivationLimits DefaultKeyDerivationLimits();
 // The library's smallest limits: for tests and benchmarks that make many key
 // files, never for a journal.
@@ -126,31 +141,34 @@ Result<SealKey> UnlockKeyFile(FileSystem& files, const std::string& program_dir,
 // Whether program_dir + VELMO.KEY exists; a failing look-up is reported.
 Result<bool> KeyFileExists(FileSystem& files, const std::string& program_dir);
 
-// The associated data of a block: the day's date and the record's flags.
-std::array<uint8_t, 6> BlockAssociatedData(const Date& date, uint8_t enciphered,
-                                           uint8_t compressed);
+// The associated data of a block: the day's date and its record's
+// enciphered flag.
+std::array<uint8_t, 5> BlockAssociatedData(const Date& date, uint8_t flag);
 
-// Seals a stored block (the text, packed or not) of the day with the flags
-// its record will carry (enciphered = kSealedFlag).
-std::string SealBlock(const DataKey& key, std::string_view plain_block, const Date& date,
-                      uint8_t compressed);
-
+// Seals plain bytes (the text, packed when `flag` is kSealedPackedFlag) of
+// the day.
+std::string SealBlock(const DataKey& key, std::string_view plain, const Date& date, uint8_t flag);
 // The same with the nonce given: for known-answer tests.
-std::string SealBlockWithNonce(const DataKey& key, std::string_view plain_block, const Date& date,
-                               uint8_t compressed,
-                               const std::array<uint8_t, kSealNonceSize>& nonce);
+std::string SealBlockWithNonce(const DataKey& key, std::string_view plain, const Date& date,
+                               uint8_t flag, const std::array<uint8_t, kSealNonceSize>& nonce);
 
-// Opens a sealed block into `plain` (room for kTransferBufferSize bytes);
-// the number of bytes, or nothing when the tag fails.
+// Opens the sealed bytes of a block into `plain` (room for
+// kTransferBufferSize bytes); the number of bytes, or nothing when the tag
+// fails.
 std::optional<size_t> OpenBlockInto(const DataKey& key, const uint8_t* block, size_t length,
-                                    const Date& date, uint8_t compressed, uint8_t* plain);
+                                    const Date& date, uint8_t flag, uint8_t* plain);
 
-// Opens and unpacks a sealed block into `text` (room for kMaxEntryText
-// bytes); the text length, or nothing when the tag fails.
+// The text of a stored sealed block (unpacked first when the record's
+// compressed flag says so) into `text`, which has room for kMaxEntryText
+// bytes: its length, or nothing when the block does not open.
 std::optional<size_t> OpenSealedTextInto(const DataKey& key, const uint8_t* block, size_t length,
-                                         const Date& date, uint8_t compressed, uint8_t* text);
+                                         const Date& date, const IndexRecord& record,
+                                         uint8_t* text);
 
-// Packs the text (when `compress`) and seals it for the day.
-std::string SealText(const DataKey& key, std::string_view text, const Date& date, bool compress);
+// The stored block of the text sealed for the day; `flag` gets its record's
+// enciphered flag (the record's compressed flag is 0). Packed when
+// `compress`, or when the block would be longer than 8191 bytes otherwise.
+std::string SealText(const DataKey& key, std::string_view text, const Date& date, bool compress,
+                     uint8_t& flag);
 
 }  // namespace velmo::store

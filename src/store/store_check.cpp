@@ -151,7 +151,7 @@ Result<CheckedYear> CheckYear(FileSystem& files, const std::string& program_dir,
               } else {
                 day.text.assign(kMaxEntryText, '\0');
                 std::optional<size_t> opened = OpenSealedTextInto(
-                    *seal_key, block, record.length, day.date, record.compressed,
+                    *seal_key, block, record.length, day.date, record,
                     reinterpret_cast<uint8_t*>(day.text.data()));
                 day.text.resize(opened ? *opened : 0);
                 if (!opened) day.faults.push_back(DayFault::kSealBroken);

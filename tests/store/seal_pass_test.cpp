@@ -43,10 +43,15 @@ std::map<std::pair<std::string, int>, IndexRecord> AllRecords(FileSystem& files,
   return all;
 }
 
-// Every record with a block carries the flag.
+// Every record with a block is sealed (and not packed around its seal), or
+// every one is enciphered with the password.
 void ExpectEveryBlockFlagged(FileSystem& files, const std::string& directory, uint8_t flag) {
   for (const auto& [where, record] : AllRecords(files, directory)) {
-    if (record.length > 0) {
+    if (record.length == 0) continue;
+    if (flag == kSealedFlag) {
+      EXPECT_TRUE(IsSealedRecord(record) && record.compressed == 0)
+          << where.first << " record " << where.second;
+    } else {
       EXPECT_EQ(record.enciphered, flag) << where.first << " record " << where.second;
     }
   }

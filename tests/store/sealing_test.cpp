@@ -11,6 +11,7 @@
 
 #include "lists/term_search.h"
 #include "store/cipher_pass.h"
+#include "store/month_rewrite.h"
 #include "store/password_change.h"
 #include "store/reorganise.h"
 #include "store/seal_test_support.h"
@@ -82,14 +83,16 @@ TEST(SealingKnownAnswers, KeyDerivationAndBlockSealMatchTheLibrary) {
   EXPECT_EQ(KeyFileLimits(*file)->memory, crypto_pwhash_MEMLIMIT_MIN);
 
   const std::string sealed =
-      SealBlockWithNonce(key, "Heute war ein Tag.", Date{15, 3, 1994}, 0, nonce);
+      SealBlockWithNonce(key, "Heute war ein Tag.", Date{15, 3, 1994}, kSealedFlag, nonce);
   EXPECT_EQ(Hex(sealed.substr(0, kSealNonceSize)), Hex(std::string(nonce.begin(), nonce.end())));
   EXPECT_EQ(Hex(sealed.substr(kSealNonceSize)),
-            "9c5c7004b5c00e77fdd4e2d7c1bc31f3f5944d57175a41127164c4bf460775223608");
+            "9c5c7004b5c00e77fdd4e2d7c1bc31f3f594c868e55311954d5ea4aa12fb24fce8f8");
   std::vector<uint8_t> text(kMaxEntryText);
+  IndexRecord record;
+  record.enciphered = kSealedFlag;
   std::optional<size_t> got =
       OpenSealedTextInto(key, reinterpret_cast<const uint8_t*>(sealed.data()), sealed.size(),
-                         Date{15, 3, 1994}, 0, text.data());
+                         Date{15, 3, 1994}, record, text.data());
   ASSERT_TRUE(got.has_value());
   EXPECT_EQ(std::string(reinterpret_cast<char*>(text.data()), *got), "Heute war ein Tag.");
 }
@@ -99,8 +102,9 @@ TEST(SealingKnownAnswers, NewKeysAndNoncesAreFreshEachTime) {
   SealKey second = NewDataKey();
   ASSERT_TRUE(first && second);
   EXPECT_NE(std::memcmp(first->bytes(), second->bytes(), kDataKeySize), 0);
-  EXPECT_NE(SealText(*first, "Gleicher Text", Date{1, 1, 2000}, false),
-            SealText(*first, "Gleicher Text", Date{1, 1, 2000}, false));
+  uint8_t flag = 0;
+  EXPECT_NE(SealText(*first, "Gleicher Text", Date{1, 1, 2000}, false, flag),
+            SealText(*first, "Gleicher Text", Date{1, 1, 2000}, false, flag));
   Result<std::string> a = EncodeKeyFile(*first, kPassword, FastKeyDerivationLimits());
   Result<std::string> b = EncodeKeyFile(*first, kPassword, FastKeyDerivationLimits());
   ASSERT_TRUE(a.ok() && b.ok());
@@ -179,9 +183,9 @@ struct SealedStore {
 TEST(SealedBlocks, ChangedMovedOrReflaggedBlockIsDamaged) {
   const Date first{1, 12, 1994}, second{15, 12, 1994}, other{1, 2, 1994};
   const int a = DayIndexInYear(first), b = DayIndexInYear(second);
-  enum class Tamper { kBitFlipped, kSwappedWithAnotherDay, kCompressedFlagFlipped };
-  for (Tamper tamper :
-       {Tamper::kBitFlipped, Tamper::kSwappedWithAnotherDay, Tamper::kCompressedFlagFlipped}) {
+  enum class Tamper { kBitFlipped, kSwappedWithAnotherDay, kSealedFlagFlipped, kMarkedPacked };
+  for (Tamper tamper : {Tamper::kBitFlipped, Tamper::kSwappedWithAnotherDay,
+                        Tamper::kSealedFlagFlipped, Tamper::kMarkedPacked}) {
     SCOPED_TRACE(static_cast<int>(tamper));
     SealedStore store;
     std::vector<IndexRecord> records = store.Records();
@@ -198,14 +202,20 @@ TEST(SealedBlocks, ChangedMovedOrReflaggedBlockIsDamaged) {
         IndexRecord to_a = records[a], to_b = records[b];
         std::swap(to_a.offset, to_b.offset);
         std::swap(to_a.length, to_b.length);
-        std::swap(to_a.compressed, to_b.compressed);
+        std::swap(to_a.enciphered, to_b.enciphered);
         store.WriteRecord(a, to_a);
         store.WriteRecord(b, to_b);
         break;
       }
-      case Tamper::kCompressedFlagFlipped: {
+      case Tamper::kSealedFlagFlipped: {
         IndexRecord changed = records[a];
-        changed.compressed ^= 1;
+        changed.enciphered = changed.enciphered == kSealedFlag ? kSealedPackedFlag : kSealedFlag;
+        store.WriteRecord(a, changed);
+        break;
+      }
+      case Tamper::kMarkedPacked: {
+        IndexRecord changed = records[a];
+        changed.compressed = 1;
         store.WriteRecord(a, changed);
         break;
       }
@@ -267,16 +277,28 @@ TEST(SealedBlocks, WithoutTheDataKeyEverySealedDayIsLockedAndKeptByEveryPass) {
   const std::string month_after = ReadFileBytes(TextFileName(store.directory.path(), 2, 1994));
   for (size_t number = 0; number < records.size(); ++number) {
     if (records[number].length == 0) continue;
-    EXPECT_EQ(after[number].enciphered, kSealedFlag) << number;
+    EXPECT_EQ(after[number].enciphered, records[number].enciphered) << number;
     EXPECT_EQ(after[number].compressed, records[number].compressed) << number;
     if (DateOfDayIndex(1994, static_cast<int>(number)).month != 2) continue;
     EXPECT_EQ(month_after.substr(after[number].offset, after[number].length),
               month_file.substr(records[number].offset, records[number].length));
   }
-  // With the data key found again, every entry reads as before.
-  ASSERT_TRUE(WritePasswordFile(DefaultFileSystem(), store.directory.path(), "").ok());
-  ExpectEntriesWithKeysOnDisk(DefaultFileSystem(), store.directory.path(), store.expected,
-                              kPassword);
+  // An earlier program's reorganisation unpacks each block by its
+  // compressed flag and packs it by the setting, readable or not: a sealed
+  // block comes out packed around its seal, or back as it was.
+  for (bool compress : {true, false}) {
+    ASSERT_TRUE(RewriteStoreMonths(without, [compress](IndexRecord& record,
+                                                       std::string_view block, const Date&) {
+                  std::string text = DecodeStoredBlock(
+                      reinterpret_cast<const uint8_t*>(block.data()), block.size(), false,
+                      record.compressed != 0, {});
+                  record.compressed = compress ? 1 : 0;
+                  return EncodeStoredBlock(text, false, compress, {});
+                }).ok());
+    // With the data key found again, every entry reads as before.
+    ExpectEntriesWithKeysOnDisk(DefaultFileSystem(), store.directory.path(), store.expected,
+                                kPassword);
+  }
 }
 
 // With the key: saves seal, the search finds, the check is clean, and a
@@ -294,12 +316,24 @@ TEST(SealedBlocks, SaveSearchCheckAndReorganiseWorkSealed) {
   ASSERT_TRUE(found.ok());
   EXPECT_EQ(found->size(), 1u);
 
+  // The longest text is sealed packed even when packing is off, so that
+  // its block stays within 8191 bytes.
+  context.use_compression = false;
+  Save(context, store.expected, Date{3, 12, 1994}, SampleText(3, kMaxEntryText), 1);
+  const IndexRecord longest = store.Records()[DayIndexInYear(Date{3, 12, 1994})];
+  EXPECT_EQ(longest.enciphered, kSealedPackedFlag);
+  EXPECT_LE(longest.length, kMaxEntryText);
+
   for (bool compress : {true, false}) {
     context.use_compression = compress;
     ASSERT_TRUE(Reorganise(context).ok());
+    int packed = 0;
     for (const IndexRecord& record : store.Records()) {
-      if (record.length > 0) EXPECT_EQ(record.compressed, compress ? 1 : 0);
+      if (record.length == 0) continue;
+      EXPECT_EQ(record.compressed, 0);
+      packed += record.enciphered == kSealedPackedFlag ? 1 : 0;
     }
+    EXPECT_EQ(packed > 1, compress);
     ExpectEntriesWithKeysOnDisk(DefaultFileSystem(), store.directory.path(), store.expected,
                                 kPassword);
   }
