@@ -230,18 +230,17 @@ std::optional<size_t> OpenSealedTextInto(const DataKey& key, const uint8_t* bloc
     block = unpacked.data();
     length = got;
   }
-  std::vector<uint8_t> plain(kTransferBufferSize);
-  std::optional<size_t> opened =
-      OpenBlockInto(key, block, length, date, record.enciphered, plain.data());
-  if (!opened) return std::nullopt;
-  size_t got = 0;
-  if (record.enciphered == kSealedPackedFlag) {
-    got = Decompress(plain.data(), static_cast<uint16_t>(*opened), text, kMaxEntryText);
-  } else {
-    got = std::min(*opened, kMaxEntryText);
-    std::memcpy(text, plain.data(), got);
+  if (record.enciphered != kSealedPackedFlag) {
+    // The text itself was sealed: opened straight into its place, which
+    // holds a whole text (a block opens to at most 8191 bytes when whole).
+    if (length > kMaxEntryText + kSealOverhead) return std::nullopt;
+    return OpenBlockInto(key, block, length, date, record.enciphered, text);
   }
-  sodium_memzero(plain.data(), plain.size());
+  uint8_t plain[kTransferBufferSize];
+  std::optional<size_t> opened = OpenBlockInto(key, block, length, date, record.enciphered, plain);
+  if (!opened) return std::nullopt;
+  const size_t got = Decompress(plain, static_cast<uint16_t>(*opened), text, kMaxEntryText);
+  sodium_memzero(plain, *opened);
   return got;
 }
 
