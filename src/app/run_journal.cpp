@@ -173,7 +173,8 @@ int RunJournal(const JournalRun& run) {
                      recovered);
     }
     if (!settings_rewritten.ok()) {
-      ShowStoreError(*app, tk::Cp850FromUtf8("Die Einstellungsdatei konnte nicht geschrieben werden."),
+      ShowStoreError(*app,
+                     tk::Cp850FromUtf8("Die Einstellungsdatei konnte nicht geschrieben werden."),
                      settings_rewritten);
     }
 

@@ -124,9 +124,13 @@ MonthPlan PlanMonth(const std::vector<uint8_t>& index, std::optional<int> year, 
   // Those that hold no byte at all come last: they all start at the end.
   std::stable_partition(damaged.begin(), damaged.end(),
                         [](const Damaged& block) { return !block.own.empty(); });
-  for (const Damaged& block : damaged) place(block.number, year_records[block.number], block.own);
+  for (const Damaged& block : damaged) {
+    place(block.number, year_records[block.number], block.own);
+  }
   std::sort(plan.changes.begin(), plan.changes.end(),
-            [](const RedoRecordChange& a, const RedoRecordChange& b) { return a.number < b.number; });
+            [](const RedoRecordChange& a, const RedoRecordChange& b) {
+              return a.number < b.number;
+            });
   return plan;
 }
 
