@@ -49,9 +49,27 @@ int RunImport(const CommandLine& line, const CommandEnvironment& environment) {
   store::FileSystem& files = *environment.files;
   const std::string& dir = environment.journal_dir;
 
-  // The folder is ours for the whole import: the interactive program cannot
-  // start meanwhile, and none runs now. A dry run writes nothing, not even
-  // the lock file.
+  // The source alone first: what does not fit stops the import before the
+  // journal is even looked at.
+  std::string error;
+  std::unique_ptr<ImportSource> source =
+      OpenImportSource(files, line.source, line.import_format, error);
+  if (!source) {
+    *environment.err << "velmo: " << error << "\n" << std::flush;
+    return kExitFileFailed;
+  }
+  const ImportOptions options{line.lossy, line.replace, line.dry_run};
+  const ImportCheck check = CheckImport(*source, options, *environment.err);
+  switch (check.end) {
+    case ImportEnd::kNothingFits: return kExitRefused;
+    case ImportEnd::kSourceFault:
+    case ImportEnd::kStoreFailed: return kExitFileFailed;
+    case ImportEnd::kDone: break;
+  }
+
+  // The folder is ours for the rest: the interactive program cannot start
+  // meanwhile, and none runs now. A dry run writes nothing, not even the
+  // lock file.
   std::optional<store::JournalLock> lock;
   if (!line.dry_run) {
     store::Result<store::JournalLock> acquired = store::JournalLock::Acquire(dir);
@@ -90,34 +108,21 @@ int RunImport(const CommandLine& line, const CommandEnvironment& environment) {
     }
   }
 
-  std::string error;
-  std::unique_ptr<ImportSource> source =
-      OpenImportSource(files, line.source, line.import_format, error);
-  if (!source) {
-    *environment.err << "velmo: " << error << "\n" << std::flush;
-    return kExitFileFailed;
-  }
-
   ImportRun run;
   run.context.program_dir = dir;
   run.context.files = &files;
   run.context.password = *stored;
   run.context.use_compression = settings.use_compression();
   run.context.today = store::DayNumberOf(environment.today());
-  run.options = {line.lossy, line.replace, line.dry_run};
+  run.options = options;
   run.err = environment.err;
   ImportResult result;
   {
     ProgressLine progress(environment);
     run.progress = [&](int done, int total) { progress.Show(done, total); };
-    result = ImportDays(*source, run);
+    result = SaveImport(*source, run, check.total);
   }
-  switch (result.end) {
-    case ImportEnd::kNothingFits: return kExitRefused;
-    case ImportEnd::kSourceFault:
-    case ImportEnd::kStoreFailed: return kExitFileFailed;
-    case ImportEnd::kDone: break;
-  }
+  if (result.end != ImportEnd::kDone) return kExitFileFailed;
   *environment.out << ImportSummary(result.counts, line.dry_run) << "\n" << std::flush;
   return kExitDone;
 }

@@ -397,9 +397,16 @@ std::optional<store::Date> ParseIsoDate(std::string_view text) {
       parts[part] = parts[part] * 10 + (ch - '0');
     }
   }
-  const store::Date date{parts[2], parts[1], parts[0]};
-  if (!store::IsValidDate(date)) return std::nullopt;
-  return date;
+  // A day of the calendar, whether or not the journal can hold it: that
+  // is for the import to say.
+  const int year = parts[0], month = parts[1], day = parts[2];
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  static constexpr int kDays[13] = {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (year < 1 || month < 1 || month > 12 || day < 1 ||
+      day > kDays[month] + (month == 2 && leap ? 1 : 0)) {
+    return std::nullopt;
+  }
+  return store::Date{day, month, year};
 }
 
 std::unique_ptr<ImportSource> OpenImportSource(store::FileSystem& files, const std::string& path,
@@ -520,14 +527,11 @@ std::string ImportSummary(const ImportCounts& counts, bool dry_run) {
          std::to_string(counts.refused) + " abgelehnt.";
 }
 
-ImportResult ImportDays(ImportSource& source, const ImportRun& run) {
-  std::ostream& err = *run.err;
-  const ImportOptions& options = run.options;
-  ImportResult result;
-
+ImportCheck CheckImport(ImportSource& source, const ImportOptions& options, std::ostream& err) {
+  ImportCheck check;
   // First every day is looked at: a day that does not fit stops the import
   // before anything is written, unless the lossy fit is allowed.
-  int total = 0;
+  int& total = check.total;
   int unfit = 0;
   bool read = source.ForEachDay([&](SourceDay& day) {
     ++total;
@@ -567,23 +571,32 @@ ImportResult ImportDays(ImportSource& source, const ImportRun& run) {
   });
   if (!read) {
     err << "velmo: " << source.error() << "\n" << std::flush;
-    result.end = ImportEnd::kSourceFault;
-    return result;
-  }
-  if (unfit > 0 && !options.lossy) {
+    check.end = ImportEnd::kSourceFault;
+  } else if (unfit > 0 && !options.lossy) {
     err << "velmo: Nichts importiert: " << Days(unfit)
         << " passen nicht ins Tagebuch (--lossy passt sie an).\n"
         << std::flush;
-    result.end = ImportEnd::kNothingFits;
-    return result;
+    check.end = ImportEnd::kNothingFits;
   }
+  return check;
+}
 
-  // Then each day is compared with the journal and saved.
+ImportResult ImportDays(ImportSource& source, const ImportRun& run) {
+  const ImportCheck check = CheckImport(source, run.options, *run.err);
+  if (check.end != ImportEnd::kDone) return ImportResult{check.end, {}};
+  return SaveImport(source, run, check.total);
+}
+
+ImportResult SaveImport(ImportSource& source, const ImportRun& run, int total) {
+  std::ostream& err = *run.err;
+  const ImportOptions& options = run.options;
+  ImportResult result;
+  // Each day is compared with the journal and saved.
   store::StoreContext context = run.context;
   const store::DayNumber today = run.context.today;
   store::Status failure;
   int done = 0;
-  read = source.ForEachDay([&](SourceDay& day) {
+  const bool read = source.ForEachDay([&](SourceDay& day) {
     ++done;
     if (run.progress) run.progress(done, total);
     if (!store::IsStorableDate(day.date)) {

@@ -100,13 +100,27 @@ struct ImportRun {
   std::function<void(int done, int total)> progress;
 };
 
+// The first pass: whether every day fits (or, lossy, how it is fitted);
+// each day that does not is named on `err`. Reads only the source.
+struct ImportCheck {
+  ImportEnd end = ImportEnd::kDone;
+  int total = 0;  // days in the source
+};
+ImportCheck CheckImport(ImportSource& source, const ImportOptions& options, std::ostream& err);
+
+// The second pass over a checked source: each day compared with the
+// journal and saved (or, for a dry run, counted).
+ImportResult SaveImport(ImportSource& source, const ImportRun& run, int total);
+
+// Both passes.
 ImportResult ImportDays(ImportSource& source, const ImportRun& run);
 
 // The line that ends an import: "3 Tage importiert, 1 ersetzt, ..." and
 // for a dry run what would have been done.
 std::string ImportSummary(const ImportCounts& counts, bool dry_run);
 
-// "2024-02-29" as a date; nothing for anything else.
+// "2024-02-29" as a date of the calendar (the journal may not hold it);
+// nothing for anything else.
 std::optional<store::Date> ParseIsoDate(std::string_view text);
 
 }  // namespace velmo::cli
