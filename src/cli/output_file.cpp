@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 namespace velmo::cli {
 namespace {
@@ -81,8 +82,18 @@ OutputFile OutputFile::Open(store::FileSystem& files, const std::string& target,
   }
 
   // A name of our own beside the target: created new, so that nothing
-  // another program keeps there is ever truncated.
+  // another program keeps there is ever truncated. One that a power cut
+  // left behind from an earlier export to this target goes first.
   const std::string prefix = output.folder_ + "/." + base + ".velmo-";
+  store::Result<std::vector<std::string>> names = files.ListDirectory(output.folder_);
+  if (!names.ok()) return refuse(ErrorReason(names.status().error()));
+  const std::string own = "." + base + ".velmo-";
+  for (const std::string& name : *names) {
+    if (name.size() > own.size() && name.compare(0, own.size(), own) == 0 &&
+        name.find_first_not_of("0123456789", own.size()) == std::string::npos) {
+      (void)files.Remove(output.folder_ + "/" + name);
+    }
+  }
   for (int attempt = 0;; ++attempt) {
     output.temporary_ = prefix + std::to_string(attempt);
     store::Result<store::FileHandle> opened =
