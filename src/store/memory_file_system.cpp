@@ -248,6 +248,10 @@ Result<std::string> MemoryFileSystem::ResolvePath(const std::string& name) {
     size_t slash = normalised.find('/', start);
     if (slash == std::string::npos) slash = normalised.size();
     const std::string part = normalised.substr(start, slash - start);
+    // Every name on the way must be a directory, as the kernel walks it.
+    if (!part.empty() && !resolved.empty() && !directories_.count(resolved)) {
+      return Status::Error("resolve", name, files_.count(resolved) ? ENOTDIR : ENOENT);
+    }
     if (part == "..") {
       const size_t last = resolved.rfind('/');
       resolved.erase(last == std::string::npos ? 0 : last);
