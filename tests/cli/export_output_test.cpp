@@ -2,6 +2,7 @@
 // anything but a regular file the user may write, and never half.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -57,6 +58,10 @@ TEST(ExportOutputTest, EveryRefusalLeavesTheTargetAndTheJournalAsTheyWere) {
   ASSERT_EQ(::symlink(journal_dir.c_str(), (elsewhere / "zum-tagebuch").c_str()), 0);
   std::filesystem::create_directory(elsewhere / "ordner");
   ASSERT_EQ(::mkfifo((elsewhere / "fifo").c_str(), 0600), 0);
+  // A device of its own (the null device's numbers), never the system's:
+  // should a refusal fail, only this copy is hit. Making one needs root.
+  const bool have_device =
+      ::mknod((elsewhere / "geraet").c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0;
   testing::WriteFileBytes(elsewhere / "nur-lesen.json", "alt");
   ::chmod((elsewhere / "nur-lesen.json").c_str(), 0444);
 
@@ -73,13 +78,14 @@ TEST(ExportOutputTest, EveryRefusalLeavesTheTargetAndTheJournalAsTheyWere) {
       {elsewhere / "ins-leere.json", "das ist ein symbolischer Link"},
       {elsewhere / "ordner", "das ist ein Ordner"},
       {elsewhere / "fifo", "das ist keine gewöhnliche Datei"},
-      {"/dev/null", "das ist keine gewöhnliche Datei"},
       {elsewhere / "nur-lesen.json", "die Datei ist schreibgeschützt"},
       {elsewhere / "fehlt/x.json", "Datei oder Verzeichnis nicht gefunden"},
   };
+  std::vector<Case> all(std::begin(cases), std::end(cases));
+  if (have_device) all.push_back({elsewhere / "geraet", "das ist keine gewöhnliche Datei"});
   const auto journal_before = FolderState(journal.path());
   const auto elsewhere_before = FolderState(elsewhere.path());
-  for (const Case& test : cases) {
+  for (const Case& test : all) {
     SCOPED_TRACE(test.target);
     CommandOutcome outcome = Export(journal, test.target);
     EXPECT_EQ(outcome.code, kExitFileFailed);
@@ -90,8 +96,10 @@ TEST(ExportOutputTest, EveryRefusalLeavesTheTargetAndTheJournalAsTheyWere) {
     EXPECT_TRUE(FolderState(elsewhere.path()) == elsewhere_before);
   }
   struct stat info {};
-  ASSERT_EQ(::stat("/dev/null", &info), 0);
-  EXPECT_TRUE(S_ISCHR(info.st_mode));
+  if (have_device) {
+    ASSERT_EQ(::stat((elsewhere / "geraet").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISCHR(info.st_mode));
+  }
 }
 
 TEST(ExportOutputTest, DashIsStandardOutput) {

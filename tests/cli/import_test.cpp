@@ -76,6 +76,24 @@ void SeedRoundTrip(SeededJournal& journal) {
   journal.Save({5, 1, 1997}, "", 0, false, false, Date{6, 1, 1997});  // last-edit date only
 }
 
+// The source of the import tests under a power cut and a kill: a year of
+// days with texts of every length, as our export writes them.
+std::vector<ExportDay> YearOfDays(int year, int count) {
+  std::vector<ExportDay> days;
+  Date date{1, 1, year};
+  for (int i = 0; i < count; ++i) {
+    std::string text;
+    for (int line = 0; line <= i % 7; ++line) {
+      text += "Tag " + std::to_string(i) + ", Zeile " + std::to_string(line) + ": " +
+              std::string(static_cast<size_t>(i * 13 % 90), static_cast<char>('a' + i % 26)) +
+              "\n";
+    }
+    days.push_back(ExportDay{date, i % 21 - 10, {1, 1, year + 1}, text});
+    date = store::StepDate(date, 1, 0);
+  }
+  return days;
+}
+
 TEST(ImportTest, RoundTripGivesTheSameExportByteForByte) {
   SeededJournal original;
   SeedRoundTrip(original);
@@ -286,6 +304,38 @@ TEST(ImportTest, SavedUnderThePasswordAndTheLockOfTheFolder) {
   EXPECT_EQ(Load(journal, {1, 5, 2001}).text, "Geheim.");
 }
 
+TEST(ImportTest, AProgressLineOnATerminalOnlyWhenItTakesMoreThanASecond) {
+  TempDirectory elsewhere;
+  const std::string source = elsewhere / "tage.json";
+  WriteFileBytes(source, ExportAll(ExportFormat::kJson, {}, YearOfDays(2001, 30)));
+  struct Case {
+    bool terminal;
+    double step;  // seconds the clock moves at each look
+    bool shown;
+  } cases[] = {{true, 0.25, true}, {true, 0.001, false}, {false, 0.25, false}};
+  for (const Case& test : cases) {
+    SeededJournal journal;
+    double now = 100;
+    ParsedCommandLine parsed = ParseCommandLine({"import", source}, store::DefaultFileSystem());
+    CommandOutcome outcome = journal.Run([&](const CommandEnvironment& e) {
+      CommandEnvironment environment = e;
+      environment.err_is_terminal = test.terminal;
+      environment.seconds = [&] { return now += test.step; };
+      return RunImport(parsed.line, environment);
+    });
+    ASSERT_EQ(outcome.code, kExitDone) << outcome.err;
+    EXPECT_EQ(outcome.out, "30 Tage importiert, 0 ersetzt, 0 übersprungen, 0 abgelehnt.\n");
+    if (!test.shown) {
+      EXPECT_EQ(outcome.err, "");
+      continue;
+    }
+    // From the first second on, then wiped: the line ends where it began.
+    EXPECT_EQ(outcome.err.substr(0, 23), "\rImport: 4 von 30 Tagen");
+    EXPECT_NE(outcome.err.find("\rImport: 30 von 30 Tagen"), std::string::npos);
+    EXPECT_EQ(outcome.err.substr(outcome.err.size() - 25), "\r" + std::string(23, ' ') + "\r");
+  }
+}
+
 TEST(ImportTest, ABrokenOrUnknownSourceWritesNothingAndSaysWhere) {
   struct Case {
     std::string content;
@@ -336,24 +386,6 @@ TEST(ImportTest, ABrokenOrUnknownSourceWritesNothingAndSaysWhere) {
   EXPECT_EQ(outcome.code, kExitFileFailed);
   EXPECT_NE(outcome.err.find("fehlt.json: Datei oder Verzeichnis nicht gefunden"),
             std::string::npos) << outcome.err;
-}
-
-// The source of the import tests under a power cut and a kill: a year of
-// days with texts of every length, as our export writes them.
-std::vector<ExportDay> YearOfDays(int year, int count) {
-  std::vector<ExportDay> days;
-  Date date{1, 1, year};
-  for (int i = 0; i < count; ++i) {
-    std::string text;
-    for (int line = 0; line <= i % 7; ++line) {
-      text += "Tag " + std::to_string(i) + ", Zeile " + std::to_string(line) + ": " +
-              std::string(static_cast<size_t>(i * 13 % 90), static_cast<char>('a' + i % 26)) +
-              "\n";
-    }
-    days.push_back(ExportDay{date, i % 21 - 10, {1, 1, year + 1}, text});
-    date = store::StepDate(date, 1, 0);
-  }
-  return days;
 }
 
 TEST(ImportPowerLoss, EveryDayIsAsBeforeOrImportedAndARerunFinishes) {
