@@ -4,13 +4,18 @@
 // saving the same days straight from memory. Time per MB of the JSON, and
 // the process's peak memory (VmHWM, reset before each run) as counters.
 // The store lives in /dev/shm when there is one, so that the figures show
-// the work and not the disk's flushes.
+// the work and not the disk's flushes. The peaks are taken before any
+// timing, each in a child forked from the still small process (its
+// ru_maxrss), so that no run's freed heap counts for another.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -54,18 +59,17 @@ class WithoutFlushes : public store::ForwardingFileSystem {
   store::Status SyncDirectory(const std::string&) override { return store::Status::Ok(); }
 };
 
-// Resets the peak to what the process holds now; PeakMiB reads it.
-void ResetPeak() {
-  std::ofstream clear("/proc/self/clear_refs");
-  clear << "5";
-}
-double PeakMiB() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+// The peak resident memory of a child that runs `work` once, in MiB.
+double ChildPeakMiB(const std::function<void()>& work) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    work();
+    ::_exit(0);
   }
-  return 0;
+  int status = 0;
+  struct rusage usage {};
+  if (::wait4(child, &status, 0, &usage) != child || !WIFEXITED(status)) return -1;
+  return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
 struct Journal {
@@ -74,6 +78,7 @@ struct Journal {
   std::string json;     // their export
   std::string target;   // where imports go
   size_t json_bytes = 0;
+  double export_peak = 0, held_peak = 0, import_peak = 0, save_peak = 0;
 
   Journal() {
     const fs::path root = fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
@@ -100,6 +105,10 @@ struct Journal {
     }
     if (Export(json) != 0) std::abort();
     json_bytes = fs::file_size(json);
+    export_peak = ChildPeakMiB([&] { Export(base + "/out.json"); });
+    held_peak = ChildPeakMiB([&] { ExportHoldingEveryDay(); });
+    import_peak = ChildPeakMiB([&] { Import(); });
+    save_peak = ChildPeakMiB([&] { SaveFromMemory(); });
   }
   ~Journal() { fs::remove_all(base); }
 
@@ -113,6 +122,42 @@ struct Journal {
     environment.out = &out;
     environment.err = &err;
     return cli::RunExport(line, environment);
+  }
+
+  void ExportHoldingEveryDay() const {
+    std::vector<cli::ExportDay> days;
+    store::Result<std::vector<std::string>> names =
+        store::FindYearIndexFiles(store::DefaultFileSystem(), journal);
+    for (const std::string& name : *names) {
+      const int year = *store::YearOfIndexName(name);
+      store::Result<store::CheckedYear> checked =
+          store::CheckYear(store::DefaultFileSystem(), journal, name, year, "", true);
+      for (const store::CheckedDay& day : checked->days) {
+        days.push_back(cli::ExportDay{day.date, day.record.mood,
+                                      store::DateOfDayNumber(day.record.last_edit),
+                                      cli::ExportedText(day.text)});
+      }
+    }
+    const std::string all = cli::ExportAll(cli::ExportFormat::kJson, {}, days);
+    std::ofstream(base + "/held.json", std::ios::binary) << all;
+  }
+
+  void SaveFromMemory() const {
+    fs::remove_all(target);
+    fs::create_directories(target);
+    store::StoreContext context;
+    context.program_dir = target;
+    int seed = 0;
+    for (store::Date date{1, 1, kFirstYear}; date.year < kFirstYear + kYears;
+         date = store::StepDate(date, 1, 0)) {
+      store::EntryRecord entry;
+      entry.date = date;
+      entry.text = EntryText(seed);
+      entry.mood = static_cast<int8_t>(seed % 21 - 10);
+      context.today = store::DayNumberOf(date);
+      if (!store::SaveEntry(context, entry).ok()) std::abort();
+      ++seed;
+    }
   }
 
   int Import() const {
@@ -145,77 +190,36 @@ void Report(benchmark::State& state, double peak) {
 
 void BM_Export(benchmark::State& state) {
   const Journal& journal = TheJournal();
-  double peak = 0;
   for (auto _ : state) {
-    ResetPeak();
     if (journal.Export(journal.base + "/out.json") != 0) state.SkipWithError("export failed");
-    peak = std::max(peak, PeakMiB());
   }
-  Report(state, peak);
+  Report(state, journal.export_peak);
 }
 
 // The peer: every day read and held, then written at once.
 void BM_ExportHoldingEveryDay(benchmark::State& state) {
   const Journal& journal = TheJournal();
-  double peak = 0;
-  for (auto _ : state) {
-    ResetPeak();
-    std::vector<cli::ExportDay> days;
-    store::Result<std::vector<std::string>> names =
-        store::FindYearIndexFiles(store::DefaultFileSystem(), journal.journal);
-    for (const std::string& name : *names) {
-      const int year = *store::YearOfIndexName(name);
-      store::Result<store::CheckedYear> checked = store::CheckYear(
-          store::DefaultFileSystem(), journal.journal, name, year, "", true);
-      for (const store::CheckedDay& day : checked->days) {
-        days.push_back(cli::ExportDay{day.date, day.record.mood,
-                                      store::DateOfDayNumber(day.record.last_edit),
-                                      cli::ExportedText(day.text)});
-      }
-    }
-    const std::string all = cli::ExportAll(cli::ExportFormat::kJson, {}, days);
-    std::ofstream(journal.base + "/held.json", std::ios::binary) << all;
-    peak = std::max(peak, PeakMiB());
-  }
-  Report(state, peak);
+  for (auto _ : state) journal.ExportHoldingEveryDay();
+  Report(state, journal.held_peak);
 }
 
 void BM_Import(benchmark::State& state) {
   const Journal& journal = TheJournal();
-  double peak = 0;
   for (auto _ : state) {
-    ResetPeak();
     if (journal.Import() != 0) state.SkipWithError("import failed");
-    peak = std::max(peak, PeakMiB());
   }
-  Report(state, peak);
+  Report(state, journal.import_peak);
 }
 
 // The peer: the same days saved straight from memory, no source to read.
 void BM_SaveSameDaysFromMemory(benchmark::State& state) {
   const Journal& journal = TheJournal();
-  double peak = 0;
-  for (auto _ : state) {
-    fs::remove_all(journal.target);
-    fs::create_directories(journal.target);
-    ResetPeak();
-    store::StoreContext context;
-    context.program_dir = journal.target;
-    int seed = 0;
-    for (store::Date date{1, 1, kFirstYear}; date.year < kFirstYear + kYears;
-         date = store::StepDate(date, 1, 0)) {
-      store::EntryRecord entry;
-      entry.date = date;
-      entry.text = EntryText(seed);
-      entry.mood = static_cast<int8_t>(seed % 21 - 10);
-      context.today = store::DayNumberOf(date);
-      if (!store::SaveEntry(context, entry).ok()) state.SkipWithError("save failed");
-      ++seed;
-    }
-    peak = std::max(peak, PeakMiB());
-  }
-  Report(state, peak);
+  for (auto _ : state) journal.SaveFromMemory();
+  Report(state, journal.save_peak);
 }
+
+// The journal is made (and the peaks taken) before the first timing.
+const bool kMadeFirst = (TheJournal(), true);
 
 BENCHMARK(BM_Export)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ExportHoldingEveryDay)->Unit(benchmark::kMillisecond)->Iterations(3);
