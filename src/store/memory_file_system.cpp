@@ -237,13 +237,13 @@ Result<NodeInfo> MemoryFileSystem::Inspect(const std::string& name) {
 }
 
 Result<std::string> MemoryFileSystem::ResolvePath(const std::string& name) {
-  std::string normalised = Normalise(name);
-  if (normalised.empty() || normalised.front() != '/') {
-    normalised = normalised.empty() ? "/" : Normalise("/" + normalised);
-  }
+  // A relative name stays relative: this file system's current directory
+  // has no other name.
+  const std::string normalised = Normalise(name);
+  const bool absolute = !normalised.empty() && normalised.front() == '/';
   // ".." takes the part before it away.
   std::string resolved;
-  size_t start = 1;
+  size_t start = absolute ? 1 : 0;
   while (start <= normalised.size()) {
     size_t slash = normalised.find('/', start);
     if (slash == std::string::npos) slash = normalised.size();
@@ -256,11 +256,12 @@ Result<std::string> MemoryFileSystem::ResolvePath(const std::string& name) {
       const size_t last = resolved.rfind('/');
       resolved.erase(last == std::string::npos ? 0 : last);
     } else if (!part.empty()) {
-      resolved += "/" + part;
+      if (absolute || !resolved.empty()) resolved.push_back('/');
+      resolved.append(part);
     }
     start = slash + 1;
   }
-  if (resolved.empty()) resolved = "/";
+  if (resolved.empty()) resolved.push_back(absolute ? '/' : '.');
   if (!directories_.count(resolved) && !files_.count(resolved)) {
     return Status::Error("resolve", name, ENOENT);
   }

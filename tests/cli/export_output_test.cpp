@@ -226,7 +226,9 @@ TEST(ExportOutputTest, APowerCutAtAnyOperationLeavesTheOldFileOrTheWholeExport) 
       const std::string now = disk.Files()[target];
       ASSERT_TRUE(now == "alter Inhalt" || now == whole)
           << "the target holds " << now.size() << " bytes";
-      if (code == kExitDone) ASSERT_EQ(now, whole);
+      if (code == kExitDone) {
+        ASSERT_EQ(now, whole);
+      }
       // A temporary file that the cut kept is taken away by the next
       // export to the target.
       ASSERT_EQ(run(disk), kExitDone);

@@ -60,6 +60,16 @@ store::EntryRecord Load(SeededJournal& journal, Date date, bool with_password = 
 
 std::string Cp(const std::string& utf8) { return tk::Cp850FromUtf8(utf8); }
 
+// The text with the store's line ends.
+std::string WithCrLf(const std::string& text) {
+  std::string out;
+  for (char ch : text) {
+    if (ch == '\n') out += '\r';
+    out += ch;
+  }
+  return out;
+}
+
 // Every kind of day and text a journal holds, for the round trip: packed,
 // plain and enciphered blocks, a mood-only day, 29 February, umlauts and ß,
 // tabs, quotes, backslashes, CR LF, a lone CR and LF, and a text of exactly
@@ -394,10 +404,7 @@ TEST(ImportPowerLoss, EveryDayIsAsBeforeOrImportedAndARerunFinishes) {
   const std::string source = std::string(store::testing::kPowerLossDirectory) + "quelle/tage.json";
   store::testing::ExpectedEntries changes;
   for (const ExportDay& day : days) {
-    std::string text = day.text;
-    for (size_t at = 0; (at = text.find('\n', at)) != std::string::npos; at += 2) {
-      text.insert(at, "\r");
-    }
+    const std::string text = WithCrLf(day.text);
     changes[{day.date.year, day.date.month, day.date.day}] = {text,
                                                               static_cast<int8_t>(day.mood)};
   }
@@ -513,10 +520,7 @@ TEST(ImportKill, KilledAtRandomInstantsAndRunAgainTheJournalExportsAsTheSource) 
     // Each day is as before or as imported, never half.
     for (size_t i = 0; i < days.size(); ++i) {
       store::EntryRecord entry = Load(journal, days[i].date, false);
-      std::string imported = days[i].text;
-      for (size_t at = 0; (at = imported.find('\n', at)) != std::string::npos; at += 2) {
-        imported.insert(at, "\r");
-      }
+      const std::string imported = WithCrLf(days[i].text);
       const bool as_imported = entry.text == imported && entry.mood == days[i].mood;
       const bool as_before = i % 3 == 0 ? entry.text == "Vorher " + std::to_string(i)
                                         : entry.text.empty() && entry.mood == 0;
