@@ -27,9 +27,10 @@ constexpr std::string_view kUsage =
     "  -h, --help        diese Hilfe\n"
     "  --version         die Version\n"
     "\n"
-    "Rückgabewerte: 0 erledigt, 1 falsches Passwort oder Probleme gefunden,\n"
-    "2 Datei nicht lesbar oder schreibbar, 3 Ordner in Gebrauch, 4 kein Terminal,\n"
-    "5 Tage beim Export ausgelassen, 64 falscher Aufruf.\n";
+    "Rückgabewerte: 0 erledigt, 1 falsches Passwort, Probleme gefunden oder Tage,\n"
+    "die nicht ins Tagebuch passen, 2 Datei nicht lesbar oder schreibbar, 3 Ordner\n"
+    "in Gebrauch, 4 kein Terminal, 5 Tage beim Export ausgelassen, 64 falscher\n"
+    "Aufruf.\n";
 
 bool StartsWith(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
