@@ -1,6 +1,7 @@
-// The commands beside the interactive journal: export, check and stats.
-// They run without a terminal, never initialise curses, read the store only
-// through the store's code and never write into the journal folder.
+// The commands beside the interactive journal: export, import, check and
+// stats. They run without a terminal, never initialise curses and reach the
+// store only through the store's code; only import writes into the journal
+// folder, through the store's own save, under the one-program lock.
 #pragma once
 
 #include <functional>
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "cli/command_line.h"
+#include "store/calendar.h"
 #include "store/file_system.h"
 
 namespace velmo::cli {
@@ -21,20 +23,21 @@ struct CommandEnvironment {
   // The password as typed (UTF-8); nothing when no input came.
   std::function<std::optional<std::string>()> read_password;
   bool colours = false;  // standard output shows 256 colours
+  bool err_is_terminal = false;  // standard error is a terminal (progress lines)
+  // Seconds on a clock that only goes forward, for progress lines; may be empty.
+  std::function<double()> seconds;
+  std::function<store::Date()> today = store::TodayDate;
 };
 
 // Each returns the process exit code.
 int RunExport(const CommandLine& line, const CommandEnvironment& environment);
 int RunCheck(const CommandEnvironment& environment);
 int RunStats(const CommandLine& line, const CommandEnvironment& environment);
+int RunImport(const CommandLine& line, const CommandEnvironment& environment);
 
 // Whether standard output takes 256 colours: it is a terminal and TERM or
 // COLORTERM says so (NO_COLOR turns them off). Null pointers: not set.
 bool OutputHas256Colours(bool output_is_terminal, const char* term, const char* colorterm,
                          const char* no_color);
-
-// Writes the whole content under a temporary name in the file's folder
-// (mode 0600), makes it durable and renames it over the name.
-store::Status WriteOutputFile(const std::string& name, const std::string& content);
 
 }  // namespace velmo::cli
