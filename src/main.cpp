@@ -1,9 +1,10 @@
 // velmo: the journal. Without arguments the interactive program runs with
 // every file in the directory of the program itself; the command line can
 // name another journal folder and run the commands beside it (export,
-// check, stats), which need no terminal.
+// import, check, stats), which need no terminal.
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <iostream>
 #include <string>
@@ -20,8 +21,8 @@
 static_assert(velmo::cli::kExitDone == velmo::kExitNormal);
 static_assert(velmo::cli::kExitRefused == velmo::kExitRefused);
 static_assert(velmo::cli::kExitFileFailed == velmo::kExitFatal);
-static_assert(velmo::cli::kExitDaysLeftOut == velmo::kExitDaysLeftOut);
 static_assert(velmo::cli::kExitInUse == velmo::kExitInUse);
+static_assert(velmo::cli::kExitDaysLeftOut == velmo::kExitDaysLeftOut);
 static_assert(velmo::cli::kExitWrongCommandLine == velmo::kExitWrongCommandLine);
 
 namespace {
@@ -50,10 +51,16 @@ int RunCommand(const velmo::cli::CommandLine& line) {
   environment.colours = velmo::cli::OutputHas256Colours(
       ::isatty(STDOUT_FILENO) != 0, std::getenv("TERM"), std::getenv("COLORTERM"),
       std::getenv("NO_COLOR"));
+  environment.err_is_terminal = ::isatty(STDERR_FILENO) != 0;
+  environment.seconds = [] {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+  };
   switch (line.command) {
     case Command::kExport: return velmo::cli::RunExport(line, environment);
     case Command::kCheck: return velmo::cli::RunCheck(environment);
     case Command::kStats: return velmo::cli::RunStats(line, environment);
+    case Command::kImport: return velmo::cli::RunImport(line, environment);
     case Command::kSeal: return velmo::cli::RunSeal(environment);
     case Command::kUnseal: return velmo::cli::RunUnseal(environment);
     default: return velmo::cli::kExitWrongCommandLine;

@@ -13,8 +13,12 @@ constexpr std::string_view kUsage =
     "Befehle:\n"
     "  export [--format=txt|md|json] [--from=T.M.JJJJ] [--to=T.M.JJJJ]\n"
     "         [--output=DATEI]\n"
-    "                    die Einträge mit Text nach Datum in UTF-8 ausgeben\n"
-    "                    (Vorgabe: json, alle Tage, auf die Standardausgabe)\n"
+    "                    jeden gespeicherten Tag nach Datum in UTF-8 ausgeben\n"
+    "                    (Vorgabe: json, alle Tage, auf die Standardausgabe;\n"
+    "                    --output=- ist die Standardausgabe)\n"
+    "  import [--format=velmo|jrnl|files] [--lossy] [--replace] [--dry-run]\n"
+    "         QUELLE     Tage aus einer JSON-Datei oder einem Ordner mit\n"
+    "                    Tagesdateien (JJJJ-MM-TT.md/.txt) übernehmen\n"
     "  check             jede Datei des Tagebuchs lesen und Schäden melden\n"
     "  stats [JAHR]      Zahlen jedes Jahres oder die Stimmungen eines Jahres\n"
     "  seal              das Tagebuch versiegeln (starke Verschlüsselung)\n"
@@ -25,9 +29,10 @@ constexpr std::string_view kUsage =
     "  -h, --help        diese Hilfe\n"
     "  --version         die Version\n"
     "\n"
-    "Rückgabewerte: 0 erledigt, 1 falsches Passwort oder Probleme gefunden,\n"
-    "2 Datei nicht lesbar oder schreibbar, 3 Ordner in Gebrauch, 4 kein Terminal,\n"
-    "5 Tage beim Export ausgelassen, 64 falscher Aufruf.\n";
+    "Rückgabewerte: 0 erledigt, 1 falsches Passwort, Probleme gefunden oder Tage,\n"
+    "die nicht ins Tagebuch passen, 2 Datei nicht lesbar oder schreibbar, 3 Ordner\n"
+    "in Gebrauch, 4 kein Terminal, 5 Tage beim Export ausgelassen, 64 falscher\n"
+    "Aufruf.\n";
 
 bool StartsWith(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
@@ -177,6 +182,43 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments,
     if (line.from && line.to && store::DayNumberOf(*line.from) > store::DayNumberOf(*line.to)) {
       return Wrong("--from liegt nach --to.");
     }
+    parsed.ok = true;
+    return parsed;
+  }
+  if (command == "import") {
+    line.command = Command::kImport;
+    bool seen_format = false;
+    for (const std::string& option : rest) {
+      if (StartsWith(option, "--journal")) return Wrong("--journal muss vor dem Befehl stehen.");
+      bool* flag = option == "--lossy"     ? &line.lossy
+                   : option == "--replace" ? &line.replace
+                   : option == "--dry-run" ? &line.dry_run
+                                           : nullptr;
+      if (flag) {
+        if (*flag) return Wrong("Die Option " + option + " steht mehr als einmal da.");
+        *flag = true;
+      } else if (StartsWith(option, "--format=")) {
+        if (seen_format) return Wrong("Die Option --format steht mehr als einmal da.");
+        seen_format = true;
+        const std::string value = option.substr(9);
+        if (value == "velmo") {
+          line.import_format = ImportFormat::kVelmo;
+        } else if (value == "jrnl") {
+          line.import_format = ImportFormat::kJrnl;
+        } else if (value == "files") {
+          line.import_format = ImportFormat::kFiles;
+        } else {
+          return Wrong("Das Format " + value + " gibt es nicht (velmo, jrnl oder files).");
+        }
+      } else if (StartsWith(option, "-")) {
+        return Wrong("Die Option " + option + " gibt es nicht.");
+      } else if (!line.source.empty()) {
+        return Wrong("import nimmt nur eine Quelle.");
+      } else {
+        line.source = option;
+      }
+    }
+    if (line.source.empty()) return Wrong("import braucht eine Quelle: eine Datei oder einen Ordner.");
     parsed.ok = true;
     return parsed;
   }

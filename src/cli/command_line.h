@@ -12,8 +12,12 @@
 
 namespace velmo::cli {
 
-enum class Command { kInteractive, kHelp, kVersion, kExport, kCheck, kStats, kSeal, kUnseal };
+enum class Command {
+  kInteractive, kHelp, kVersion, kExport, kCheck, kStats, kImport, kSeal, kUnseal
+};
 enum class ExportFormat { kJson, kMarkdown, kText };
+// kDetect: told by the source itself.
+enum class ImportFormat { kDetect, kVelmo, kJrnl, kFiles };
 
 struct CommandLine {
   Command command = Command::kInteractive;
@@ -21,8 +25,14 @@ struct CommandLine {
   ExportFormat format = ExportFormat::kJson;
   std::optional<store::Date> from;
   std::optional<store::Date> to;
-  std::string output;  // empty: standard output
+  std::string output;  // empty or "-": standard output
   std::optional<int> stats_year;
+  // import
+  std::string source;  // a file or a folder
+  ImportFormat import_format = ImportFormat::kDetect;
+  bool lossy = false;
+  bool replace = false;
+  bool dry_run = false;
 };
 
 struct ParsedCommandLine {

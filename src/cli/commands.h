@@ -1,7 +1,7 @@
-// The commands beside the interactive journal: export, check and stats
-// run without a terminal, never initialise curses, read the store only
-// through the store's code and never write into the journal folder; seal
-// and unseal rewrite it, holding the folder as the program does.
+// The commands beside the interactive journal: export, import, check,
+// stats, seal and unseal. They run without a terminal, never initialise
+// curses and reach the store only through the store's code; only import,
+// seal and unseal write into the journal folder, under the one-program lock.
 #pragma once
 
 #include <functional>
@@ -10,6 +10,7 @@
 #include <string>
 
 #include "cli/command_line.h"
+#include "store/calendar.h"
 #include "store/file_system.h"
 
 namespace velmo::cli {
@@ -28,12 +29,17 @@ struct CommandEnvironment {
   // terminal (a script has decided already). Unset: yes.
   std::function<bool(const char* question)> confirm;
   bool colours = false;  // standard output shows 256 colours
+  bool err_is_terminal = false;  // standard error is a terminal (progress lines)
+  // Seconds on a clock that only goes forward, for progress lines; may be empty.
+  std::function<double()> seconds;
+  std::function<store::Date()> today = store::TodayDate;
 };
 
 // Each returns the process exit code.
 int RunExport(const CommandLine& line, const CommandEnvironment& environment);
 int RunCheck(const CommandEnvironment& environment);
 int RunStats(const CommandLine& line, const CommandEnvironment& environment);
+int RunImport(const CommandLine& line, const CommandEnvironment& environment);
 // Seal and unseal change the journal: refused (exit 3) while VELMO runs on
 // the folder.
 int RunSeal(const CommandEnvironment& environment);
@@ -43,9 +49,5 @@ int RunUnseal(const CommandEnvironment& environment);
 // COLORTERM says so (NO_COLOR turns them off). Null pointers: not set.
 bool OutputHas256Colours(bool output_is_terminal, const char* term, const char* colorterm,
                          const char* no_color);
-
-// Writes the whole content under a temporary name in the file's folder
-// (mode 0600), makes it durable and renames it over the name.
-store::Status WriteOutputFile(const std::string& name, const std::string& content);
 
 }  // namespace velmo::cli

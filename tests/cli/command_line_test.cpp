@@ -33,6 +33,9 @@ TEST(CommandLineTest, GoodCommandLines) {
       {{"export"}, Command::kExport},
       {{"export", "--format=md", "--from=1.2.1996", "--to=29.02.1996", "--output=x.md"},
        Command::kExport},
+      {{"export", "--output=-"}, Command::kExport},
+      {{"import", "tage.json"}, Command::kImport},
+      {{"--journal=" + dir, "import", "--dry-run", "--format=files", "ordner"}, Command::kImport},
   };
   for (const Case& c : cases) {
     ParsedCommandLine parsed = ParseCommandLine(c.arguments, store::DefaultFileSystem());
@@ -56,6 +59,16 @@ TEST(CommandLineTest, GoodCommandLines) {
   EXPECT_EQ(parsed.line.journal_dir, "");
   parsed = ParseCommandLine({"stats", "2001"}, store::DefaultFileSystem());
   EXPECT_EQ(parsed.line.stats_year, 2001);
+
+  parsed = ParseCommandLine({"import", "--replace", "quelle.json", "--lossy", "--format=jrnl"},
+                            store::DefaultFileSystem());
+  ASSERT_TRUE(parsed.ok) << parsed.error;
+  EXPECT_EQ(parsed.line.source, "quelle.json");
+  EXPECT_EQ(parsed.line.import_format, ImportFormat::kJrnl);
+  EXPECT_TRUE(parsed.line.replace && parsed.line.lossy && !parsed.line.dry_run);
+  parsed = ParseCommandLine({"import", "x"}, store::DefaultFileSystem());
+  EXPECT_EQ(parsed.line.import_format, ImportFormat::kDetect);
+  EXPECT_FALSE(parsed.line.replace || parsed.line.lossy || parsed.line.dry_run);
 }
 
 TEST(CommandLineTest, WrongCommandLinesSayWhatIsWrong) {
@@ -91,6 +104,13 @@ TEST(CommandLineTest, WrongCommandLinesSayWhatIsWrong) {
       {{"export", "--output="}, "--output braucht einen Dateinamen."},
       {{"export", "--format"}, "Die Option --format gibt es nicht."},
       {{"export", "json"}, "Die Option json gibt es nicht."},
+      {{"import"}, "import braucht eine Quelle"},
+      {{"import", "a.json", "b.json"}, "import nimmt nur eine Quelle."},
+      {{"import", "--format=md", "a"}, "Das Format md gibt es nicht (velmo, jrnl oder files)."},
+      {{"import", "--lossy", "--lossy", "a"}, "Die Option --lossy steht mehr als einmal da."},
+      {{"import", "--format=jrnl", "--format=velmo", "a"}, "--format steht mehr als einmal da."},
+      {{"import", "--force", "a"}, "Die Option --force gibt es nicht."},
+      {{"import", "a", "--journal=/tmp"}, "--journal muss vor dem Befehl stehen."},
   };
   for (const Case& c : cases) {
     ParsedCommandLine parsed = ParseCommandLine(c.arguments, store::DefaultFileSystem());
@@ -105,7 +125,8 @@ TEST(CommandLineTest, UsageAndVersion) {
   std::string_view usage = UsageText();
   EXPECT_EQ(usage.substr(0, 7), "Aufruf:");
   EXPECT_EQ(usage.back(), '\n');
-  for (const char* word : {"export", "check", "stats", "--journal", "--help", "--version"}) {
+  for (const char* word : {"export", "import", "--lossy", "--replace", "--dry-run", "check",
+                           "stats", "--journal", "--help", "--version"}) {
     EXPECT_NE(usage.find(word), std::string_view::npos) << word;
   }
 }

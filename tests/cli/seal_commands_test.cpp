@@ -1,5 +1,5 @@
 // velmo seal and velmo unseal on the seeded journal: the export reads the
-// same before, while and after sealed; wrong passwords, a journal in use, an
+// same before, while and after sealed, an import seals what it saves; wrong passwords, a journal in use, an
 // answer "no" and a second seal change nothing; the check verifies the tags.
 #include <gtest/gtest.h>
 
@@ -142,6 +142,25 @@ TEST(SealCommands, NewPasswordTwice) {
   CommandOutcome exported = RunWith(journal, Export, {"tulpe"});
   EXPECT_NE(exported.out.find("Ohne Passwort geschrieben."), std::string::npos) << exported.err;
   EXPECT_EQ(RunWith(journal, Export, {}).code, kExitRefused);
+
+  // An import into the sealed journal asks for its password and seals
+  // what it saves: no file holds the imported text.
+  testing::TempDirectory source;
+  testing::WriteFileBytes(source / "1997-01-05.txt", "Importiert und versiegelt.\n");
+  auto import = [&](const CommandEnvironment& environment) {
+    CommandLine line;
+    line.command = Command::kImport;
+    line.source = source.path();
+    return RunImport(line, environment);
+  };
+  EXPECT_EQ(RunWith(journal, import, {"Rose"}).code, kExitRefused);
+  CommandOutcome imported = RunWith(journal, import, {"Tulpe"});
+  ASSERT_EQ(imported.code, kExitDone) << imported.err;
+  for (const auto& [name, state] : FilesButLock(journal.path())) {
+    EXPECT_EQ(state.bytes.find("Importiert"), std::string::npos) << name;
+  }
+  exported = RunWith(journal, Export, {"Tulpe"});
+  EXPECT_NE(exported.out.find("Importiert und versiegelt."), std::string::npos) << exported.err;
 }
 
 }  // namespace
