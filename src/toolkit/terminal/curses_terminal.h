@@ -21,4 +21,10 @@ namespace tk {
 // open already (there is one per process).
 std::unique_ptr<Terminal> OpenSystemTerminal(std::string* error = nullptr);
 
+// Whether a terminal of type `type` (the TERM value; null means unset) can
+// show a desktop: its description is known and it can place the cursor. A
+// terminal that can only write line after line (TERM=dumb) cannot. Asks the
+// terminal database only; the terminal itself is not touched.
+bool TerminalTypeCanShowDesktop(const char* type);
+
 }  // namespace tk
