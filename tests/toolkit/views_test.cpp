@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <deque>
+#include <vector>
+
 #include "toolkit/widgets/button.h"
 #include "toolkit/core/dialog.h"
 #include "toolkit/widgets/input_line.h"
@@ -97,6 +100,58 @@ TEST(ScrollBar, ClicksStepDragSetsAndOwnerHearsOfIt) {
   EXPECT_EQ(window->values.back(), 8);
   EXPECT_EQ(bar->value(), 8);
   EXPECT_EQ(terminal.text(10, 3, 23), "◄▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒■▒▒►");
+}
+
+// A memory terminal whose inputs arrive at given times, in milliseconds
+// after the first.
+class TimedTerminal : public MemoryTerminal {
+ public:
+  using MemoryTerminal::MemoryTerminal;
+  std::deque<uint64_t> times;
+  TerminalInput waitInput(int timeout_ms) override {
+    TerminalInput input = MemoryTerminal::waitInput(timeout_ms);
+    if (input.kind != InputKind::EndOfInput && !times.empty()) {
+      input.milliseconds = 100000 + times.front();
+      times.pop_front();
+    }
+    return input;
+  }
+};
+
+TEST(ScrollBar, AHeldArrowRepeatsOnlyAfterTheHoldDelay) {
+  struct Case {
+    const char* name;
+    std::vector<uint64_t> waits;  // the timed-out waits while the button is down
+    int expected;
+  } cases[] = {
+      {"a quick click", {}, 1},
+      {"a click of 150 ms", {50, 100, 150}, 1},
+      {"held just short of the delay", {50, 100, 150, 200, 250, 300, 350, 399}, 1},
+      {"held to the delay", {50, 100, 150, 200, 250, 300, 350, 400}, 2},
+      {"held a second", {100, 200, 300, 400, 450, 500, 600, 700, 800, 900, 1000}, 9},
+      {"waits that come back early", {400, 410, 420, 449, 450, 460}, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TimedTerminal terminal(80, 25);
+    TestProgram program(terminal);
+    program.setUp();
+    auto* window = new Window(Rect(0, 0, 40, 10), "Liste", 1);
+    auto* bar = new ScrollBar(Rect(10, 2, 33, 3));
+    bar->setParameters(-10, -10, 10, 1, 1);
+    window->insert(bar);
+    program.insertWindow(window);
+    terminal.pushMouse(MouseAction::Press, 32, 3);  // the right arrow
+    terminal.times.push_back(0);
+    for (uint64_t wait : c.waits) {
+      terminal.pushIdle();
+      terminal.times.push_back(wait);
+    }
+    terminal.pushMouse(MouseAction::Release, 32, 3);
+    terminal.times.push_back(c.waits.empty() ? 120 : c.waits.back() + 10);
+    program.run();
+    EXPECT_EQ(bar->value(), -10 + c.expected);
+  }
 }
 
 TEST(ScrollBar, ThumbDragReachesEveryValue) {
