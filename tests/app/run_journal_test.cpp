@@ -357,6 +357,22 @@ TEST_F(RunJournalTest, AutoReorgCompactsTheStoreBeforeTheSettingsAreWritten) {
   EXPECT_LT(last_rewrite, last_settings);
 }
 
+// An end asked for by a signal or a lost terminal must not be held up: the
+// compaction waits for the next normal end, the settings are written.
+TEST_F(RunJournalTest, AnInterruptedEndLeavesTheAutomaticReorganisationForLater) {
+  store::StoreContext context;
+  context.program_dir = dir.path();
+  context.today = store::DayNumberOf(16, 12, 2026);
+  ASSERT_NO_FATAL_FAILURE(SaveTwoVersionsOfOneDay(context));
+  const std::string month = ReadFileBytes(dir / "12_2026.TXT");
+  WriteFileBytes(dir / "VELMO.INI", "[VELMO]\r\nAutoReorg=YES\r\n");
+  memory.pushInterrupt();
+  EXPECT_EQ(Run(), kExitNormal);
+  EXPECT_EQ(ReadFileBytes(dir / "12_2026.TXT"), month);
+  EXPECT_EQ(ReadFileBytes(dir / "VELMO.INI"),
+            "[VELMO]\r\nUseCompression=NO\r\nAutoReorg=YES\r\nAutoSave=NO\r\nDruckzeilen=66\r\n");
+}
+
 TEST_F(RunJournalTest, PasswordChangedInARunIsTheGatesPasswordOnTheNext) {
   SetPassword("");
   store::StoreContext context;

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <vector>
 
 #include "toolkit/widgets/button.h"
 #include "toolkit/core/dialog.h"
 #include "toolkit/widgets/input_line.h"
+#include "toolkit/widgets/message_box.h"
 #include "toolkit/core/scroll_bar.h"
 #include "toolkit/widgets/static_text.h"
 #include "toolkit_fixture.h"
@@ -231,6 +234,59 @@ TEST(Program, InterruptEndsModalViewsThenQuits) {
   EXPECT_EQ(program.run(), cm::Quit);
   EXPECT_EQ(program.dialog_result, cm::Cancel);
   EXPECT_FALSE(terminal.scriptEmpty());
+}
+
+// After an interrupt nobody may be there: a question asked on the way out
+// ends at once, a quit that is refused anyway is forced, and a mouse loop
+// that waits for the release ends. Nothing of the input after the
+// interrupt is read.
+TEST(Program, AfterAnInterruptNothingWaitsAndTheEndIsNotRefused) {
+  struct Stubborn : Window {
+    Stubborn() : Window(Rect(0, 0, 40, 10), "Liste", 1) {}
+    int asked = 0;
+    std::vector<Command> answers;
+    bool valid(Command command) override {
+      if (command != cm::Quit) return Window::valid(command);
+      answers.push_back(MessageBox(*program(), "Sichern ?", 0x0303));
+      // Refuses for good; a program that keeps asking would never end.
+      if (++asked > 50) {
+        std::fprintf(stderr, "the program keeps asking to quit after the interrupt\n");
+        std::abort();
+      }
+      return false;
+    }
+  };
+  // A loop that keeps taking events without ending would spin for ever.
+  struct Guarded : TestProgram {
+    using TestProgram::TestProgram;
+    int events = 0;
+    void getEvent(Event& event) override {
+      if (++events > 100000) {
+        std::fprintf(stderr, "the program keeps taking events after the interrupt\n");
+        std::abort();
+      }
+      TestProgram::getEvent(event);
+    }
+  };
+  for (bool mouse_held : {false, true}) {
+    SCOPED_TRACE(mouse_held ? "mouse held on a scroll bar" : "at the desktop");
+    MemoryTerminal terminal(80, 25);
+    Guarded program(terminal);
+    program.setUp();
+    auto* window = new Stubborn;
+    auto* bar = new ScrollBar(Rect(10, 2, 33, 3));
+    bar->setParameters(0, -10, 10, 1, 1);
+    window->insert(bar);
+    program.insertWindow(window);
+    if (mouse_held) terminal.pushMouse(MouseAction::Press, 32, 3);
+    terminal.pushInterrupt();
+    terminal.pushKey(key::F2);  // never read
+    EXPECT_EQ(program.run(), cm::Quit);
+    EXPECT_EQ(window->asked, 1);
+    EXPECT_EQ(window->answers, std::vector<Command>{cm::Cancel});
+    EXPECT_FALSE(terminal.scriptEmpty());
+    EXPECT_EQ(bar->value(), mouse_held ? 1 : 0);
+  }
 }
 
 TEST(Program, DoubleClickIsTwoPressesAtOnePlaceInShortTime) {
