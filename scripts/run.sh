@@ -2,7 +2,9 @@
 # Installs what is missing, builds VELMO and starts it in its journal folder.
 #   scripts/run.sh [journal folder]     (default: ~/velmo)
 # The journal folder holds the program, its manual and help file and every
-# data file of the journal; a rebuild or git clean never touches it.
+# data file of the journal; a rebuild or git clean never touches it. The
+# program is linked by its name into a folder of the PATH, and the last line
+# says where it is and how to start it again.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -25,5 +27,16 @@ for file in VELMO.DOC VELMO2.HLP; do
     install -m 0644 "build/$file" "$journal/$file"
   fi
 done
+# "velmo" by its name in every new login shell (see scripts/link_velmo.sh),
+# so that the command-line examples of the README work as written.
+start=$(bash scripts/link_velmo.sh "$journal")
+journal=$(cd "$journal" && pwd -P)
+if [ "$start" = velmo ] && [ "$(readlink -f "$(command -v velmo 2>/dev/null)" 2>/dev/null)" != "$journal/velmo" ]; then
+  start="velmo (in a new login shell; in this one: $journal/velmo)"
+fi
+
 cd "$journal"
-exec ./velmo
+status=0
+./velmo || status=$?
+echo "VELMO is installed as $journal/velmo; start it again with: $start"
+exit "$status"

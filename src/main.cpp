@@ -31,7 +31,12 @@ int RunInteractive(const velmo::cli::CommandLine& line) {
   velmo::JournalRun run;
   run.program_dir = velmo::store::ProgramDir();
   run.journal_dir = line.journal_dir;
-  run.has_terminal = [] { return isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1; };
+  // A terminal that cannot show the desktop counts as none: refused before
+  // any file is touched.
+  run.has_terminal = [] {
+    return isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1 &&
+           tk::TerminalTypeCanShowDesktop(std::getenv("TERM"));
+  };
   run.open_terminal = [](std::string* error) { return tk::OpenSystemTerminal(error); };
   const char* path = std::getenv("PATH");
   run.search_path = path ? path : "";

@@ -247,7 +247,9 @@ int RunJournal(const JournalRun& run) {
     app->run();
 
     // The quit has validated every entry window, so every entry is saved.
-    if (journal.settings.auto_reorg()) {
+    // An end that a signal or the lost terminal asked for leaves the
+    // reorganisation to the next normal end: it must not be held up.
+    if (journal.settings.auto_reorg() && !app->endRequested()) {
       store::Status reorganised = ReorganiseUnderPassLock(journal.Context());
       if (!reorganised.ok()) {
         ShowStoreError(*app, tk::Cp850FromUtf8("Die Reorganisation ist fehlgeschlagen."),

@@ -124,9 +124,16 @@ store::Status EntryWindow::SaveEntry() {
 }
 
 bool EntryWindow::SettleChanges(bool unattended) {
+  if (unattended) {
+    // Nobody may be there to answer, and the end must not wait or be
+    // refused: what can be saved is saved (a failure has shown its error
+    // box), and the rest cannot be helped.
+    (void)SaveEntry();
+    return true;
+  }
   // Deliberately unchecked: a failed save has shown its error box and left
   // the record unchanged, so the comparison below still asks the user.
-  if (unattended || journal_.settings.auto_save()) (void)SaveEntry();
+  if (journal_.settings.auto_save()) (void)SaveEntry();
   std::string text = CurrentText();
   uint32_t crc = store::TextCrc(text);
   if (crc == entry_.text_crc && mood_bar_->value() == entry_.mood) return true;
@@ -136,7 +143,9 @@ bool EntryWindow::SettleChanges(bool unattended) {
       tk::Cp850FromUtf8("Die Änderungen dieses Eintrags wurden noch nicht gesichert. Soll "
                         "jetzt gespeichert werden ?"),
       tk::message_box::Confirmation | tk::message_box::YesButton | tk::message_box::NoButton);
-  if (answer == tk::cm::Yes) {
+  // Only No throws the changes away: Esc and the close icon mean "not
+  // now" elsewhere, and here that can only mean keeping the text.
+  if (answer != tk::cm::No) {
     // The user wants the text kept: a failed save must not let it go.
     return SaveEntry().ok();
   }

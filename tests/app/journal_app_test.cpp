@@ -376,6 +376,22 @@ TEST_F(JournalAppTest, InterruptSavesTypedTextWithoutAQuestion) {
   EXPECT_FALSE(journal.settings.auto_save());
 }
 
+// A save that fails on the way out of an interrupt cannot be helped: its
+// error box ends at once, nobody is asked, and the end goes on.
+TEST_F(JournalAppTest, InterruptWithAFailingSaveAsksNothingAndEnds) {
+  ASSERT_TRUE(app->dayWindows().OpenDay(journal.today));
+  memory.typeText("Kein Platz");
+  memory.pushInterrupt();
+  store::FaultInjectingFileSystem failing(store::DefaultFileSystem());
+  failing.FailOperation(1, EIO, true);
+  journal.files = &failing;
+  terminal.record_flushes = true;
+  EXPECT_EQ(app->run(), tk::cm::Quit);
+  journal.files = &store::DefaultFileSystem();
+  EXPECT_NE(FirstShowing(terminal.screens, "konnte nicht gespeichert"), nullptr);
+  EXPECT_EQ(FirstShowing(terminal.screens, "gesichert"), nullptr);
+}
+
 // Help files made for the tests: one topic for context 5.
 void WriteHelpFile(const std::string& path) {
   tk::HelpTopic settings;

@@ -468,6 +468,22 @@ TEST_F(RunJournalTest, AutoReorgCompactsTheStoreBeforeTheSettingsAreWritten) {
   EXPECT_LT(last_rewrite, last_settings);
 }
 
+// An end asked for by a signal or a lost terminal must not be held up: the
+// compaction waits for the next normal end, the settings are written.
+TEST_F(RunJournalTest, AnInterruptedEndLeavesTheAutomaticReorganisationForLater) {
+  store::StoreContext context;
+  context.program_dir = dir.path();
+  context.today = store::DayNumberOf(16, 12, 2026);
+  ASSERT_NO_FATAL_FAILURE(SaveTwoVersionsOfOneDay(context));
+  const std::string month = ReadFileBytes(dir / "12_2026.TXT");
+  WriteFileBytes(dir / "VELMO.INI", "[VELMO]\r\nAutoReorg=YES\r\n");
+  memory.pushInterrupt();
+  EXPECT_EQ(Run(), kExitNormal);
+  EXPECT_EQ(ReadFileBytes(dir / "12_2026.TXT"), month);
+  EXPECT_EQ(ReadFileBytes(dir / "VELMO.INI"),
+            "[VELMO]\r\nUseCompression=NO\r\nAutoReorg=YES\r\nAutoSave=NO\r\nDruckzeilen=66\r\n");
+}
+
 TEST_F(RunJournalTest, PasswordChangedInARunIsTheGatesPasswordOnTheNext) {
   SetPassword("");
   store::StoreContext context;
@@ -872,6 +888,97 @@ TEST_F(UnsavableDayTest, EncipheredDayWithoutThePasswordFileIsLockedAndStaysAsSt
   ASSERT_TRUE(store::LoadEntry(enciphering, loaded).ok());
   EXPECT_EQ(loaded.text, "Geheim\rnur\nfür mich");
   EXPECT_EQ(loaded.mood, 3);
+}
+
+// A terminal that is lost (its reads and writes fail) once a given text is
+// on the screen: from then on every wait reports the interrupt, as the
+// real terminal does. It counts the waits after the loss, so that a program
+// that keeps asking a dead terminal is seen.
+struct TerminalLoss {
+  bool lost = false;
+  int waits_after_loss = 0;
+};
+
+class LosingTerminal : public RecordingTerminal {
+ public:
+  static constexpr int kGivingUp = 1000;
+
+  LosingTerminal(tk::MemoryTerminal& memory, std::string lose_at, TerminalLoss& loss)
+      : RecordingTerminal(memory), memory_(memory), lose_at_(std::move(lose_at)), loss_(loss) {}
+
+  tk::TerminalInput waitInput(int timeout_ms) override {
+    if (!loss_.lost && memory_.scriptEmpty() && TakeScreen(memory_).contains(lose_at_)) {
+      loss_.lost = true;
+    }
+    if (!loss_.lost) return RecordingTerminal::waitInput(timeout_ms);
+    tk::TerminalInput input;
+    input.kind = tk::InputKind::Interrupt;
+    // A program that never ends is unwound by the end of input instead.
+    if (++loss_.waits_after_loss > kGivingUp) input.kind = tk::InputKind::EndOfInput;
+    return input;
+  }
+
+ private:
+  tk::MemoryTerminal& memory_;
+  std::string lose_at_;
+  TerminalLoss& loss_;
+};
+
+TEST_F(RunJournalTest, ALostTerminalEndsTheProgramInOrderWhateverIsShown) {
+  struct Case {
+    const char* name;
+    const char* password;           // the gate is shown when set
+    const char* failing_file;       // opens of this file fail
+    std::vector<tk::KeyCode> keys;  // after "Notiz" is typed into today
+    const char* lose_at;
+    int exit_code;
+    bool saved;
+  } cases[] = {
+      {"the desktop", nullptr, nullptr, {}, "Notiz", kExitNormal, true},
+      {"the save question", nullptr, nullptr, {tk::key::AltFunctionKey(3)},
+       "Confirm", kExitNormal, true},
+      {"an error box", nullptr, "12_2026.TXT", {tk::key::F2}, "konnte nicht gespeichert",
+       kExitNormal, false},
+      {"a dialog", nullptr, nullptr, {tk::key::F8}, "Tagebuch-Einstellungen", kExitNormal, true},
+      {"the gate", "geheim", nullptr, {}, "Passwort-Eingabe", kExitRefused, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDirectory folder;
+    if (c.password) {
+      ASSERT_TRUE(
+          store::WritePasswordFile(store::DefaultFileSystem(), folder.path(), c.password).ok());
+    }
+    FailingOpenFileSystem files(c.failing_file ? c.failing_file : "no such file");
+    tk::MemoryTerminal screen(80, 25);
+    TerminalLoss loss;
+    JournalRun lost_run = run;
+    lost_run.program_dir = folder.path();
+    lost_run.files = &files;
+    lost_run.open_terminal = [&](std::string*) -> std::unique_ptr<tk::Terminal> {
+      return std::make_unique<LosingTerminal>(screen, c.lose_at, loss);
+    };
+    if (!c.password) screen.typeText("Notiz");
+    for (tk::KeyCode key : c.keys) screen.pushKey(key);
+
+    EXPECT_EQ(RunJournal(lost_run), c.exit_code);
+    EXPECT_TRUE(loss.lost);
+    // The interrupt is taken once; nothing waits on the dead terminal again.
+    EXPECT_LE(loss.waits_after_loss, 1);
+    if (!c.password) {
+      store::JournalState journal;
+      journal.program_dir = folder.path();
+      journal.files = &store::DefaultFileSystem();
+      store::EntryRecord entry;
+      entry.date = store::Date{16, 12, 2026};
+      ASSERT_TRUE(store::LoadEntry(journal.Context(), entry).ok());
+      EXPECT_EQ(entry.text, c.saved ? "Notiz" : "");
+    }
+    // An orderly end writes the settings file; the gate's end writes nothing.
+    EXPECT_EQ(PathExists(folder / "VELMO.INI"), c.exit_code == kExitNormal);
+    // The folder is free for the next start.
+    EXPECT_TRUE(store::JournalLock::Acquire(folder.path()).ok());
+  }
 }
 
 TEST_F(RunJournalTest, InterruptEndsInOrderAndKeepsTheSettings) {

@@ -251,6 +251,14 @@ TEST_F(DialogTest, MessageBoxReturnsThePressedButton) {
       {0x0303, {key::Tab, key::Enter}, cm::No},
       {0x0303, {key::Esc}, cm::Cancel},
       {0x0402, {}, cm::Cancel},
+      // The plain hot letter works for every button, the focused one too.
+      {0x0303, {KeyCodeOfCharacter('y')}, cm::Yes},
+      {0x0303, {KeyCodeOfCharacter('Y')}, cm::Yes},
+      {0x0303, {KeyCodeOfCharacter('n')}, cm::No},
+      {0x0303, {key::Tab, KeyCodeOfCharacter('n')}, cm::No},
+      {0x0303, {key::Tab, KeyCodeOfCharacter('y')}, cm::Yes},
+      {0x0401, {KeyCodeOfCharacter('k')}, cm::OK},
+      {0x0303, {KeyCodeOfCharacter('x'), key::Enter}, cm::Yes},
   };
   for (const Case& c : cases) {
     MemoryTerminal t(80, 25);

@@ -141,6 +141,8 @@ TEST_F(MenuTest, ItemsAreChosenByEnterHotKeyOrTheirKey) {
       {{key::AltT, KeyCodeOfCharacter('m'), key::Enter}, 1002},
       {{key::AltFunctionKey(2)}, 1004},                       // item key, menu closed
       {{key::F10, key::Left, key::Enter}, cm::Quit},          // wraps to Ende
+      {{key::AltSpace, key::Enter}, 1000},                    // the ≡ menu
+      {{key::AltT, key::AltSpace, key::Enter}, 1000},         // switched to from Tag
   };
   for (const Case& c : cases) {
     MemoryTerminal t(80, 25);

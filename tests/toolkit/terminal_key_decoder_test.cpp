@@ -159,6 +159,7 @@ TEST(KeyDecoder, AltLettersAndDigits) {
       {{"\x1b" "9"}, false, "key 8000/08"},
       {{"\x1b" "0"}, false, "key 8100/08"},
       {{"\x1b\r"}, false, "key 1C00/08"},
+      {{"\x1b "}, false, "key 3900/08"},  // Alt-Space, the system menu's key
       {{"\x1bä"}, false, "key 0084/08"},
       // Alt-minus and Alt-plus (the mood keys without a keypad); "=" shares
       // the plus key on US layouts.

@@ -33,5 +33,20 @@ TEST(SystemTerminal, RefusesWhenInputIsNoTerminal) {
   EXPECT_EQ(after.sa_handler, before.sa_handler);
 }
 
+// A terminal that cannot place the cursor would show a blank desktop; an
+// unknown type none at all. Both count as no terminal.
+TEST(SystemTerminal, OnlyATerminalTypeWithCursorAddressingCanShowTheDesktop) {
+  struct Case {
+    const char* type;
+    bool usable;
+  } cases[] = {
+      {"xterm", true},     {"vt100", true},   {"tmux-256color", true}, {"dumb", false},
+      {"no-such-type", false}, {"", false},   {nullptr, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(TerminalTypeCanShowDesktop(c.type), c.usable) << (c.type ? c.type : "(unset)");
+  }
+}
+
 }  // namespace
 }  // namespace tk

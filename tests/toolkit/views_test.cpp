@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <vector>
+
 #include "toolkit/widgets/button.h"
 #include "toolkit/core/dialog.h"
 #include "toolkit/widgets/input_line.h"
+#include "toolkit/widgets/message_box.h"
 #include "toolkit/core/scroll_bar.h"
 #include "toolkit/widgets/static_text.h"
 #include "toolkit_fixture.h"
@@ -99,6 +105,58 @@ TEST(ScrollBar, ClicksStepDragSetsAndOwnerHearsOfIt) {
   EXPECT_EQ(terminal.text(10, 3, 23), "◄▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒■▒▒►");
 }
 
+// A memory terminal whose inputs arrive at given times, in milliseconds
+// after the first.
+class TimedTerminal : public MemoryTerminal {
+ public:
+  using MemoryTerminal::MemoryTerminal;
+  std::deque<uint64_t> times;
+  TerminalInput waitInput(int timeout_ms) override {
+    TerminalInput input = MemoryTerminal::waitInput(timeout_ms);
+    if (input.kind != InputKind::EndOfInput && !times.empty()) {
+      input.milliseconds = 100000 + times.front();
+      times.pop_front();
+    }
+    return input;
+  }
+};
+
+TEST(ScrollBar, AHeldArrowRepeatsOnlyAfterTheHoldDelay) {
+  struct Case {
+    const char* name;
+    std::vector<uint64_t> waits;  // the timed-out waits while the button is down
+    int expected;
+  } cases[] = {
+      {"a quick click", {}, 1},
+      {"a click of 150 ms", {50, 100, 150}, 1},
+      {"held just short of the delay", {50, 100, 150, 200, 250, 300, 350, 399}, 1},
+      {"held to the delay", {50, 100, 150, 200, 250, 300, 350, 400}, 2},
+      {"held a second", {100, 200, 300, 400, 450, 500, 600, 700, 800, 900, 1000}, 9},
+      {"waits that come back early", {400, 410, 420, 449, 450, 460}, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TimedTerminal terminal(80, 25);
+    TestProgram program(terminal);
+    program.setUp();
+    auto* window = new Window(Rect(0, 0, 40, 10), "Liste", 1);
+    auto* bar = new ScrollBar(Rect(10, 2, 33, 3));
+    bar->setParameters(-10, -10, 10, 1, 1);
+    window->insert(bar);
+    program.insertWindow(window);
+    terminal.pushMouse(MouseAction::Press, 32, 3);  // the right arrow
+    terminal.times.push_back(0);
+    for (uint64_t wait : c.waits) {
+      terminal.pushIdle();
+      terminal.times.push_back(wait);
+    }
+    terminal.pushMouse(MouseAction::Release, 32, 3);
+    terminal.times.push_back(c.waits.empty() ? 120 : c.waits.back() + 10);
+    program.run();
+    EXPECT_EQ(bar->value(), -10 + c.expected);
+  }
+}
+
 TEST(ScrollBar, ThumbDragReachesEveryValue) {
   MemoryTerminal terminal(80, 25);
   TestProgram program(terminal);
@@ -176,6 +234,59 @@ TEST(Program, InterruptEndsModalViewsThenQuits) {
   EXPECT_EQ(program.run(), cm::Quit);
   EXPECT_EQ(program.dialog_result, cm::Cancel);
   EXPECT_FALSE(terminal.scriptEmpty());
+}
+
+// After an interrupt nobody may be there: a question asked on the way out
+// ends at once, a quit that is refused anyway is forced, and a mouse loop
+// that waits for the release ends. Nothing of the input after the
+// interrupt is read.
+TEST(Program, AfterAnInterruptNothingWaitsAndTheEndIsNotRefused) {
+  struct Stubborn : Window {
+    Stubborn() : Window(Rect(0, 0, 40, 10), "Liste", 1) {}
+    int asked = 0;
+    std::vector<Command> answers;
+    bool valid(Command command) override {
+      if (command != cm::Quit) return Window::valid(command);
+      answers.push_back(MessageBox(*program(), "Sichern ?", 0x0303));
+      // Refuses for good; a program that keeps asking would never end.
+      if (++asked > 50) {
+        std::fprintf(stderr, "the program keeps asking to quit after the interrupt\n");
+        std::abort();
+      }
+      return false;
+    }
+  };
+  // A loop that keeps taking events without ending would spin for ever.
+  struct Guarded : TestProgram {
+    using TestProgram::TestProgram;
+    int events = 0;
+    void getEvent(Event& event) override {
+      if (++events > 100000) {
+        std::fprintf(stderr, "the program keeps taking events after the interrupt\n");
+        std::abort();
+      }
+      TestProgram::getEvent(event);
+    }
+  };
+  for (bool mouse_held : {false, true}) {
+    SCOPED_TRACE(mouse_held ? "mouse held on a scroll bar" : "at the desktop");
+    MemoryTerminal terminal(80, 25);
+    Guarded program(terminal);
+    program.setUp();
+    auto* window = new Stubborn;
+    auto* bar = new ScrollBar(Rect(10, 2, 33, 3));
+    bar->setParameters(0, -10, 10, 1, 1);
+    window->insert(bar);
+    program.insertWindow(window);
+    if (mouse_held) terminal.pushMouse(MouseAction::Press, 32, 3);
+    terminal.pushInterrupt();
+    terminal.pushKey(key::F2);  // never read
+    EXPECT_EQ(program.run(), cm::Quit);
+    EXPECT_EQ(window->asked, 1);
+    EXPECT_EQ(window->answers, std::vector<Command>{cm::Cancel});
+    EXPECT_FALSE(terminal.scriptEmpty());
+    EXPECT_EQ(bar->value(), mouse_held ? 1 : 0);
+  }
 }
 
 TEST(Program, DoubleClickIsTwoPressesAtOnePlaceInShortTime) {

@@ -197,7 +197,7 @@ TEST_F(WindowTest, ViewInsertedDuringACommandIsShownAtOnce) {
   EXPECT_EQ(terminal.text(50, 9, 1), "░");
 }
 
-TEST_F(WindowTest, CloseButtonAndEscInAModelessDialogClose) {
+TEST_F(WindowTest, AModelessDialogClosesByItsButtonOrCloseKeyButNotByEsc) {
   auto* dialog = new Dialog(Rect(40, 2, 70, 10), "Fernbedienung");
   dialog->insert(new Button(Rect(2, 4, 14, 6), "Schlie~s~sen", cm::Close));
   program.insertWindow(dialog);
@@ -215,9 +215,16 @@ TEST_F(WindowTest, CloseButtonAndEscInAModelessDialogClose) {
   auto* modeless = new Dialog(Rect(40, 2, 70, 10), "Fernbedienung");
   p.insertWindow(modeless);
   EXPECT_EQ(p.desktop()->frontmost(), modeless);
+  // Esc becomes cancel, which only a modal dialog answers: this one stays,
+  // as a window does.
   Event esc = Event::KeyPress(key::Esc);
   p.handleEvent(esc);
   Event queued;
+  p.getEvent(queued);
+  ASSERT_TRUE(queued.isCommand(cm::Cancel));
+  p.handleEvent(queued);
+  EXPECT_EQ(p.desktop()->frontmost(), modeless);
+  t.pushKey(key::AltFunctionKey(3));  // the close key, through the status line
   p.getEvent(queued);
   p.handleEvent(queued);
   EXPECT_EQ(p.desktop()->subviews().size(), 1u);  // the background alone

@@ -40,6 +40,25 @@ class CalculatorDialogTest : public ToolsTest {
   std::string DisplayRow() { return ViewText(Display(), 0, 0, 24); }
 };
 
+TEST_F(CalculatorDialogTest, EscOnAFocusedKeyLeavesTheCalculatorAndItsValuesAlone) {
+  Command(cmCalculator);
+  CalculatorDialog* calculator = Calculator();
+  ASSERT_NE(calculator, nullptr);
+  Type("6=");
+  Click("Sto");
+  Type("7x7");
+  Click("=");  // takes the focus: Esc no longer reaches the display
+  ASSERT_TRUE(ButtonLabelled("=")->focused());
+  EXPECT_EQ(Display()->ShownText(), " 49");
+  terminal.pushKey(tk::key::Esc);
+  terminal.pushKey(tk::key::Esc);
+  Run();
+  ASSERT_EQ(Calculator(), calculator);
+  EXPECT_EQ(Display()->ShownText(), " 49");
+  Click("Rcl");  // the stored register is still there
+  EXPECT_EQ(Display()->ShownText(), " 6");
+}
+
 TEST_F(CalculatorDialogTest, LaysOutTheDisplayAndTheKeysWithTheirSymbols) {
   Command(cmCalculator);
   CalculatorDialog* calculator = Calculator();

@@ -232,6 +232,12 @@ TEST_F(WindowsTest, RemoteControlStepsTheEntryWindowBehindItPastAnotherWindow) {
   EXPECT_EQ(window->date(), (Date{8, 1, 1994}));
   EXPECT_EQ(back->date(), (Date{6, 3, 1994}));
   EXPECT_EQ(program.desktop()->frontmost(), remote);
+  // Esc on its focused button leaves it open, as on an entry window.
+  ASSERT_TRUE(remote->current() != nullptr && remote->current()->focused());
+  terminal.pushKey(tk::key::Esc);
+  Run();
+  EXPECT_EQ(program.windows.remote_control(), remote);
+  EXPECT_EQ(program.desktop()->frontmost(), remote);
 
   // F9 again brings the same control forward; after closing it, a new one.
   program.windows.BringForward(window);

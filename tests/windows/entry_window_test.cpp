@@ -113,6 +113,46 @@ TEST_F(WindowsTest, AnsweringYesBeforeAStepStoresTheOldDayAndShowsTheNext) {
   EXPECT_EQ(WindowText(window, 1, 2, 30), "Letzte Bearbeitung: 10.03.1994");
 }
 
+// Only No throws typed text away: Esc and the close icon, which mean "not
+// now" everywhere else, keep it, and the step goes on in every case.
+TEST_F(WindowsTest, EveryAnswerButNoSavesTheTextBeforeAStep) {
+  // The 40 x 9 question is centred on the desktop: its close icon is at
+  // column 23 of screen row 8.
+  constexpr int kCloseIconX = 23;
+  constexpr int kCloseIconY = 8;
+  struct Case {
+    const char* name;
+    std::vector<tk::KeyCode> keys;
+    bool click_close_icon;
+    bool saved;
+  } cases[] = {
+      {"Alt-Y", {tk::key::AltY}, false, true},
+      {"y on the focused Yes", {tk::KeyCodeOfCharacter('y')}, false, true},
+      {"Enter", {tk::key::Enter}, false, true},
+      {"Esc", {tk::key::Esc}, false, true},
+      {"the close icon", {}, true, true},
+      {"Alt-N", {tk::key::AltN}, false, false},
+      {"n", {tk::KeyCodeOfCharacter('n')}, false, false},
+      {"Tab to No, Enter", {tk::key::Tab, tk::key::Enter}, false, false},
+  };
+  int day = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    store::Date date{day++, 4, 1994};
+    EntryWindow* window = Open(date);
+    ASSERT_NE(window, nullptr);
+    int asked = terminal.Seen(kQuestion);
+    Type("Heute war ein guter Tag");
+    for (tk::KeyCode key : c.keys) terminal.pushKey(key);
+    if (c.click_close_icon) terminal.pushClick(kCloseIconX, kCloseIconY);
+    Message(cmNextDay);
+    EXPECT_GT(terminal.Seen(kQuestion), asked);
+    EXPECT_EQ(window->date(), (Date{date.day + 1, 4, 1994}));
+    EXPECT_EQ(Stored(date).text, c.saved ? "Heute war ein guter Tag" : "");
+    Close(window);
+  }
+}
+
 TEST_F(WindowsTest, AutoSaveStoresAnUnchangedWindowOnCloseWithoutAsking) {
   journal.settings.Flags = store::Settings::kAutoSave;
   EntryWindow* window = Open({7, 3, 1994});

@@ -23,13 +23,12 @@ void Dialog::handleEvent(Event& event) {
       case cm::Cancel:
       case cm::Yes:
       case cm::No:
+        // A dialog that stays open beside the windows ignores them, cancel
+        // (Esc) included, as windows do: only its close icon or the close
+        // key ends it.
         if (getState(state::Modal)) {
           endModal(event.message.command);
           clearEvent(event);
-        } else if (event.message.command == cm::Cancel) {
-          // A dialog that stays open beside the windows closes on cancel.
-          clearEvent(event);
-          close();
         }
         break;
       default:

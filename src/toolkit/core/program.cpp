@@ -12,6 +12,9 @@ namespace {
 constexpr int kWaitMilliseconds = 50;
 // Measured from press to press, as desktop systems do by default.
 constexpr uint64_t kDoubleClickMilliseconds = 500;
+// A held mouse button repeats only after this delay, then at every wait.
+constexpr uint64_t kAutoRepeatDelayMilliseconds = 400;
+constexpr uint64_t kAutoRepeatMilliseconds = 50;
 // After the input ended, a top-level quit that the windows refuse this many
 // times is forced, so a scripted run always ends.
 constexpr int kEndsBeforeForcedQuit = 3;
@@ -75,13 +78,22 @@ Command Program::run() {
 void Program::getEvent(Event& event) {
   event = Event();
   collectGarbage();
-  if (interrupted_) {
+  if (ending_) {
+    // Nobody may be there to answer: whatever asks ends with cancel, and the
+    // loops below the top end one after the other without a wait.
     View* modal = topModal();
     if (modal && modal != this) {
       modal->endModal(cm::Cancel);
       return;
     }
-    interrupted_ = false;
+    if (interrupt_delivered_) {
+      // The top level asks again: the quit was refused. It must not be, or
+      // the program would run on without its terminal.
+      force_quit_ = true;
+      endModal(cm::Quit);
+      return;
+    }
+    interrupt_delivered_ = true;
     event = Event::Message(ev::Command, interruptCommand());
   } else if (!pending_.empty()) {
     event = pending_.front();
@@ -102,6 +114,8 @@ void Program::readTerminal(Event& event) {
   switch (input.kind) {
     case InputKind::None:
       if (buttons_held_) {
+        if (input.milliseconds < next_auto_time_) return;
+        next_auto_time_ = input.milliseconds + kAutoRepeatMilliseconds;
         event.what = ev::MouseAuto;
         event.mouse.where = last_mouse_;
         event.mouse.buttons = buttons_held_;
@@ -122,6 +136,7 @@ void Program::readTerminal(Event& event) {
         case MouseAction::Press:
           event.what = ev::MouseDown;
           buttons_held_ |= m.buttons;
+          next_auto_time_ = input.milliseconds + kAutoRepeatDelayMilliseconds;
           event.mouse.buttons = m.buttons;
           if (last_press_time_ != 0 && input.milliseconds - last_press_time_ <= kDoubleClickMilliseconds &&
               last_press_where_ == event.mouse.where) {
@@ -154,7 +169,8 @@ void Program::readTerminal(Event& event) {
       redraw();
       return;
     case InputKind::Interrupt:
-      interrupted_ = true;
+      ending_ = true;
+      buttons_held_ = 0;
       return;
     case InputKind::EndOfInput: {
       input_ended_ = true;

@@ -46,11 +46,16 @@ class Program : public Group {
   void putEvent(const Event& event) { pending_.push_back(event); }
   // Runs on every timeout of the wait for input.
   virtual void idle();
-  // The command an interrupt (SIGINT, SIGTERM, SIGHUP) becomes at the top
-  // level; modal views in between end with cancel first.
+  // The command an interrupt (SIGINT, SIGTERM, SIGHUP, the terminal lost)
+  // becomes at the top level; modal views in between end with cancel first.
+  // From then on no input is read: every modal view, also one opened later,
+  // ends with cancel at once, and a quit that is refused is forced.
   virtual Command interruptCommand() const { return cm::Quit; }
-  // True once the terminal reported the end of its input (scripted tests).
-  bool inputEnded() const { return input_ended_; }
+  // True once an interrupt asked the program to end.
+  bool endRequested() const { return ending_; }
+  // True once no more input will come: the terminal reported the end of
+  // its input (scripted tests), or the program is ending.
+  bool inputEnded() const { return input_ended_ || ending_; }
 
   void handleEvent(Event& event) override;
   bool valid(Command command) override;
@@ -152,9 +157,13 @@ class Program : public Group {
   bool input_ended_ = false;
   int top_level_ends_ = 0;
   bool force_quit_ = false;
-  bool interrupted_ = false;
+  bool ending_ = false;
+  bool interrupt_delivered_ = false;
   // Mouse state for double clicks and auto-repeat.
   uint8_t buttons_held_ = 0;
+  // When the held button next repeats: the first repeat waits for the hold
+  // delay after the press, so that a click is one step.
+  uint64_t next_auto_time_ = 0;
   Point last_mouse_;
   uint64_t last_press_time_ = 0;
   Point last_press_where_{-1, -1};

@@ -19,6 +19,7 @@ std::string WithoutHotMarks(std::string_view text) {
 }
 
 uint8_t HotKeyOf(std::string_view text) {
+  if (text.size() == 1 && static_cast<uint8_t>(text[0]) == kSystemMenuHotKey) return kSystemMenuHotKey;
   size_t mark = text.find('~');
   if (mark == std::string_view::npos || mark + 1 >= text.size()) return 0;
   return UpperCaseOf(static_cast<uint8_t>(text[mark + 1]));
@@ -43,6 +44,8 @@ KeyCode AltKeyOf(uint8_t character) {
   uint8_t upper = UpperCaseOf(character);
   if (upper >= 'A' && upper <= 'Z') return kLetters[upper - 'A'];
   if (upper >= '0' && upper <= '9') return key::AltDigit(upper - '0');
+  // The system menu's title, the glyph 0xF0, is reached with Alt-Space.
+  if (upper == kSystemMenuHotKey) return key::AltSpace;
   return 0;
 }
 

@@ -90,6 +90,8 @@ class CursesTerminal final : public Terminal {
   void takeSize();
   void takeBack();
   bool signalInput(TerminalInput& input);
+  void lose();
+  bool outputFailed();
 
   SCREEN* screen_ = nullptr;
   bool open_ = false;
@@ -111,7 +113,9 @@ class CursesTerminal final : public Terminal {
   int shown_shape_ = -1;  // what curs_set was last told
   KeyDecoder decoder_;
   uint64_t held_since_ = 0;  // when the decoder began holding an unfinished sequence
-  bool input_closed_ = false;
+  // The terminal is gone (a read or write failed for good, a hang-up):
+  // nothing is written to it any more and every wait reports Interrupt.
+  bool lost_ = false;
 };
 
 void CloseAtExit(void* terminal) { static_cast<CursesTerminal*>(terminal)->close(); }
@@ -137,6 +141,15 @@ bool CursesTerminal::open(std::string* error) {
     return fail("unknown terminal type (TERM)");
   }
   set_term(screen_);
+  if (Capability("cup").empty()) {
+    // Without cursor addressing the desktop would stay blank.
+    endwin();
+    delscreen(screen_);
+    screen_ = nullptr;
+    tcsetattr(in_fd_, TCSANOW, &original_);
+    terminal_signals::Uninstall();
+    return fail("the terminal cannot place the cursor (TERM)");
+  }
   open_ = true;
   terminal_signals::CloseAtExit(CloseAtExit, this);
 
@@ -245,7 +258,7 @@ void CursesTerminal::takeBack() {
 }
 
 void CursesTerminal::writeCells(int x, int y, const Cell* cells, int count) {
-  if (!open_ || y < 0 || y >= rows_) return;
+  if (!open_ || lost_ || y < 0 || y >= rows_) return;
   for (int i = 0; i < count; ++i) {
     int column = x + i;
     if (column < 0 || column >= columns_) continue;
@@ -280,8 +293,27 @@ void CursesTerminal::setCursor(int x, int y, CursorShape shape) {
   cursor_shape_ = shape;
 }
 
+void CursesTerminal::lose() {
+  if (lost_) return;
+  lost_ = true;
+  terminal_signals::TerminalLost();
+}
+
+// A terminal whose other end is gone shows it on the descriptor: a hang-up,
+// an error, or no open file at all. Asked before each screen update, so
+// that a dead terminal is not written to again and again.
+bool CursesTerminal::outputFailed() {
+  pollfd output = {out_fd_, POLLOUT, 0};
+  if (poll(&output, 1, 0) < 0) return false;
+  return (output.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+
 void CursesTerminal::flush() {
-  if (!open_) return;
+  if (!open_ || lost_) return;
+  if (outputFailed()) {
+    lose();
+    return;
+  }
   bool visible = cursor_shape_ != CursorShape::Hidden && cursor_x_ >= 0 && cursor_x_ < columns_ &&
                  cursor_y_ >= 0 && cursor_y_ < rows_;
   int shape = !visible ? 0 : cursor_shape_ == CursorShape::Block ? 2 : 1;
@@ -297,7 +329,10 @@ void CursesTerminal::flush() {
     }
     shown_shape_ = shape;
   }
-  doupdate();
+  if (doupdate() == ERR && outputFailed()) {
+    lose();
+    return;
+  }
   if (restyle) {
     // Steady block for overwrite, steady underline for insert.
     const char* sequence = tiparm(cursor_style_.c_str(), shape == 2 ? 2 : 4);
@@ -348,8 +383,9 @@ TerminalInput CursesTerminal::waitInput(int timeout_ms) {
   uint64_t start = NowMilliseconds();
   for (;;) {
     if (signalInput(input) || decoder_.hasInput()) break;
-    if (input_closed_) {
-      // The terminal is gone (hang-up): the program should end.
+    if (lost_) {
+      // The terminal is gone: the program should end, and nothing is
+      // waited for that can no longer come.
       input.kind = InputKind::Interrupt;
       break;
     }
@@ -374,7 +410,12 @@ TerminalInput CursesTerminal::waitInput(int timeout_ms) {
 
     pollfd watched[2] = {{in_fd_, POLLIN, 0}, {terminal_signals::WakeUpFd(), POLLIN, 0}};
     int ready = poll(watched, 2, wait);
-    if (ready < 0) continue;  // EINTR: a signal; its flag is looked at above
+    if (ready < 0) {
+      // EINTR: a signal; its flag is looked at above. Anything else would
+      // fail again at once.
+      if (errno != EINTR) lose();
+      continue;
+    }
     if (ready == 0) {
       if (timeout_ms >= 0 && !decoder_.waitingForMore() &&
           NowMilliseconds() - start >= static_cast<uint64_t>(timeout_ms)) {
@@ -391,10 +432,10 @@ TerminalInput CursesTerminal::waitInput(int timeout_ms) {
         decoder_.feed(std::string_view(buffer, static_cast<size_t>(n)));
         if (decoder_.waitingForMore()) held_since_ = NowMilliseconds();
       } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
-        input_closed_ = true;
+        lose();
       }
     } else if (watched[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
-      input_closed_ = true;
+      lose();
     }
   }
   if (input.kind == InputKind::None && decoder_.hasInput()) input = decoder_.takeInput();

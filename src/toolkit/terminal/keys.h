@@ -74,6 +74,8 @@ inline constexpr KeyCode AltA = 0x1E00, AltB = 0x3000, AltC = 0x2E00, AltD = 0x2
                          AltQ = 0x1000, AltR = 0x1300, AltS = 0x1F00, AltT = 0x1400,
                          AltU = 0x1600, AltV = 0x2F00, AltW = 0x1100, AltX = 0x2D00,
                          AltY = 0x1500, AltZ = 0x2C00;
+// Alt-Space: the space bar's scan code and no character, as the letters.
+inline constexpr KeyCode AltSpace = 0x3900;
 // Alt and the main keyboard's minus and plus keys. A terminal sends ESC and the
 // character; "=" shares its key with "+" on many layouts, so both mean AltPlus.
 inline constexpr KeyCode AltMinus = 0x8200;

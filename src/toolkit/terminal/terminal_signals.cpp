@@ -16,6 +16,9 @@ volatile sig_atomic_t g_resize = 0;
 volatile sig_atomic_t g_suspend = 0;
 volatile sig_atomic_t g_continued = 0;
 volatile sig_atomic_t g_restore_armed = 0;
+// Set by the first request to end (a signal or the terminal lost) and never
+// cleared: a second request ends the process at once.
+volatile sig_atomic_t g_end_requested = 0;
 
 bool g_installed = false;
 int g_tty_fd = -1;
@@ -27,13 +30,14 @@ volatile sig_atomic_t g_restore_length = 0;
 constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP};
 constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT};
 constexpr int kOtherSignals[] = {SIGWINCH, SIGTSTP, SIGCONT};
+constexpr int kDeadlineSignals[] = {SIGALRM};
 
 struct Remembered {
   int signal_number;
   struct sigaction previous;
 };
 Remembered g_remembered[sizeof kEndSignals / sizeof(int) + sizeof kCrashSignals / sizeof(int) +
-                        sizeof kOtherSignals / sizeof(int)];
+                        sizeof kOtherSignals / sizeof(int) + sizeof kDeadlineSignals / sizeof(int)];
 int g_remembered_count = 0;
 
 void (*g_exit_close)(void*) = nullptr;
@@ -74,18 +78,35 @@ const struct sigaction* PreviousAction(int signal_number) {
   return nullptr;
 }
 
-void OnEndSignal(int signal_number) {
-  if (g_interrupt) {
-    // The program has not taken the first request yet (it may be stuck):
-    // a second one ends it the hard way, but with the terminal restored.
-    RestoreFromHandler();
-    signal(signal_number, SIG_DFL);
-    raise(signal_number);
-    return;
-  }
+// The orderly end saves and closes in well under a second; a program still
+// running this long after the request is stuck and is ended the hard way.
+constexpr unsigned kEndDeadlineSeconds = 4;
+
+void EndAtOnce(int signal_number) {
+  // The terminal restored, then the signal's default action.
+  RestoreFromHandler();
+  signal(signal_number, SIG_DFL);
+  raise(signal_number);
+}
+
+// Async-signal-safe: called from the handlers and from the input wait.
+void RequestEnd() {
+  g_end_requested = 1;
   g_interrupt = 1;
+  alarm(kEndDeadlineSeconds);
   WakeUp();
 }
+
+void OnEndSignal(int signal_number) {
+  if (g_end_requested) {
+    // Someone insists: whatever the program is doing, it ends now.
+    EndAtOnce(signal_number);
+    return;
+  }
+  RequestEnd();
+}
+
+void OnEndDeadline(int) { EndAtOnce(SIGTERM); }
 
 void OnCrashSignal(int signal_number, siginfo_t* info, void*) {
   int saved_errno = errno;
@@ -149,8 +170,10 @@ bool Install(int tty_fd, const termios& original) {
   g_suspend = 0;
   g_continued = 0;
   g_restore_armed = 0;
+  g_end_requested = 0;
   g_remembered_count = 0;
   for (int signal_number : kEndSignals) Catch(signal_number, OnEndSignal);
+  for (int signal_number : kDeadlineSignals) Catch(signal_number, OnEndDeadline);
   for (int signal_number : kOtherSignals) Catch(signal_number, OnOtherSignal);
   for (int signal_number : kCrashSignals) CatchCrash(signal_number);
   g_installed = true;
@@ -222,6 +245,13 @@ void StopProcess() {
 }
 
 void RestoreTerminalNow() { RestoreFromHandler(); }
+
+void TerminalLost() {
+  if (!g_installed || g_end_requested) return;
+  RequestEnd();
+}
+
+bool EndRequested() { return g_end_requested != 0; }
 
 void CloseAtExit(void (*close)(void* terminal), void* terminal) {
   g_exit_close = close;

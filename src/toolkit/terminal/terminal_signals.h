@@ -1,5 +1,6 @@
 // The signal side of the real terminal: SIGINT, SIGTERM and SIGHUP, window
-// changes, Ctrl-Z and continuing become flags that the input wait reports;
+// changes, Ctrl-Z and continuing become flags that the input wait reports
+// (SIGALRM is the deadline of an end that was asked for);
 // crash signals put the terminal back as the shell had it before the process
 // dies. The handlers only set flags, write to a wake-up pipe and, for
 // crashes, write a prepared byte string and call tcsetattr: all
@@ -53,6 +54,14 @@ void StopProcess();
 
 // Restores the terminal at once, from anywhere (also from a handler).
 void RestoreTerminalNow();
+
+// A read or write on the terminal failed for good (EIO, EBADF, a hang-up):
+// counts as the first SIGHUP. Once the end is requested, by this or by
+// SIGINT, SIGTERM or SIGHUP, a second such signal ends the process at once
+// (terminal restored, the signal's default action), and so does a deadline
+// of a few seconds, whatever the program is doing then.
+void TerminalLost();
+bool EndRequested();
 
 // The terminal that exit() must close, so that a library ending the process
 // does not leave the terminal raw: `close(terminal)` runs at exit while one

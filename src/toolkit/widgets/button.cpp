@@ -135,8 +135,12 @@ void Button::handleEvent(Event& event) {
   } else if (event.isKey()) {
     if (getState(state::Disabled)) return;
     uint8_t hot = HotKeyOf(title_);
-    bool post = owner_ && owner_->phase() == Phase::PostProcess;
-    if (KeyMatchesHotKey(event.key.code, hot, post) ||
+    // The plain letter is offered after the focused view had the key (an
+    // input line types it), and to the focused button itself, which types
+    // nothing.
+    Phase phase = owner_ ? owner_->phase() : Phase::Focused;
+    bool plain_letter = owner_ && (phase == Phase::PostProcess || (phase == Phase::Focused && focused()));
+    if (KeyMatchesHotKey(event.key.code, hot, plain_letter) ||
         (focused() && (event.key.code == key::Enter || CharOf(event.key.code) == ' ') &&
          owner_ && owner_->phase() == Phase::Focused)) {
       clearEvent(event);
