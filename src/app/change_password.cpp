@@ -77,7 +77,7 @@ void ChangeJournalPassword(tk::Program& program, DayWindows& days, store::Journa
   }
 
   // No command-line reader may see the store half re-keyed.
-  store::Result<store::PassLock> pass = store::PassLock::Begin(journal.program_dir);
+  store::Result<store::PassLock> pass = store::PassLock::Begin(*journal.files, journal.program_dir);
   if (!pass.ok()) {
     ShowStoreError(program, Cp("Das Passwort konnte nicht geändert werden."), pass.status());
     return;

@@ -109,7 +109,7 @@ int RunJournal(const JournalRun& run) {
   const std::string& journal_dir = run.journal_dir.empty() ? run.program_dir : run.journal_dir;
   // Before any other file is touched: a second program must not even
   // recover a pass that the first one is running. Held until the end.
-  store::Result<store::JournalLock> folder_lock = store::JournalLock::Acquire(journal_dir);
+  store::Result<store::JournalLock> folder_lock = store::JournalLock::Acquire(*run.files, journal_dir);
   if (!folder_lock.ok()) {
     if (folder_lock.status().error() == EWOULDBLOCK) {
       ConsoleOut(run) << "VELMO läuft bereits in diesem Ordner.\n" << std::flush;

@@ -81,4 +81,17 @@ Status FaultInjectingFileSystem::SyncDirectory(const std::string& directory) {
   return inner().SyncDirectory(directory);
 }
 
+Result<FileHandle> FaultInjectingFileSystem::CreateTemporary(const std::string& directory,
+                                                             const std::string& prefix,
+                                                             std::string* name) {
+  if (Status fault = Next("create", directory); !fault.ok()) return fault;
+  return inner().CreateTemporary(directory, prefix, name);
+}
+
+Status FaultInjectingFileSystem::LockByte(FileHandle file, uint64_t byte, LockKind kind,
+                                          LockWait wait) {
+  if (Status fault = Next("lock", NameOf(file)); !fault.ok()) return fault;
+  return inner().LockByte(file, byte, kind, wait);
+}
+
 }  // namespace velmo::store

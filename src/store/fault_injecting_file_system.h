@@ -44,6 +44,9 @@ class FaultInjectingFileSystem : public ForwardingFileSystem {
   Result<EntryKind> Stat(const std::string& name) override;
   Result<std::vector<std::string>> ListDirectory(const std::string& directory) override;
   Status SyncDirectory(const std::string& directory) override;
+  Result<FileHandle> CreateTemporary(const std::string& directory, const std::string& prefix,
+                                     std::string* name) override;
+  Status LockByte(FileHandle file, uint64_t byte, LockKind kind, LockWait wait) override;
 
  private:
   // Counts one operation; returns the injected failure when it is due.

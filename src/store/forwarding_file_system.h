@@ -47,6 +47,13 @@ class ForwardingFileSystem : public FileSystem {
   Status SyncDirectory(const std::string& directory) override {
     return inner_.SyncDirectory(directory);
   }
+  Result<FileHandle> CreateTemporary(const std::string& directory, const std::string& prefix,
+                                     std::string* name) override {
+    return inner_.CreateTemporary(directory, prefix, name);
+  }
+  Status LockByte(FileHandle file, uint64_t byte, LockKind kind, LockWait wait) override {
+    return inner_.LockByte(file, byte, kind, wait);
+  }
   std::string NameOf(FileHandle file) const override { return inner_.NameOf(file); }
 
  protected:

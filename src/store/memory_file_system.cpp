@@ -104,7 +104,7 @@ Result<FileHandle> MemoryFileSystem::Open(const std::string& name, OpenMode mode
     found->second->bytes.clear();
   }
   const int handle = next_handle_++;
-  open_[handle] = OpenFile{name, found->second, mode != OpenMode::kRead};
+  open_[handle] = OpenFile{name, found->second, mode != OpenMode::kRead, {}};
   return FileHandle{handle};
 }
 
@@ -213,6 +213,43 @@ Status MemoryFileSystem::SyncDirectory(const std::string& directory) {
     int error = files_.count(normalised) ? ENOTDIR : ParentError(normalised);
     return Status::Error("open", directory, error ? error : ENOENT);
   }
+  return Status::Ok();
+}
+
+Result<FileHandle> MemoryFileSystem::CreateTemporary(const std::string& directory,
+                                                     const std::string& prefix,
+                                                     std::string* name) {
+  const std::string folder = Normalise(directory);
+  if (!directories_.count(folder)) {
+    int error = files_.count(folder) ? ENOTDIR : ParentError(folder);
+    return Status::Error("create", directory, error ? error : ENOENT);
+  }
+  std::string path;
+  do {
+    std::string number = std::to_string(next_temporary_++);
+    path = Normalise(folder + "/" + prefix + std::string(6 - std::min<size_t>(number.size(), 6), '0') +
+                     number);
+  } while (files_.count(path) || directories_.count(path));
+  files_.emplace(path, std::make_shared<File>(File{next_id_++, {}}));
+  const int handle = next_handle_++;
+  open_[handle] = OpenFile{path, files_[path], true, {}};
+  if (name) *name = path;
+  return FileHandle{handle};
+}
+
+Status MemoryFileSystem::LockByte(FileHandle file, uint64_t byte, LockKind kind, LockWait wait) {
+  auto found = open_.find(file.id);
+  if (found == open_.end()) return Status::Error("lock", "?", EBADF);
+  for (const auto& [handle, other] : open_) {
+    if (handle == file.id || other.file != found->second.file) continue;
+    auto held = other.locks.find(byte);
+    if (held == other.locks.end()) continue;
+    if (kind == LockKind::kExclusive || held->second == LockKind::kExclusive) {
+      return Status::Error("lock", found->second.name,
+                           wait == LockWait::kUntilFree ? EDEADLK : EWOULDBLOCK);
+    }
+  }
+  found->second.locks[byte] = kind;
   return Status::Ok();
 }
 

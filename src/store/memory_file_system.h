@@ -3,8 +3,9 @@
 // mistake (ENOENT for a missing file or directory on the way, EISDIR for a
 // directory opened or removed as a file, ENOTDIR for a file used as a
 // directory, EBADF for a stale handle or a write through a read-only one),
-// Rename replaces an existing name, and a handle keeps reaching its file
-// after the name is renamed or removed. Modes are not modelled; Sync and
+// Rename replaces an existing name, a handle keeps reaching its file
+// after the name is renamed or removed, and byte locks conflict between
+// handles as open-file-description locks do. Modes are not modelled; Sync and
 // SyncDirectory do nothing (see power_loss_file_system.h for a layer that
 // gives them their meaning).
 //
@@ -67,6 +68,11 @@ class MemoryFileSystem : public FileSystem {
   Result<EntryKind> Stat(const std::string& name) override;
   Result<std::vector<std::string>> ListDirectory(const std::string& directory) override;
   Status SyncDirectory(const std::string& directory) override;
+  Result<FileHandle> CreateTemporary(const std::string& directory, const std::string& prefix,
+                                     std::string* name) override;
+  // Nothing else in the process can let go of a lock while this one waits,
+  // so a wait on a held byte fails with EDEADLK instead of hanging.
+  Status LockByte(FileHandle file, uint64_t byte, LockKind kind, LockWait wait) override;
   std::string NameOf(FileHandle file) const override;
 
  private:
@@ -78,6 +84,7 @@ class MemoryFileSystem : public FileSystem {
     std::string name;
     std::shared_ptr<File> file;
     bool writable = false;
+    std::map<uint64_t, LockKind> locks;  // by byte
   };
 
   // 0 when the name's directory exists, else the errno that a lookup gives.
@@ -88,6 +95,7 @@ class MemoryFileSystem : public FileSystem {
   std::map<std::string, std::shared_ptr<File>> files_;
   std::map<int, OpenFile> open_;
   int next_handle_ = 3;
+  int next_temporary_ = 1;
   FileId next_id_ = 1;
 };
 

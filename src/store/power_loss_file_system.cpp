@@ -219,4 +219,26 @@ Status PowerLossFileSystem::SyncDirectory(const std::string& directory) {
   return status;
 }
 
+Result<FileHandle> PowerLossFileSystem::CreateTemporary(const std::string& directory,
+                                                        const std::string& prefix,
+                                                        std::string* name) {
+  if (Status dead = Begin("create", directory); !dead.ok()) return dead;
+  std::string made;
+  Result<FileHandle> created = disk_.CreateTemporary(directory, prefix, &made);
+  if (created.ok()) {
+    NoteNameChange("", made, disk_.FileIdOf(*created));
+    if (name) *name = made;
+  }
+  End();
+  return created;
+}
+
+Status PowerLossFileSystem::LockByte(FileHandle file, uint64_t byte, LockKind kind,
+                                     LockWait wait) {
+  if (Status dead = Begin("lock", NameOf(file)); !dead.ok()) return dead;
+  Status status = disk_.LockByte(file, byte, kind, wait);
+  End();
+  return status;
+}
+
 }  // namespace velmo::store

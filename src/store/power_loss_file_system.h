@@ -94,6 +94,11 @@ class PowerLossFileSystem : public ForwardingFileSystem {
   Result<EntryKind> Stat(const std::string& name) override;
   Result<std::vector<std::string>> ListDirectory(const std::string& directory) override;
   Status SyncDirectory(const std::string& directory) override;
+  Result<FileHandle> CreateTemporary(const std::string& directory, const std::string& prefix,
+                                     std::string* name) override;
+  // Locks live in the process, not on the disk: a cut loses them with the
+  // handles, and nothing of them is kept.
+  Status LockByte(FileHandle file, uint64_t byte, LockKind kind, LockWait wait) override;
 
  private:
   using FileId = MemoryFileSystem::FileId;

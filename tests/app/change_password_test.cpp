@@ -367,8 +367,15 @@ TEST(ChangePasswordFailure, EveryFailurePointLeavesTheStoreReadableWithTheFilesK
       }
       const std::string where = "failing at operation " + std::to_string(fail_at) +
                                 (persistent ? " and after" : " once");
-      const bool failed = fail_at <= failing.operation_count();
-      if (!persistent && !failed) operations = failing.operation_count();
+      // Closing the lock file lets the pass lock go even when the close
+      // reports an error: nothing to show then.
+      const bool releases_the_lock =
+          fail_at <= failing.operation_count() &&
+          failing.log()[fail_at - 1].find("close " + dir / store::kLockFileName) == 0;
+      const bool failed = fail_at <= failing.operation_count() && !releases_the_lock;
+      if (!persistent && fail_at > failing.operation_count()) {
+        operations = failing.operation_count();
+      }
 
       const Screen* error = FirstShowing(terminal.screens, "Input/output error");
       EXPECT_EQ(error != nullptr, failed) << where;

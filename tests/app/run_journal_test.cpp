@@ -497,7 +497,10 @@ TEST_F(RunJournalTest, WithoutATerminalNoFileIsCreatedOrChanged) {
     EXPECT_EQ(Run(), kExitNoTerminal);
     EXPECT_EQ(FolderContents(dir.path()), before);
     EXPECT_FALSE(PathExists(dir / store::kLockFileName));
-    EXPECT_TRUE(logged.log().empty());
+    // Only the lock file was opened, to be refused.
+    for (const std::string& operation : logged.log()) {
+      EXPECT_NE(operation.find(dir / store::kLockFileName), std::string::npos) << operation;
+    }
     EXPECT_EQ(terminals_opened, 0);
     EXPECT_EQ(errors.str(), "velmo: VELMO braucht ein Terminal für Ein- und Ausgabe.\n");
     EXPECT_EQ(console_out.str(), "");
@@ -518,14 +521,17 @@ TEST_F(RunJournalTest, SecondProgramOnTheFolderIsRefusedAndTouchesNothing) {
   WriteFileBytes(dir / "VELMO.INI", kDefaultSettingsFile);
   {
     // An open file of its own conflicts as another process's would.
-    store::Result<store::JournalLock> first = store::JournalLock::Acquire(dir.path());
+    store::Result<store::JournalLock> first = store::JournalLock::Acquire(store::DefaultFileSystem(), dir.path());
     ASSERT_TRUE(first.ok());
     std::map<std::string, std::string> before = FolderContents(dir.path());
     memory.pushKey(tk::key::AltX);
     EXPECT_EQ(Run(), kExitInUse);
     EXPECT_EQ(console_out.str(), "VELMO läuft bereits in diesem Ordner.\n");
     EXPECT_EQ(FolderContents(dir.path()), before);
-    EXPECT_TRUE(logged.log().empty());
+    // Only the lock file was opened, to be refused.
+    for (const std::string& operation : logged.log()) {
+      EXPECT_NE(operation.find(dir / store::kLockFileName), std::string::npos) << operation;
+    }
     EXPECT_EQ(terminals_opened, 0);
   }
   // Once the first has ended, the folder is free again.
@@ -542,7 +548,7 @@ TEST_F(RunJournalTest, FolderStaysLockedWhileTheProgramRuns) {
     auto terminal = open(error);
     recording->on_wait = [&] {
       ++probes;
-      store::Result<store::JournalLock> other = store::JournalLock::Acquire(dir.path());
+      store::Result<store::JournalLock> other = store::JournalLock::Acquire(store::DefaultFileSystem(), dir.path());
       if (!other.ok() && other.status().error() == EWOULDBLOCK) ++refusals;
     };
     return terminal;
@@ -555,7 +561,7 @@ TEST_F(RunJournalTest, FolderStaysLockedWhileTheProgramRuns) {
   struct stat info;
   ASSERT_EQ(::stat((dir / store::kLockFileName).c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
-  EXPECT_TRUE(store::JournalLock::Acquire(dir.path()).ok());
+  EXPECT_TRUE(store::JournalLock::Acquire(store::DefaultFileSystem(), dir.path()).ok());
 }
 
 TEST_F(RunJournalTest, RecoveryAndAutoReorgRunUnderThePassLock) {

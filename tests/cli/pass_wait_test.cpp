@@ -46,9 +46,9 @@ TEST(PassWaitTest, CommandsWaitWhileAPassRunsAndThenSeeItsEnd) {
 
     // The program in the middle of a pass: both its locks held, a redo
     // record written.
-    store::Result<store::JournalLock> program = store::JournalLock::Acquire(journal.path());
+    store::Result<store::JournalLock> program = store::JournalLock::Acquire(store::DefaultFileSystem(), journal.path());
     ASSERT_TRUE(program.ok()) << program.status().Describe();
-    std::optional<store::Result<store::PassLock>> pass(store::PassLock::Begin(journal.path()));
+    std::optional<store::Result<store::PassLock>> pass(store::PassLock::Begin(store::DefaultFileSystem(), journal.path()));
     ASSERT_TRUE(pass->ok()) << pass->status().Describe();
     testing::WriteFileBytes(journal / store::kRedoRecordFileName, "x");
     struct stat info {};
@@ -90,7 +90,7 @@ TEST(PassWaitTest, AHeldProgramLockDoesNotStopTheCommands) {
   SeededJournal journal;
   journal.Save({1, 3, 1996}, "Erster Tag", 1, false, false);
   // The running program holds its lock for its lifetime; no pass runs.
-  store::Result<store::JournalLock> program = store::JournalLock::Acquire(journal.path());
+  store::Result<store::JournalLock> program = store::JournalLock::Acquire(store::DefaultFileSystem(), journal.path());
   ASSERT_TRUE(program.ok()) << program.status().Describe();
   const auto before = testing::FolderState(journal.path());
   CommandOutcome outcome =
