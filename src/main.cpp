@@ -2,10 +2,8 @@
 // every file in the directory of the program itself; the command line can
 // name another journal folder and run the commands beside it (export,
 // check, stats), which need no terminal.
-#include <unistd.h>
-
 #include <cstdlib>
-#include <iostream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -13,8 +11,7 @@
 #include "cli/command_line.h"
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
-#include "cli/password_prompt.h"
-#include "store/program_files.h"
+#include "store/posix_environment.h"
 #include "toolkit/terminal/curses_terminal.h"
 
 static_assert(velmo::cli::kExitDone == velmo::kExitNormal);
@@ -25,32 +22,32 @@ static_assert(velmo::cli::kExitWrongCommandLine == velmo::kExitWrongCommandLine)
 
 namespace {
 
-int RunInteractive(const velmo::cli::CommandLine& line) {
+int RunInteractive(const velmo::cli::CommandLine& line, velmo::store::Environment& environment) {
   velmo::JournalRun run;
-  run.program_dir = velmo::store::ProgramDir();
+  run.environment = &environment;
   run.journal_dir = line.journal_dir;
-  run.has_terminal = [] { return isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1; };
   run.open_terminal = [](std::string* error) { return tk::OpenSystemTerminal(error); };
   const char* path = std::getenv("PATH");
   run.search_path = path ? path : "";
   return velmo::RunJournal(run);
 }
 
-int RunCommand(const velmo::cli::CommandLine& line) {
+int RunCommand(const velmo::cli::CommandLine& line, velmo::store::Environment& environment) {
   using velmo::cli::Command;
-  velmo::cli::CommandEnvironment environment;
-  environment.journal_dir =
-      line.journal_dir.empty() ? velmo::store::ProgramDir() : line.journal_dir;
-  environment.out = &std::cout;
-  environment.err = &std::cerr;
-  environment.read_password = velmo::cli::ReadPasswordFromConsole;
-  environment.colours = velmo::cli::OutputHas256Colours(
-      ::isatty(STDOUT_FILENO) != 0, std::getenv("TERM"), std::getenv("COLORTERM"),
+  velmo::cli::CommandEnvironment command;
+  command.journal_dir =
+      line.journal_dir.empty() ? environment.ProgramFolder() : line.journal_dir;
+  command.files = &environment.files();
+  command.out = &environment.ConsoleOut();
+  command.err = &environment.ErrorOut();
+  command.read_password = [&environment] { return environment.ReadHiddenLine("Passwort: "); };
+  command.colours = velmo::cli::OutputHas256Colours(
+      environment.OutputIsTerminal(), std::getenv("TERM"), std::getenv("COLORTERM"),
       std::getenv("NO_COLOR"));
   switch (line.command) {
-    case Command::kExport: return velmo::cli::RunExport(line, environment);
-    case Command::kCheck: return velmo::cli::RunCheck(environment);
-    case Command::kStats: return velmo::cli::RunStats(line, environment);
+    case Command::kExport: return velmo::cli::RunExport(line, command);
+    case Command::kCheck: return velmo::cli::RunCheck(command);
+    case Command::kStats: return velmo::cli::RunStats(line, command);
     default: return velmo::cli::kExitWrongCommandLine;
   }
 }
@@ -58,23 +55,27 @@ int RunCommand(const velmo::cli::CommandLine& line) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The one environment of the process: every file, lock, folder, clock and
+  // console access below goes through it.
+  velmo::store::PosixEnvironment environment;
   const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
   velmo::cli::ParsedCommandLine parsed =
-      velmo::cli::ParseCommandLine(arguments, velmo::store::DefaultFileSystem());
+      velmo::cli::ParseCommandLine(arguments, environment.files());
   if (!parsed.ok) {
-    std::cerr << "velmo: " << parsed.error << "\n\n" << velmo::cli::UsageText() << std::flush;
+    environment.ErrorOut() << "velmo: " << parsed.error << "\n\n"
+                           << velmo::cli::UsageText() << std::flush;
     return velmo::cli::kExitWrongCommandLine;
   }
   switch (parsed.line.command) {
     case velmo::cli::Command::kInteractive:
-      return RunInteractive(parsed.line);
+      return RunInteractive(parsed.line, environment);
     case velmo::cli::Command::kHelp:
-      std::cout << velmo::cli::UsageText() << std::flush;
+      environment.ConsoleOut() << velmo::cli::UsageText() << std::flush;
       return velmo::cli::kExitDone;
     case velmo::cli::Command::kVersion:
-      std::cout << velmo::cli::VersionLine() << "\n" << std::flush;
+      environment.ConsoleOut() << velmo::cli::VersionLine() << "\n" << std::flush;
       return velmo::cli::kExitDone;
     default:
-      return RunCommand(parsed.line);
+      return RunCommand(parsed.line, environment);
   }
 }

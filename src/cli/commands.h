@@ -15,7 +15,7 @@ namespace velmo::cli {
 
 struct CommandEnvironment {
   std::string journal_dir;  // ends in "/"
-  store::FileSystem* files = &store::DefaultFileSystem();
+  store::FileSystem* files = nullptr;  // never null
   std::ostream* out = nullptr;  // standard output
   std::ostream* err = nullptr;  // standard error
   // The password as typed (UTF-8); nothing when no input came.

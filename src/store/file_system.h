@@ -77,9 +77,6 @@ class FileSystem {
   virtual std::string NameOf(FileHandle file) const = 0;
 };
 
-// The process-wide POSIX file system.
-FileSystem& DefaultFileSystem();
-
 // Closes the handle when it goes out of scope unless Close() was called;
 // error paths thus never leak a descriptor. The explicit Close() reports.
 class ScopedFile {

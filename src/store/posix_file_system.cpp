@@ -198,9 +198,4 @@ std::string PosixFileSystem::NameOf(FileHandle file) const {
   return found == names_.end() ? std::string("?") : found->second;
 }
 
-FileSystem& DefaultFileSystem() {
-  static PosixFileSystem files;
-  return files;
-}
-
 }  // namespace velmo::store

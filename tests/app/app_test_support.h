@@ -25,6 +25,7 @@
 #include "toolkit/terminal/codepage.h"
 #include "toolkit/terminal/memory_terminal.h"
 #include "windows/entry_window.h"
+#include "support/test_environment.h"
 
 namespace velmo::testing {
 
@@ -131,7 +132,7 @@ class AppOnScreenTest : public ::testing::Test {
 
   tk::MemoryTerminal memory{80, 25};
   RecordingTerminal terminal{memory};
-  store::JournalState journal;
+  store::JournalState journal = velmo::testing::JournalOn(velmo::testing::DiskFiles());
   std::unique_ptr<JournalApp> app;
 };
 
@@ -166,7 +167,7 @@ inline bool PassRunning(const std::string& dir) {
 class PassWatchingFileSystem : public store::FaultInjectingFileSystem {
  public:
   explicit PassWatchingFileSystem(std::string dir)
-      : store::FaultInjectingFileSystem(store::DefaultFileSystem()), dir_(std::move(dir)) {}
+      : store::FaultInjectingFileSystem(velmo::testing::DiskFiles()), dir_(std::move(dir)) {}
   store::Result<store::FileHandle> Open(const std::string& name, store::OpenMode mode) override {
     Watch(name);
     return store::FaultInjectingFileSystem::Open(name, mode);

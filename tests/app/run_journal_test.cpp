@@ -18,6 +18,7 @@
 #include "store/password_change.h"
 #include "store/password_file.h"
 #include "store/temp_directory.h"
+#include "support/test_environment.h"
 
 namespace velmo {
 namespace {
@@ -32,7 +33,7 @@ constexpr char kDefaultSettingsFile[] =
 class FailingOpenFileSystem : public store::FaultInjectingFileSystem {
  public:
   explicit FailingOpenFileSystem(std::string suffix)
-      : store::FaultInjectingFileSystem(store::DefaultFileSystem()), suffix_(std::move(suffix)) {}
+      : store::FaultInjectingFileSystem(velmo::testing::DiskFiles()), suffix_(std::move(suffix)) {}
   store::Result<store::FileHandle> Open(const std::string& name, store::OpenMode mode) override {
     if (name.size() >= suffix_.size() &&
         name.compare(name.size() - suffix_.size(), suffix_.size(), suffix_) == 0) {
@@ -57,8 +58,8 @@ std::map<std::string, std::string> FolderContents(const std::string& dir) {
 class RunJournalTest : public ::testing::Test {
  protected:
   RunJournalTest() {
-    run.program_dir = dir.path();
-    run.files = &logged;
+    environment.program_folder = dir.path();
+    run.environment = &environment;
     run.open_terminal = [this](std::string*) -> std::unique_ptr<tk::Terminal> {
       ++terminals_opened;
       auto terminal = std::make_unique<RecordingTerminal>(memory, [this] {
@@ -69,17 +70,13 @@ class RunJournalTest : public ::testing::Test {
       recording = terminal.get();
       return terminal;
     };
-    run.console_in = &console_in;
-    run.console_out = &console_out;
-    run.error_out = &errors;
-    run.today = [] { return store::Date{16, 12, 2026}; };
     run.search_path = "";
   }
 
   int Run() { return RunJournal(run); }
 
   void SetPassword(const std::string& utf8) {
-    ASSERT_TRUE(store::WritePasswordFile(store::DefaultFileSystem(), dir.path(), Cp(utf8.c_str()))
+    ASSERT_TRUE(store::WritePasswordFile(velmo::testing::DiskFiles(), dir.path(), Cp(utf8.c_str()))
                     .ok());
   }
   void TypePassword(const char* utf8) {
@@ -89,13 +86,14 @@ class RunJournalTest : public ::testing::Test {
   }
 
   TempDirectory dir;
-  store::FaultInjectingFileSystem logged{store::DefaultFileSystem()};
+  store::FaultInjectingFileSystem logged{velmo::testing::DiskFiles()};
   tk::MemoryTerminal memory{80, 25};
   RecordingTerminal* recording = nullptr;
   std::vector<testing::Screen> screens_copy;
-  std::istringstream console_in;
-  std::ostringstream console_out;
-  std::ostringstream errors;
+  TestEnvironment environment{logged};
+  std::istringstream& console_in = environment.console_in;
+  std::ostringstream& console_out = environment.console_out;
+  std::ostringstream& errors = environment.error_out;
   std::string errors_when_closed;
   bool terminal_closed = false;
   int terminals_opened = 0;
@@ -138,7 +136,7 @@ TEST_F(RunJournalTest, FirstStartCreatesThePasswordFileAndTheSettingsFileAtTheEn
   ASSERT_EQ(line.size(), 226u);
   EXPECT_EQ(line.substr(224), "\r\n");
   store::Result<std::string> password =
-      store::ReadPasswordFile(store::DefaultFileSystem(), dir.path());
+      store::ReadPasswordFile(velmo::testing::DiskFiles(), dir.path());
   ASSERT_TRUE(password.ok());
   EXPECT_EQ(*password, "");
   EXPECT_EQ(ReadFileBytes(dir / "VELMO.INI"), kDefaultSettingsFile);
@@ -238,7 +236,7 @@ TEST_F(RunJournalTest, PasswordReadFailureAsksOnTheConsoleFirst) {
     SCOPED_TRACE(c.answer);
     SetPassword("geheim");
     FailingOpenFileSystem failing("VELMO.BIN");
-    run.files = &failing;
+    environment.UseFiles(failing);
     console_in.clear();
     console_in.str(c.answer);
     console_out.str("");
@@ -258,7 +256,7 @@ TEST_F(RunJournalTest, PasswordReadFailureAsksOnTheConsoleFirst) {
 
 TEST_F(RunJournalTest, SettingsFileFailureAtTheEndIsFatalAfterTheScreenIsBack) {
   FailingOpenFileSystem failing("VELMO.INI");
-  run.files = &failing;
+  environment.UseFiles(failing);
   memory.pushKey(tk::key::AltX);
   EXPECT_EQ(Run(), kExitFatal);
   EXPECT_TRUE(terminal_closed);
@@ -270,7 +268,7 @@ TEST_F(RunJournalTest, SettingsFileFailureAtTheEndIsFatalAfterTheScreenIsBack) {
 TEST_F(RunJournalTest, UnreadableSettingsFileAtStartIsFatalBeforeTheScreen) {
   WriteFileBytes(dir / "VELMO.INI", kDefaultSettingsFile);
   FailingOpenFileSystem failing("VELMO.INI");
-  run.files = &failing;
+  environment.UseFiles(failing);
   EXPECT_EQ(Run(), kExitFatal);
   EXPECT_EQ(terminals_opened, 0);
   EXPECT_NE(errors.str().find("VELMO.INI: "), std::string::npos) << errors.str();
@@ -328,6 +326,7 @@ TEST_F(RunJournalTest, LeftoverTemporaryFileIsSettledAtStart) {
 TEST_F(RunJournalTest, AutoReorgCompactsTheStoreBeforeTheSettingsAreWritten) {
   // A day saved twice leaves its first block behind as dead space.
   store::StoreContext context;
+  context.files = &velmo::testing::DiskFiles();
   context.program_dir = dir.path();
   context.today = store::DayNumberOf(16, 12, 2026);
   ASSERT_NO_FATAL_FAILURE(SaveTwoVersionsOfOneDay(context));
@@ -360,6 +359,7 @@ TEST_F(RunJournalTest, AutoReorgCompactsTheStoreBeforeTheSettingsAreWritten) {
 TEST_F(RunJournalTest, PasswordChangedInARunIsTheGatesPasswordOnTheNext) {
   SetPassword("");
   store::StoreContext context;
+  context.files = &velmo::testing::DiskFiles();
   context.program_dir = dir.path();
   context.today = store::DayNumberOf(16, 12, 2026);
   store::EntryRecord entry;
@@ -395,7 +395,7 @@ TEST_F(RunJournalTest, PasswordChangedInARunIsTheGatesPasswordOnTheNext) {
   ASSERT_FALSE(file_after_change.empty());
   EXPECT_EQ(ReadFileBytes(dir / "VELMO.BIN"), file_after_change);
   store::Result<std::string> password =
-      store::ReadPasswordFile(store::DefaultFileSystem(), dir.path());
+      store::ReadPasswordFile(velmo::testing::DiskFiles(), dir.path());
   ASSERT_TRUE(password.ok());
   EXPECT_EQ(*password, "Rose");
   EXPECT_EQ(errors.str(), "");
@@ -423,6 +423,7 @@ TEST_F(RunJournalTest, PasswordChangedInARunIsTheGatesPasswordOnTheNext) {
 TEST_F(RunJournalScreensTest, InterruptedPasswordChangeIsFinishedAfterTheGateBeforeAnyWindow) {
   SetPassword("Rose");
   store::StoreContext context;
+  context.files = &velmo::testing::DiskFiles();
   context.program_dir = dir.path();
   context.today = store::DayNumberOf(16, 12, 2026);
   context.password = "Rose";
@@ -468,7 +469,7 @@ TEST_F(RunJournalScreensTest, InterruptedPasswordChangeIsFinishedAfterTheGateBef
 
   EXPECT_FALSE(PathExists(dir / "VELMO.PWC"));
   store::Result<std::string> password =
-      store::ReadPasswordFile(store::DefaultFileSystem(), dir.path());
+      store::ReadPasswordFile(velmo::testing::DiskFiles(), dir.path());
   ASSERT_TRUE(password.ok());
   EXPECT_EQ(*password, "Tulpe");
   context.password = "Tulpe";
@@ -493,14 +494,11 @@ TEST_F(RunJournalTest, WithoutATerminalNoFileIsCreatedOrChanged) {
     std::map<std::string, std::string> before = FolderContents(dir.path());
     logged.Reset();
     errors.str("");
-    run.has_terminal = [] { return false; };
+    environment.console_is_terminal = false;
     EXPECT_EQ(Run(), kExitNoTerminal);
     EXPECT_EQ(FolderContents(dir.path()), before);
     EXPECT_FALSE(PathExists(dir / store::kLockFileName));
-    // Only the lock file was opened, to be refused.
-    for (const std::string& operation : logged.log()) {
-      EXPECT_NE(operation.find(dir / store::kLockFileName), std::string::npos) << operation;
-    }
+    EXPECT_TRUE(logged.log().empty());
     EXPECT_EQ(terminals_opened, 0);
     EXPECT_EQ(errors.str(), "velmo: VELMO braucht ein Terminal für Ein- und Ausgabe.\n");
     EXPECT_EQ(console_out.str(), "");
@@ -521,7 +519,7 @@ TEST_F(RunJournalTest, SecondProgramOnTheFolderIsRefusedAndTouchesNothing) {
   WriteFileBytes(dir / "VELMO.INI", kDefaultSettingsFile);
   {
     // An open file of its own conflicts as another process's would.
-    store::Result<store::JournalLock> first = store::JournalLock::Acquire(store::DefaultFileSystem(), dir.path());
+    store::Result<store::JournalLock> first = store::JournalLock::Acquire(velmo::testing::DiskFiles(), dir.path());
     ASSERT_TRUE(first.ok());
     std::map<std::string, std::string> before = FolderContents(dir.path());
     memory.pushKey(tk::key::AltX);
@@ -548,7 +546,7 @@ TEST_F(RunJournalTest, FolderStaysLockedWhileTheProgramRuns) {
     auto terminal = open(error);
     recording->on_wait = [&] {
       ++probes;
-      store::Result<store::JournalLock> other = store::JournalLock::Acquire(store::DefaultFileSystem(), dir.path());
+      store::Result<store::JournalLock> other = store::JournalLock::Acquire(velmo::testing::DiskFiles(), dir.path());
       if (!other.ok() && other.status().error() == EWOULDBLOCK) ++refusals;
     };
     return terminal;
@@ -561,11 +559,12 @@ TEST_F(RunJournalTest, FolderStaysLockedWhileTheProgramRuns) {
   struct stat info;
   ASSERT_EQ(::stat((dir / store::kLockFileName).c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
-  EXPECT_TRUE(store::JournalLock::Acquire(store::DefaultFileSystem(), dir.path()).ok());
+  EXPECT_TRUE(store::JournalLock::Acquire(velmo::testing::DiskFiles(), dir.path()).ok());
 }
 
 TEST_F(RunJournalTest, RecoveryAndAutoReorgRunUnderThePassLock) {
   store::StoreContext context;
+  context.files = &velmo::testing::DiskFiles();
   context.program_dir = dir.path();
   context.today = store::DayNumberOf(16, 12, 2026);
   // Leaves dead space for the reorganisation.
@@ -574,7 +573,7 @@ TEST_F(RunJournalTest, RecoveryAndAutoReorgRunUnderThePassLock) {
   WriteFileBytes(dir / "VELMO.INI", "[VELMO]\r\nAutoReorg=YES\r\n");
 
   PassWatchingFileSystem watching(dir.path());
-  run.files = &watching;
+  environment.UseFiles(watching);
   bool pass_while_running = true;
   auto open = run.open_terminal;
   run.open_terminal = [&](std::string* error) {
@@ -625,7 +624,7 @@ class UnsavableDayTest : public RunJournalScreensTest {
     const std::string index_name = store::IndexFileName(dir.path(), today.year);
     const std::string index = ReadFileBytes(index_name);
     const std::string month = ReadFileBytes(dir / month_file);
-    run.today = [today] { return today; };
+    environment.now = store::LocalTime{today.year, today.month, today.day, 9, 5, 0};
     memory.pushKey(tk::key::Enter);  // closes the error box
     for (tk::KeyCode key : ending.keys) memory.pushKey(key);
     if (ending.interrupt) memory.pushInterrupt();
@@ -635,7 +634,11 @@ class UnsavableDayTest : public RunJournalScreensTest {
     while (!memory.scriptEmpty()) memory.waitInput(0);
   }
 
-  store::StoreContext context;
+  store::StoreContext context = [] {
+    store::StoreContext on_disk;
+    on_disk.files = &velmo::testing::DiskFiles();
+    return on_disk;
+  }();
 };
 
 TEST_F(UnsavableDayTest, DamagedDayOpensEmptyWithItsErrorAndStaysAsStored) {
@@ -694,7 +697,7 @@ TEST_F(UnsavableDayTest, EncipheredDayWithoutThePasswordFileIsLockedAndStaysAsSt
   // The start made a password file again, with no password: the entry
   // stays locked until the right one is put back.
   store::Result<std::string> password =
-      store::ReadPasswordFile(store::DefaultFileSystem(), dir.path());
+      store::ReadPasswordFile(velmo::testing::DiskFiles(), dir.path());
   ASSERT_TRUE(password.ok());
   EXPECT_EQ(*password, "");
   SetPassword("Rose");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "store/temp_directory.h"
+#include "support/test_environment.h"
 
 namespace velmo::cli {
 namespace {
@@ -35,7 +36,7 @@ TEST(CommandLineTest, GoodCommandLines) {
        Command::kExport},
   };
   for (const Case& c : cases) {
-    ParsedCommandLine parsed = ParseCommandLine(c.arguments, store::DefaultFileSystem());
+    ParsedCommandLine parsed = ParseCommandLine(c.arguments, velmo::testing::DiskFiles());
     ASSERT_TRUE(parsed.ok) << Joined(c.arguments) << ": " << parsed.error;
     EXPECT_EQ(parsed.line.command, c.command) << Joined(c.arguments);
   }
@@ -43,18 +44,18 @@ TEST(CommandLineTest, GoodCommandLines) {
   ParsedCommandLine parsed = ParseCommandLine(
       {"--journal=" + dir, "export", "--to=29.02.1996", "--format=txt", "--from=1.2.1996",
        "--output=x.txt"},
-      store::DefaultFileSystem());
+      velmo::testing::DiskFiles());
   ASSERT_TRUE(parsed.ok) << parsed.error;
   EXPECT_EQ(parsed.line.journal_dir, journal.path());
   EXPECT_EQ(parsed.line.format, ExportFormat::kText);
   EXPECT_EQ(parsed.line.from, (store::Date{1, 2, 1996}));
   EXPECT_EQ(parsed.line.to, (store::Date{29, 2, 1996}));
   EXPECT_EQ(parsed.line.output, "x.txt");
-  parsed = ParseCommandLine({"export"}, store::DefaultFileSystem());
+  parsed = ParseCommandLine({"export"}, velmo::testing::DiskFiles());
   EXPECT_EQ(parsed.line.format, ExportFormat::kJson);
   EXPECT_FALSE(parsed.line.from);
   EXPECT_EQ(parsed.line.journal_dir, "");
-  parsed = ParseCommandLine({"stats", "2001"}, store::DefaultFileSystem());
+  parsed = ParseCommandLine({"stats", "2001"}, velmo::testing::DiskFiles());
   EXPECT_EQ(parsed.line.stats_year, 2001);
 }
 
@@ -93,7 +94,7 @@ TEST(CommandLineTest, WrongCommandLinesSayWhatIsWrong) {
       {{"export", "json"}, "Die Option json gibt es nicht."},
   };
   for (const Case& c : cases) {
-    ParsedCommandLine parsed = ParseCommandLine(c.arguments, store::DefaultFileSystem());
+    ParsedCommandLine parsed = ParseCommandLine(c.arguments, velmo::testing::DiskFiles());
     EXPECT_FALSE(parsed.ok) << Joined(c.arguments);
     EXPECT_NE(parsed.error.find(c.message), std::string::npos)
         << Joined(c.arguments) << ": " << parsed.error;

@@ -11,6 +11,7 @@
 #include "store/fault_injecting_file_system.h"
 #include "store/journal_store.h"
 #include "store_test_support.h"
+#include "support/test_environment.h"
 
 namespace velmo::store {
 namespace {
@@ -39,6 +40,7 @@ void BuildStore(const StoreContext& context) {
 
 EntryRecord LoadPlain(const std::string& dir, Date date) {
   StoreContext context;
+  context.files = &velmo::testing::DiskFiles();
   context.program_dir = dir;
   context.password = "geheim";
   EntryRecord entry;
@@ -95,7 +97,7 @@ TEST_P(SaveUnderFaults, LeavesTheOldOrTheNewEntryAndEveryOtherDayAlone) {
     TempDirectory dir;
     StoreContext context = ContextFor(dir);
     BuildStore(context);
-    FaultInjectingFileSystem counting(DefaultFileSystem());
+    FaultInjectingFileSystem counting(velmo::testing::DiskFiles());
     context.files = &counting;
     context.password = "geheim";
     context.use_compression = true;
@@ -113,7 +115,7 @@ TEST_P(SaveUnderFaults, LeavesTheOldOrTheNewEntryAndEveryOtherDayAlone) {
         BuildStore(context);
         const EntryRecord old_entry = LoadPlain(dir.path(), target);
 
-        FaultInjectingFileSystem faulty(DefaultFileSystem());
+        FaultInjectingFileSystem faulty(velmo::testing::DiskFiles());
         faulty.FailOperation(failing, ENOSPC, persistent);
         faulty.SetTornWrites(torn);
         context.files = &faulty;
@@ -148,7 +150,7 @@ TEST_P(SaveUnderFaults, LeavesTheOldOrTheNewEntryAndEveryOtherDayAlone) {
         ExpectNoRecordPointsPastItsFile(dir.path(), where);
 
         // The store is not wedged: the next save goes through.
-        context.files = &DefaultFileSystem();
+        context.files = &velmo::testing::DiskFiles();
         MustSave(context, Entry(target, "danach", 2));
         EXPECT_EQ(LoadPlain(dir.path(), target).text, "danach") << where;
       }

@@ -10,6 +10,7 @@
 #include "store/fault_injecting_file_system.h"
 #include "store/text_crc.h"
 #include "store_test_support.h"
+#include "support/test_environment.h"
 
 namespace velmo::store {
 namespace {
@@ -319,7 +320,7 @@ TEST(JournalStore, ErrorsNameTheFileAndLeaveTheEntryAlone) {
   StoreContext context = ContextFor(dir);
   MustSave(context, Entry({10, 3, 1994}, "gespeichert"));
 
-  FaultInjectingFileSystem faulty(DefaultFileSystem());
+  FaultInjectingFileSystem faulty(velmo::testing::DiskFiles());
   context.files = &faulty;
   // Operations of a load: stat, stat, open index, read record, close, open
   // text, read block, close. Fail the block read.

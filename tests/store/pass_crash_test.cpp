@@ -19,6 +19,7 @@
 #include "store/store_recovery.h"
 #include "store/year_files.h"
 #include "store/pass_test_support.h"
+#include "support/test_environment.h"
 
 namespace velmo::store {
 namespace {
@@ -99,7 +100,7 @@ TEST(PassCrash, KilledAtRandomInstantsTheStoreRecoversWhole) {
       long delay = std::uniform_int_distribution<long>(0, duration)(random);
       killed += RunPassInChild(work.path(), pass, delay) ? 1 : 0;
       interrupted_rounds += InsideARound(work.path()) ? 1 : 0;
-      Status recovered = testing::RecoverAsNextStart(DefaultFileSystem(), work.path());
+      Status recovered = testing::RecoverAsNextStart(velmo::testing::DiskFiles(), work.path());
       ASSERT_TRUE(recovered.ok()) << recovered.Describe();
       testing::ExpectStoreIntact(work.path(), expected,
                                  std::string(name) + ", killed after " + std::to_string(delay) +
@@ -133,12 +134,12 @@ TEST(PassCrash, KilledPasswordChangeIsFinishedByTheNextStart) {
   ProgramDirectory original;
   ProgramDirectory work;
   ExpectedEntries expected;
-  WithoutFlushes unflushed(DefaultFileSystem());
+  WithoutFlushes unflushed(velmo::testing::DiskFiles());
   {
     StoreContext context = ContextIn(original.path());
     context.files = &unflushed;
     context.password = "alt";
-    ASSERT_TRUE(WritePasswordFile(DefaultFileSystem(), original.path(), "alt").ok());
+    ASSERT_TRUE(WritePasswordFile(velmo::testing::DiskFiles(), original.path(), "alt").ok());
     int seed = 0;
     for (int month = 1; month <= 12; ++month) {
       for (int day = 1; day <= 28; day += 1 + seed % 2) {
@@ -198,12 +199,12 @@ TEST(PassCrash, KilledPasswordChangeIsFinishedByTheNextStart) {
     const std::string trace = std::string("to \"") + target + "\", killed after " +
                               std::to_string(delay) + " of " + std::to_string(duration) + " us";
     testing::ExpectStoreIntact(work.path(), expected, trace);
-    Result<std::string> key = ReadPasswordFile(DefaultFileSystem(), work.path());
+    Result<std::string> key = ReadPasswordFile(velmo::testing::DiskFiles(), work.path());
     ASSERT_TRUE(key.ok());
     EXPECT_TRUE(*key == "alt" || *key == target) << trace;
     if (*key == target) {
       Result<std::vector<IndexRecord>> records =
-          ReadYearIndex(DefaultFileSystem(), IndexFileName(work.path(), 1995));
+          ReadYearIndex(velmo::testing::DiskFiles(), IndexFileName(work.path(), 1995));
       ASSERT_TRUE(records.ok());
       for (const IndexRecord& record : *records) {
         if (record.length > 0) {

@@ -8,6 +8,7 @@
 #include "store/store_format.h"
 #include "store/year_files.h"
 #include "store/pass_test_support.h"
+#include "support/test_environment.h"
 
 namespace velmo::store {
 namespace {
@@ -16,7 +17,7 @@ using namespace testing;
 
 IndexRecord RecordOf(const std::string& directory, Date date) {
   Result<std::vector<IndexRecord>> records =
-      ReadYearIndex(DefaultFileSystem(), IndexFileName(directory, date.year));
+      ReadYearIndex(velmo::testing::DiskFiles(), IndexFileName(directory, date.year));
   EXPECT_TRUE(records.ok());
   return (*records)[DayIndexInYear(date)];
 }
@@ -108,13 +109,13 @@ TEST(Reorganise, RecordBehindTheEndOfACommonYearIsNeverCopied) {
   const std::string index_name = IndexFileName(directory.path(), 1995);
   // Record 365 of 1995 names 1 January 1996, month 1, and has no text.
   IndexRecord spare = RecordOf(directory.path(), Date{31, 12, 1995});
-  Result<std::vector<IndexRecord>> before = ReadYearIndex(DefaultFileSystem(), index_name);
+  Result<std::vector<IndexRecord>> before = ReadYearIndex(velmo::testing::DiskFiles(), index_name);
   ASSERT_TRUE(before.ok());
   EXPECT_EQ((*before)[365].day, DayNumberOf(1, 1, 1996));
   EXPECT_EQ(spare.length, 0u);
 
   ASSERT_TRUE(Reorganise(context).ok());
-  Result<std::vector<IndexRecord>> after = ReadYearIndex(DefaultFileSystem(), index_name);
+  Result<std::vector<IndexRecord>> after = ReadYearIndex(velmo::testing::DiskFiles(), index_name);
   ASSERT_TRUE(after.ok());
   EXPECT_EQ((*after)[365], (*before)[365]);
   EXPECT_EQ(ReadFileBytes(TextFileName(directory.path(), 1, 1995)), "Januar");
@@ -172,7 +173,7 @@ TEST(Reorganise, SecondRunGivesIdenticalFilesAndWritesNothing) {
   ASSERT_TRUE(Reorganise(context).ok());
   auto first = SnapshotFiles(directory.path());
 
-  FaultInjectingFileSystem counting(DefaultFileSystem());
+  FaultInjectingFileSystem counting(velmo::testing::DiskFiles());
   context.files = &counting;
   ASSERT_TRUE(Reorganise(context).ok());
   EXPECT_EQ(SnapshotFiles(directory.path()), first);

@@ -9,6 +9,8 @@
 #include <iterator>
 #include <string>
 
+#include "support/test_environment.h"
+
 namespace velmo::store::testing {
 
 class TempDirectory {

@@ -21,6 +21,7 @@
 #include "tools/manual_search_dialog.h"
 #include "tools/manual_window.h"
 #include "windows/journal_commands.h"
+#include "support/test_environment.h"
 
 namespace velmo::testing {
 
@@ -36,7 +37,7 @@ class ToolsProgram : public tk::Program {
 
   void handleEvent(tk::Event& event) override {
     if (event.isCommand(cmReadManual)) {
-      OpenManual(*this, store::DefaultFileSystem(), manual_path, manual_search_text, free_memory);
+      OpenManual(*this, velmo::testing::DiskFiles(), manual_path, manual_search_text, free_memory);
       clearEvent(event);
     } else if (event.isCommand(cmCalculator)) {
       OpenCalculator(*this);

@@ -25,6 +25,7 @@
 #include "windows/day_windows.h"
 #include "windows/entry_window.h"
 #include "windows/journal_commands.h"
+#include "support/test_environment.h"
 
 namespace velmo::testing {
 
@@ -143,7 +144,7 @@ class WindowsTest : public ProgramTest {
   tk::Program& TestedProgram() override { return program; }
 
   store::testing::TempDirectory dir;
-  store::JournalState journal;
+  store::JournalState journal = velmo::testing::JournalOn(velmo::testing::DiskFiles());
   JournalProgram program{terminal, journal};
 };
 
