@@ -16,14 +16,14 @@
 
 #include "app/clock_view.h"
 #include "app/journal_app.h"
-#include "store/fault_injecting_file_system.h"
+#include "support/fault_injecting_file_system.h"
 #include "store/journal_lock.h"
 #include "store/redo_record.h"
 #include "store/journal_state.h"
 #include "store/journal_store.h"
 #include "toolkit/editor/editor.h"
 #include "toolkit/terminal/codepage.h"
-#include "toolkit/terminal/memory_terminal.h"
+#include "support/memory_terminal.h"
 #include "windows/entry_window.h"
 #include "support/test_environment.h"
 

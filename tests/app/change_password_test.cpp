@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app_test_support.h"
-#include "store/fault_injecting_file_system.h"
+#include "support/fault_injecting_file_system.h"
 #include "store/journal_store.h"
 #include "store/password_change.h"
 #include "store/password_file.h"

@@ -8,7 +8,7 @@
 #include "app/clock_view.h"
 #include "app/notice_box.h"
 #include "app_test_support.h"
-#include "store/fault_injecting_file_system.h"
+#include "support/fault_injecting_file_system.h"
 #include "store/journal_store.h"
 #include "store/temp_directory.h"
 #include "toolkit/core/desktop.h"

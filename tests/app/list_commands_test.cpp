@@ -11,7 +11,7 @@
 #include "app/app_test_support.h"
 #include "lists/day_list_window.h"
 #include "lists/type_ahead_list_box.h"
-#include "store/fault_injecting_file_system.h"
+#include "support/fault_injecting_file_system.h"
 #include "store/journal_store.h"
 #include "store/temp_directory.h"
 #include "toolkit/core/desktop.h"

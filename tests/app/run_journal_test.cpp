@@ -12,7 +12,7 @@
 #include <sstream>
 
 #include "app_test_support.h"
-#include "store/fault_injecting_file_system.h"
+#include "support/fault_injecting_file_system.h"
 #include "store/journal_lock.h"
 #include "store/journal_store.h"
 #include "store/password_change.h"

@@ -14,7 +14,7 @@
 #include "app/journal_app.h"
 #include "lists/type_ahead_list_box.h"
 #include "toolkit/core/desktop.h"
-#include "toolkit/terminal/memory_terminal.h"
+#include "support/memory_terminal.h"
 #include "support/test_environment.h"
 
 namespace velmo::lists {

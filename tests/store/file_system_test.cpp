@@ -8,8 +8,8 @@
 
 #include "store/calendar.h"
 #include "store/environment.h"
-#include "store/fault_injecting_file_system.h"
-#include "store/memory_file_system.h"
+#include "support/fault_injecting_file_system.h"
+#include "support/memory_file_system.h"
 #include "store/posix_environment.h"
 #include "store/program_files.h"
 #include "store/year_files.h"

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <map>
 
-#include "store/fault_injecting_file_system.h"
+#include "support/fault_injecting_file_system.h"
 #include "store/journal_store.h"
 #include "store_test_support.h"
 #include "support/test_environment.h"

@@ -7,7 +7,7 @@
 #include <random>
 
 #include "store/entry_cipher.h"
-#include "store/fault_injecting_file_system.h"
+#include "support/fault_injecting_file_system.h"
 #include "store/text_crc.h"
 #include "store_test_support.h"
 #include "support/test_environment.h"

@@ -1,4 +1,4 @@
-#include "store/memory_file_system.h"
+#include "support/memory_file_system.h"
 
 #include <gtest/gtest.h>
 

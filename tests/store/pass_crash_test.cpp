@@ -12,7 +12,7 @@
 #include <random>
 
 #include "store/cipher_pass.h"
-#include "store/forwarding_file_system.h"
+#include "support/forwarding_file_system.h"
 #include "store/redo_record.h"
 #include "store/password_change.h"
 #include "store/reorganise.h"

@@ -8,8 +8,8 @@
 
 #include "store/cipher_pass.h"
 #include "store/password_change.h"
-#include "store/fault_injecting_file_system.h"
-#include "store/forwarding_file_system.h"
+#include "support/fault_injecting_file_system.h"
+#include "support/forwarding_file_system.h"
 #include "store/reorganise.h"
 #include "store/store_recovery.h"
 #include "store/pass_test_support.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "store/cipher_pass.h"
-#include "store/fault_injecting_file_system.h"
+#include "support/fault_injecting_file_system.h"
 #include "store/pass_test_support.h"
 #include "store/year_files.h"
 #include "support/test_environment.h"

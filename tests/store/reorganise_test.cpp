@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "store/fault_injecting_file_system.h"
+#include "support/fault_injecting_file_system.h"
 #include "store/store_format.h"
 #include "store/year_files.h"
 #include "store/pass_test_support.h"

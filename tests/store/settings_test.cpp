@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <filesystem>
 
-#include "store/fault_injecting_file_system.h"
+#include "support/fault_injecting_file_system.h"
 #include "store/ini_file.h"
 #include "temp_directory.h"
 #include "support/test_environment.h"

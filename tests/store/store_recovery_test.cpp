@@ -6,7 +6,7 @@
 #include <functional>
 #include <map>
 
-#include "store/fault_injecting_file_system.h"
+#include "support/fault_injecting_file_system.h"
 #include "store/redo_record.h"
 #include "store/reorganise.h"
 #include "store/store_format.h"

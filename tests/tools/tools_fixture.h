@@ -15,7 +15,7 @@
 #include "toolkit/core/desktop.h"
 #include "toolkit/core/program.h"
 #include "toolkit/terminal/codepage.h"
-#include "toolkit/terminal/memory_terminal.h"
+#include "support/memory_terminal.h"
 #include "toolkit/program_test.h"
 #include "tools/calculator_dialog.h"
 #include "tools/manual_search_dialog.h"

@@ -5,7 +5,7 @@
 
 #include <cerrno>
 
-#include "store/fault_injecting_file_system.h"
+#include "support/fault_injecting_file_system.h"
 #include "windows_fixture.h"
 #include "support/test_environment.h"
 

@@ -20,7 +20,7 @@
 #include "toolkit/editor/editor.h"
 #include "toolkit/core/program.h"
 #include "toolkit/terminal/codepage.h"
-#include "toolkit/terminal/memory_terminal.h"
+#include "support/memory_terminal.h"
 #include "toolkit/program_test.h"
 #include "windows/day_windows.h"
 #include "windows/entry_window.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "store/forwarding_file_system.h"
+#include "support/forwarding_file_system.h"
 
 namespace velmo::store {
 

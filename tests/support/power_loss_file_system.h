@@ -43,8 +43,8 @@
 #include <string>
 #include <vector>
 
-#include "store/forwarding_file_system.h"
-#include "store/memory_file_system.h"
+#include "support/forwarding_file_system.h"
+#include "support/memory_file_system.h"
 
 namespace velmo::store {
 

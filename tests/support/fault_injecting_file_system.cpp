@@ -1,4 +1,4 @@
-#include "store/fault_injecting_file_system.h"
+#include "support/fault_injecting_file_system.h"
 
 namespace velmo::store {
 
