@@ -23,9 +23,8 @@ std::string FindProgramFile(FileSystem& files, const std::string& name,
   // A relative name is looked for in the current folder by its absolute
   // path: the file system is not asked where "here" is.
   const bool absolute = !name.empty() && name.front() == '/';
-  if (std::string here = absolute ? name : Joined(current_folder, name); FileExists(files, here)) {
-    return here;
-  }
+  const std::string here = absolute ? name : Joined(current_folder, name);
+  if (FileExists(files, here)) return here;
   if (std::string candidate = Joined(program_dir, name); FileExists(files, candidate)) {
     return candidate;
   }
@@ -37,7 +36,7 @@ std::string FindProgramFile(FileSystem& files, const std::string& name,
     if (dir.empty()) continue;  // an empty element would mean the current directory, tried already
     if (std::string candidate = Joined(dir, name); FileExists(files, candidate)) return candidate;
   }
-  return name;
+  return here;
 }
 
 }  // namespace velmo::store

@@ -16,7 +16,8 @@ bool FileExists(FileSystem& files, const std::string& name);
 // The name in the current folder (made absolute with `current_folder`),
 // then in the program folder, then in each folder of the search path
 // (":"-separated). The found path keeps the name's case; when nothing is
-// found, the result is the name itself.
+// found, the result is the name in the current folder, so that nothing
+// later resolves it against the process's own current folder.
 std::string FindProgramFile(FileSystem& files, const std::string& name,
                             const std::string& current_folder, const std::string& program_dir,
                             std::string_view search_path);

@@ -317,7 +317,7 @@ TEST(ProgramFiles, FindProgramFileSearchesCurrentThenProgramDirThenPath) {
             "/program/VELMO.DOC");
   EXPECT_EQ(FindProgramFile(files, "/second/VELMO.DOC", "/work/", "/program/", path),
             "/second/VELMO.DOC");
-  EXPECT_EQ(FindProgramFile(files, "FEHLT.DOC", "/work/", "/program/", path), "FEHLT.DOC");
+  EXPECT_EQ(FindProgramFile(files, "FEHLT.DOC", "/work/", "/program/", path), "/work/FEHLT.DOC");
 }
 
 }  // namespace
