@@ -46,7 +46,7 @@ class ChangePasswordTest : public AppOnScreenTest {
     journal.today = {16, 12, 2026};
     journal.password = Cp(StartPassword());
     // As start-up leaves it: the file holds the password the entries use.
-    ASSERT_TRUE(store::WritePasswordFile(velmo::testing::DiskFiles(), dir.path(), journal.password).ok());
+    ASSERT_TRUE(store::WritePasswordFile(velmo::testing::TestFiles(), dir.path(), journal.password).ok());
     store::StoreContext context = journal.Context();
     for (const StoredDay& day : kDays) {
       store::EntryRecord entry;
@@ -75,13 +75,13 @@ class ChangePasswordTest : public AppOnScreenTest {
 
   std::string FilePassword() {
     store::Result<std::string> password =
-        store::ReadPasswordFile(velmo::testing::DiskFiles(), dir.path());
+        store::ReadPasswordFile(velmo::testing::TestFiles(), dir.path());
     EXPECT_TRUE(password.ok());
     return password.ok() ? *password : std::string("<unreadable>");
   }
   store::EntryRecord Load(const store::Date& date, const std::string& key) {
     store::StoreContext context = journal.Context();
-    context.files = &velmo::testing::DiskFiles();
+    context.files = &velmo::testing::TestFiles();
     context.password = key;
     store::EntryRecord entry;
     entry.date = date;
@@ -293,13 +293,13 @@ TEST_F(ChangeFromRoseTest, FailingSaveOfAnOpenWindowStopsTheChange) {
   const std::string password_file = ReadFileBytes(dir / "VELMO.BIN");
   const store::Date today{16, 12, 2026};
   const std::string typed = Cp("Geht nicht verloren");
-  store::FaultInjectingFileSystem failing(velmo::testing::DiskFiles());
+  store::FaultInjectingFileSystem failing(velmo::testing::TestFiles());
   ASSERT_NO_FATAL_FAILURE(OpenDayWhoseSaveFails(today, typed, failing));
 
   app->putEvent(tk::Event::Message(tk::ev::Command, cmChangePassword));
   memory.pushKey(tk::key::Enter);  // closes the save's error box
   RunUntilQuit();
-  journal.files = &velmo::testing::DiskFiles();
+  journal.files = &velmo::testing::TestFiles();
 
   const Screen* error = FirstShowing(terminal.screens, "No space left on device");
   ASSERT_NE(error, nullptr) << terminal.screens.back().text();
@@ -322,18 +322,18 @@ TEST(ChangePasswordFailure, EveryFailurePointLeavesTheStoreReadableWithTheFilesK
       tk::MemoryTerminal memory{80, 25};
       testing::RecordingTerminal terminal{memory};
       store::JournalState journal;
-      journal.files = &velmo::testing::DiskFiles();
+      journal.files = &velmo::testing::TestFiles();
       journal.program_dir = dir.path();
       journal.today = {16, 12, 2026};
       journal.password = "Rose";
-      ASSERT_TRUE(store::WritePasswordFile(velmo::testing::DiskFiles(), dir.path(), "Rose").ok());
+      ASSERT_TRUE(store::WritePasswordFile(velmo::testing::TestFiles(), dir.path(), "Rose").ok());
       for (const StoredDay& day : kDays) {
         store::EntryRecord entry;
         entry.date = day.date;
         entry.text = Cp(day.text);
         ASSERT_TRUE(store::SaveEntry(journal.Context(), entry).ok());
       }
-      store::FaultInjectingFileSystem failing(velmo::testing::DiskFiles());
+      store::FaultInjectingFileSystem failing(velmo::testing::TestFiles());
       failing.FailOperation(fail_at, EIO, persistent);
       journal.files = &failing;
       {
@@ -349,7 +349,7 @@ TEST(ChangePasswordFailure, EveryFailurePointLeavesTheStoreReadableWithTheFilesK
         memory.pushKey(tk::key::AltX);
         ASSERT_EQ(app.run(), tk::cm::Quit);
       }
-      journal.files = &velmo::testing::DiskFiles();
+      journal.files = &velmo::testing::TestFiles();
       // A change that still waits leaves the running program without a key
       // that reads every month: it saves plain meanwhile.
       const bool waited = store::testing::PathExists(dir / "VELMO.PWC");
@@ -360,7 +360,7 @@ TEST(ChangePasswordFailure, EveryFailurePointLeavesTheStoreReadableWithTheFilesK
         // The disk that went away is back for the next start, whose
         // recovery settles the month the pass stopped in and finishes the
         // change.
-        ASSERT_TRUE(store::RecoverStore(velmo::testing::DiskFiles(), dir.path()).ok());
+        ASSERT_TRUE(store::RecoverStore(velmo::testing::TestFiles(), dir.path()).ok());
         store::StoreContext next_start = journal.Context();
         ASSERT_TRUE(store::FinishPasswordChange(next_start).ok());
       } else {
@@ -385,7 +385,7 @@ TEST(ChangePasswordFailure, EveryFailurePointLeavesTheStoreReadableWithTheFilesK
           << where;
 
       store::Result<std::string> in_file =
-          store::ReadPasswordFile(velmo::testing::DiskFiles(), dir.path());
+          store::ReadPasswordFile(velmo::testing::TestFiles(), dir.path());
       ASSERT_TRUE(in_file.ok()) << where;
       std::vector<std::string> keys = {*in_file};
       // A program whose disk went away for good cannot tell whether the

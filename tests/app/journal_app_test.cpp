@@ -199,14 +199,14 @@ TEST_F(JournalAppTest, ReorganiseFailureShowsTheFileAndKeepsRunning) {
   entry.date = {3, 12, 2026};
   entry.text = "Eintrag";
   ASSERT_TRUE(store::SaveEntry(context, entry).ok());
-  store::FaultInjectingFileSystem failing(velmo::testing::DiskFiles());
+  store::FaultInjectingFileSystem failing(velmo::testing::TestFiles());
   failing.FailOperation(1, EIO, true);
   journal.files = &failing;
   app->putEvent(tk::Event::Message(tk::ev::Command, cmReorganise));
   memory.pushKey(tk::key::Enter);  // closes the error box
   memory.pushKey(tk::key::AltX);
   EXPECT_EQ(app->run(), tk::cm::Quit);
-  journal.files = &velmo::testing::DiskFiles();
+  journal.files = &velmo::testing::TestFiles();
   const Screen* error = FirstShowing(terminal.screens, "Error");
   ASSERT_NE(error, nullptr);
   EXPECT_TRUE(error->contains("Input/output error")) << error->text();
@@ -220,7 +220,7 @@ TEST_F(JournalAppTest, ReorganiseRunsUnderThePassLock) {
   app->putEvent(tk::Event::Message(tk::ev::Command, cmReorganise));
   memory.pushKey(tk::key::AltX);
   app->run();
-  journal.files = &velmo::testing::DiskFiles();
+  journal.files = &velmo::testing::TestFiles();
   EXPECT_EQ(ReadFileBytes(dir / "12_2026.TXT"), "Zweiter");
   EXPECT_GE(watching.inside_pass, 2);  // written and renamed
   EXPECT_EQ(watching.outside_pass, 0);
@@ -232,7 +232,7 @@ TEST_F(JournalAppTest, FailingSaveBeforeAReorganisationShowsItsErrorWithoutTheNo
   const std::string month = ReadFileBytes(dir / "12_2026.TXT");
 
   const std::string typed = Cp("Geht nicht verloren");
-  store::FaultInjectingFileSystem failing(velmo::testing::DiskFiles());
+  store::FaultInjectingFileSystem failing(velmo::testing::TestFiles());
   // Another month file than the one the reorganisation would compact.
   ASSERT_NO_FATAL_FAILURE(OpenDayWhoseSaveFails({16, 11, 2026}, typed, failing));
 
@@ -241,7 +241,7 @@ TEST_F(JournalAppTest, FailingSaveBeforeAReorganisationShowsItsErrorWithoutTheNo
   memory.pushKey(tk::key::Enter);  // closes the save's error box
   memory.pushKey(tk::key::AltX);
   app->run();
-  journal.files = &velmo::testing::DiskFiles();
+  journal.files = &velmo::testing::TestFiles();
 
   const Screen* error = FirstShowing(terminal.screens, "No space left on device");
   ASSERT_NE(error, nullptr) << terminal.screens.back().text();

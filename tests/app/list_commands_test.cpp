@@ -204,13 +204,13 @@ TEST_F(ListCommandsTest, SearchDialog) {
 
 TEST_F(ListCommandsTest, AReadErrorNamesTheFileAndOpensNoList) {
   Store({5, 3, 1994}, "Frühling");
-  store::FaultInjectingFileSystem failing(velmo::testing::DiskFiles());
+  store::FaultInjectingFileSystem failing(velmo::testing::TestFiles());
   // The directory search succeeds, the index file's first read fails.
   failing.FailOperation(3, EIO, true);
   journal.files = &failing;
   memory.pushKey(tk::key::Enter);  // closes the error box
   TotalListCommand(*app);
-  journal.files = &velmo::testing::DiskFiles();
+  journal.files = &velmo::testing::TestFiles();
   const testing::Screen* error = FirstShowing(terminal.screens, "Error");
   ASSERT_NE(error, nullptr) << terminal.screens.back().text() << "\n" << failing.log().size();
   EXPECT_TRUE(error->contains("VLM_1994.IDX")) << error->text();
@@ -279,8 +279,8 @@ class PrintCommandTest : public ListCommandsTest {
            separator + "  Kurz";
   }
 
-  TempDirectory output_dir;
-  TempDirectory spooler_dir;
+  TempDirectory output_dir{store::testing::kOnDisk};
+  TempDirectory spooler_dir{store::testing::kOnDisk};  // the spooler is a real program
   std::string previous_directory;
   std::string previous_path;
 };
@@ -345,10 +345,10 @@ TEST_F(PrintCommandTest, AWriteErrorNamesTheFile) {
 // close names the file, and the store's own reads are not disturbed.
 TEST_F(PrintCommandTest, EveryFailingOperationOnTheOutputFileIsShown) {
   StoreTwoDays();
-  store::FaultInjectingFileSystem counting(velmo::testing::DiskFiles());
+  store::FaultInjectingFileSystem counting(velmo::testing::TestFiles());
   journal.files = &counting;
   Print("1.3.1994", "31.3.1994", "2", "DRUCK.TXT");
-  journal.files = &velmo::testing::DiskFiles();
+  journal.files = &velmo::testing::TestFiles();
   ASSERT_EQ(ReadFileBytes(output_dir / "DRUCK.TXT"), TwoDaysPrinted());
   std::vector<std::string> operations = counting.log();
 
@@ -359,12 +359,12 @@ TEST_F(PrintCommandTest, EveryFailingOperationOnTheOutputFileIsShown) {
     SCOPED_TRACE(operation);
     ++checked;
     const bool opening = operation.rfind("open ", 0) == 0;
-    store::FaultInjectingFileSystem failing(velmo::testing::DiskFiles());
+    store::FaultInjectingFileSystem failing(velmo::testing::TestFiles());
     failing.FailOperation(static_cast<int>(i + 1), ENOSPC, false);
     journal.files = &failing;
     terminal.screens.clear();
     Print("1.3.1994", "31.3.1994", "2", "DRUCK.TXT", /*close_message=*/true);
-    journal.files = &velmo::testing::DiskFiles();
+    journal.files = &velmo::testing::TestFiles();
     ASSERT_EQ(failing.log().at(i), operation + " (failed)");
     if (opening) {
       EXPECT_TRUE(Showed("Beim Öffnen der Druckdatei")) << terminal.screens.back().text();

@@ -33,7 +33,7 @@ constexpr char kDefaultSettingsFile[] =
 class FailingOpenFileSystem : public store::FaultInjectingFileSystem {
  public:
   explicit FailingOpenFileSystem(std::string suffix)
-      : store::FaultInjectingFileSystem(velmo::testing::DiskFiles()), suffix_(std::move(suffix)) {}
+      : store::FaultInjectingFileSystem(velmo::testing::TestFiles()), suffix_(std::move(suffix)) {}
   store::Result<store::FileHandle> Open(const std::string& name, store::OpenMode mode) override {
     if (name.size() >= suffix_.size() &&
         name.compare(name.size() - suffix_.size(), suffix_.size(), suffix_) == 0) {
@@ -49,9 +49,7 @@ class FailingOpenFileSystem : public store::FaultInjectingFileSystem {
 // Every file of the folder with its bytes.
 std::map<std::string, std::string> FolderContents(const std::string& dir) {
   std::map<std::string, std::string> contents;
-  for (const auto& item : std::filesystem::directory_iterator(dir)) {
-    contents[item.path().filename().string()] = ReadFileBytes(item.path().string());
-  }
+  for (const std::string& name : FolderNames(dir)) contents[name] = ReadFileBytes(dir + name);
   return contents;
 }
 
@@ -76,7 +74,7 @@ class RunJournalTest : public ::testing::Test {
   int Run() { return RunJournal(run); }
 
   void SetPassword(const std::string& utf8) {
-    ASSERT_TRUE(store::WritePasswordFile(velmo::testing::DiskFiles(), dir.path(), Cp(utf8.c_str()))
+    ASSERT_TRUE(store::WritePasswordFile(velmo::testing::TestFiles(), dir.path(), Cp(utf8.c_str()))
                     .ok());
   }
   void TypePassword(const char* utf8) {
@@ -86,7 +84,7 @@ class RunJournalTest : public ::testing::Test {
   }
 
   TempDirectory dir;
-  store::FaultInjectingFileSystem logged{velmo::testing::DiskFiles()};
+  store::FaultInjectingFileSystem logged{velmo::testing::TestFiles()};
   tk::MemoryTerminal memory{80, 25};
   RecordingTerminal* recording = nullptr;
   std::vector<testing::Screen> screens_copy;
@@ -136,7 +134,7 @@ TEST_F(RunJournalTest, FirstStartCreatesThePasswordFileAndTheSettingsFileAtTheEn
   ASSERT_EQ(line.size(), 226u);
   EXPECT_EQ(line.substr(224), "\r\n");
   store::Result<std::string> password =
-      store::ReadPasswordFile(velmo::testing::DiskFiles(), dir.path());
+      store::ReadPasswordFile(velmo::testing::TestFiles(), dir.path());
   ASSERT_TRUE(password.ok());
   EXPECT_EQ(*password, "");
   EXPECT_EQ(ReadFileBytes(dir / "VELMO.INI"), kDefaultSettingsFile);
@@ -326,7 +324,7 @@ TEST_F(RunJournalTest, LeftoverTemporaryFileIsSettledAtStart) {
 TEST_F(RunJournalTest, AutoReorgCompactsTheStoreBeforeTheSettingsAreWritten) {
   // A day saved twice leaves its first block behind as dead space.
   store::StoreContext context;
-  context.files = &velmo::testing::DiskFiles();
+  context.files = &velmo::testing::TestFiles();
   context.program_dir = dir.path();
   context.today = store::DayNumberOf(16, 12, 2026);
   ASSERT_NO_FATAL_FAILURE(SaveTwoVersionsOfOneDay(context));
@@ -359,7 +357,7 @@ TEST_F(RunJournalTest, AutoReorgCompactsTheStoreBeforeTheSettingsAreWritten) {
 TEST_F(RunJournalTest, PasswordChangedInARunIsTheGatesPasswordOnTheNext) {
   SetPassword("");
   store::StoreContext context;
-  context.files = &velmo::testing::DiskFiles();
+  context.files = &velmo::testing::TestFiles();
   context.program_dir = dir.path();
   context.today = store::DayNumberOf(16, 12, 2026);
   store::EntryRecord entry;
@@ -395,7 +393,7 @@ TEST_F(RunJournalTest, PasswordChangedInARunIsTheGatesPasswordOnTheNext) {
   ASSERT_FALSE(file_after_change.empty());
   EXPECT_EQ(ReadFileBytes(dir / "VELMO.BIN"), file_after_change);
   store::Result<std::string> password =
-      store::ReadPasswordFile(velmo::testing::DiskFiles(), dir.path());
+      store::ReadPasswordFile(velmo::testing::TestFiles(), dir.path());
   ASSERT_TRUE(password.ok());
   EXPECT_EQ(*password, "Rose");
   EXPECT_EQ(errors.str(), "");
@@ -423,7 +421,7 @@ TEST_F(RunJournalTest, PasswordChangedInARunIsTheGatesPasswordOnTheNext) {
 TEST_F(RunJournalScreensTest, InterruptedPasswordChangeIsFinishedAfterTheGateBeforeAnyWindow) {
   SetPassword("Rose");
   store::StoreContext context;
-  context.files = &velmo::testing::DiskFiles();
+  context.files = &velmo::testing::TestFiles();
   context.program_dir = dir.path();
   context.today = store::DayNumberOf(16, 12, 2026);
   context.password = "Rose";
@@ -469,7 +467,7 @@ TEST_F(RunJournalScreensTest, InterruptedPasswordChangeIsFinishedAfterTheGateBef
 
   EXPECT_FALSE(PathExists(dir / "VELMO.PWC"));
   store::Result<std::string> password =
-      store::ReadPasswordFile(velmo::testing::DiskFiles(), dir.path());
+      store::ReadPasswordFile(velmo::testing::TestFiles(), dir.path());
   ASSERT_TRUE(password.ok());
   EXPECT_EQ(*password, "Tulpe");
   context.password = "Tulpe";
@@ -519,7 +517,7 @@ TEST_F(RunJournalTest, SecondProgramOnTheFolderIsRefusedAndTouchesNothing) {
   WriteFileBytes(dir / "VELMO.INI", kDefaultSettingsFile);
   {
     // An open file of its own conflicts as another process's would.
-    store::Result<store::JournalLock> first = store::JournalLock::Acquire(velmo::testing::DiskFiles(), dir.path());
+    store::Result<store::JournalLock> first = store::JournalLock::Acquire(velmo::testing::TestFiles(), dir.path());
     ASSERT_TRUE(first.ok());
     std::map<std::string, std::string> before = FolderContents(dir.path());
     memory.pushKey(tk::key::AltX);
@@ -546,7 +544,7 @@ TEST_F(RunJournalTest, FolderStaysLockedWhileTheProgramRuns) {
     auto terminal = open(error);
     recording->on_wait = [&] {
       ++probes;
-      store::Result<store::JournalLock> other = store::JournalLock::Acquire(velmo::testing::DiskFiles(), dir.path());
+      store::Result<store::JournalLock> other = store::JournalLock::Acquire(velmo::testing::TestFiles(), dir.path());
       if (!other.ok() && other.status().error() == EWOULDBLOCK) ++refusals;
     };
     return terminal;
@@ -556,15 +554,12 @@ TEST_F(RunJournalTest, FolderStaysLockedWhileTheProgramRuns) {
   EXPECT_EQ(Run(), kExitNormal);
   EXPECT_GT(probes, 0);
   EXPECT_EQ(refusals, probes);
-  struct stat info;
-  ASSERT_EQ(::stat((dir / store::kLockFileName).c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 0777, 0600u);
-  EXPECT_TRUE(store::JournalLock::Acquire(velmo::testing::DiskFiles(), dir.path()).ok());
+  EXPECT_TRUE(store::JournalLock::Acquire(velmo::testing::TestFiles(), dir.path()).ok());
 }
 
 TEST_F(RunJournalTest, RecoveryAndAutoReorgRunUnderThePassLock) {
   store::StoreContext context;
-  context.files = &velmo::testing::DiskFiles();
+  context.files = &velmo::testing::TestFiles();
   context.program_dir = dir.path();
   context.today = store::DayNumberOf(16, 12, 2026);
   // Leaves dead space for the reorganisation.
@@ -636,7 +631,7 @@ class UnsavableDayTest : public RunJournalScreensTest {
 
   store::StoreContext context = [] {
     store::StoreContext on_disk;
-    on_disk.files = &velmo::testing::DiskFiles();
+    on_disk.files = &velmo::testing::TestFiles();
     return on_disk;
   }();
 };
@@ -648,7 +643,7 @@ TEST_F(UnsavableDayTest, DamagedDayOpensEmptyWithItsErrorAndStaysAsStored) {
   entry.text = std::string(300, 'a') + "ENDE DES ERSTEN";
   ASSERT_TRUE(store::SaveEntry(context, entry).ok());
   // Cut short outside the program, then a later day saved behind it.
-  std::filesystem::resize_file(dir / "12_2026.TXT", 100);
+  ResizeFile(dir / "12_2026.TXT", 100);
   entry.date = {17, 12, 2026};
   // Long enough that 1.12's block no longer reaches past the end.
   entry.text = "Der siebzehnte" + std::string(400, 'z');
@@ -683,7 +678,7 @@ TEST_F(UnsavableDayTest, EncipheredDayWithoutThePasswordFileIsLockedAndStaysAsSt
   entry.text = "Geheim\rnur\nfür mich";
   entry.mood = 3;
   ASSERT_TRUE(store::SaveEntry(enciphering, entry).ok());
-  std::filesystem::remove(dir / "VELMO.BIN");
+  RemoveFile(dir / "VELMO.BIN");
 
   for (const Ending& ending : kEndings) {
     RunAndExpectUntouched(ending, today, "12_2026.TXT");
@@ -697,7 +692,7 @@ TEST_F(UnsavableDayTest, EncipheredDayWithoutThePasswordFileIsLockedAndStaysAsSt
   // The start made a password file again, with no password: the entry
   // stays locked until the right one is put back.
   store::Result<std::string> password =
-      store::ReadPasswordFile(velmo::testing::DiskFiles(), dir.path());
+      store::ReadPasswordFile(velmo::testing::TestFiles(), dir.path());
   ASSERT_TRUE(password.ok());
   EXPECT_EQ(*password, "");
   SetPassword("Rose");

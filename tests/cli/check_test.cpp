@@ -115,11 +115,11 @@ TEST(CheckTest, EveryKindOfDamageIsReportedAndNothingChanges) {
        [](SeededJournal& j) { testing::WriteFileBytes(j / "05_1990.TXT", "Rest"); },
        "05_1990.TXT: Monatsdatei ohne die Indexdatei ihres Jahres (VLM_1990.IDX)"},
       {"enciphered entry without a password",
-       [](SeededJournal& j) { std::filesystem::remove(j / "VELMO.BIN"); },
+       [](SeededJournal& j) { store::testing::RemoveFile(j / "VELMO.BIN"); },
        "28.2.1996: 02_1996.TXT: der Eintrag ist verschlüsselt, aber es ist kein Passwort "
        "gesetzt"},
       {"month file missing",
-       [](SeededJournal& j) { std::filesystem::remove(j / "01_1997.TXT"); },
+       [](SeededJournal& j) { store::testing::RemoveFile(j / "01_1997.TXT"); },
        "1.1.1997: 01_1997.TXT: die Monatsdatei fehlt"},
       {"index cut short",
        [](SeededJournal& j) {

@@ -15,7 +15,7 @@ std::string Joined(const std::vector<std::string>& arguments) {
 }
 
 TEST(CommandLineTest, GoodCommandLines) {
-  store::testing::TempDirectory journal;
+  store::testing::TempDirectory journal{velmo::store::testing::kOnDisk};
   const std::string dir = journal.path().substr(0, journal.path().size() - 1);  // no "/"
   struct Case {
     std::vector<std::string> arguments;
@@ -36,7 +36,7 @@ TEST(CommandLineTest, GoodCommandLines) {
        Command::kExport},
   };
   for (const Case& c : cases) {
-    ParsedCommandLine parsed = ParseCommandLine(c.arguments, velmo::testing::DiskFiles());
+    ParsedCommandLine parsed = ParseCommandLine(c.arguments, velmo::testing::TestFiles());
     ASSERT_TRUE(parsed.ok) << Joined(c.arguments) << ": " << parsed.error;
     EXPECT_EQ(parsed.line.command, c.command) << Joined(c.arguments);
   }
@@ -44,23 +44,23 @@ TEST(CommandLineTest, GoodCommandLines) {
   ParsedCommandLine parsed = ParseCommandLine(
       {"--journal=" + dir, "export", "--to=29.02.1996", "--format=txt", "--from=1.2.1996",
        "--output=x.txt"},
-      velmo::testing::DiskFiles());
+      velmo::testing::TestFiles());
   ASSERT_TRUE(parsed.ok) << parsed.error;
   EXPECT_EQ(parsed.line.journal_dir, journal.path());
   EXPECT_EQ(parsed.line.format, ExportFormat::kText);
   EXPECT_EQ(parsed.line.from, (store::Date{1, 2, 1996}));
   EXPECT_EQ(parsed.line.to, (store::Date{29, 2, 1996}));
   EXPECT_EQ(parsed.line.output, "x.txt");
-  parsed = ParseCommandLine({"export"}, velmo::testing::DiskFiles());
+  parsed = ParseCommandLine({"export"}, velmo::testing::TestFiles());
   EXPECT_EQ(parsed.line.format, ExportFormat::kJson);
   EXPECT_FALSE(parsed.line.from);
   EXPECT_EQ(parsed.line.journal_dir, "");
-  parsed = ParseCommandLine({"stats", "2001"}, velmo::testing::DiskFiles());
+  parsed = ParseCommandLine({"stats", "2001"}, velmo::testing::TestFiles());
   EXPECT_EQ(parsed.line.stats_year, 2001);
 }
 
 TEST(CommandLineTest, WrongCommandLinesSayWhatIsWrong) {
-  store::testing::TempDirectory journal;
+  store::testing::TempDirectory journal{velmo::store::testing::kOnDisk};
   struct Case {
     std::vector<std::string> arguments;
     const char* message;
@@ -94,7 +94,7 @@ TEST(CommandLineTest, WrongCommandLinesSayWhatIsWrong) {
       {{"export", "json"}, "Die Option json gibt es nicht."},
   };
   for (const Case& c : cases) {
-    ParsedCommandLine parsed = ParseCommandLine(c.arguments, velmo::testing::DiskFiles());
+    ParsedCommandLine parsed = ParseCommandLine(c.arguments, velmo::testing::TestFiles());
     EXPECT_FALSE(parsed.ok) << Joined(c.arguments);
     EXPECT_NE(parsed.error.find(c.message), std::string::npos)
         << Joined(c.arguments) << ": " << parsed.error;

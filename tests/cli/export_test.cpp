@@ -146,7 +146,7 @@ std::string Iso(const Date& date) {
 CommandOutcome Export(SeededJournal& journal, std::vector<std::string> options,
                       std::optional<std::string> typed = std::string(testing::kPassword)) {
   options.insert(options.begin(), "export");
-  ParsedCommandLine parsed = ParseCommandLine(options, velmo::testing::DiskFiles());
+  ParsedCommandLine parsed = ParseCommandLine(options, velmo::testing::TestFiles());
   EXPECT_TRUE(parsed.ok) << parsed.error;
   return journal.Run([&](const CommandEnvironment& e) { return RunExport(parsed.line, e); },
                      typed);
@@ -171,7 +171,7 @@ TEST(ExportTest, JsonReadBackEqualsEveryStoredDay) {
 
   // Every day with text, loaded through the store with the password.
   store::StoreContext context;
-  context.files = &velmo::testing::DiskFiles();
+  context.files = &velmo::testing::TestFiles();
   context.program_dir = journal.path();
   context.password = testing::kPassword;
   std::vector<store::EntryRecord> stored;
@@ -261,7 +261,7 @@ TEST_F(TwoDays, TextByteForByteAndAsPrinted) {
 
   // The printed form without margin and page breaks, in UTF-8 with LF.
   store::StoreContext context;
-  context.files = &velmo::testing::DiskFiles();
+  context.files = &velmo::testing::TestFiles();
   context.program_dir = journal_.path();
   lists::StringPrintSink sink;
   ASSERT_EQ(lists::PrintJournal(context, "1.3.1994", "31.3.1994", "", "99999", sink).outcome,
@@ -286,7 +286,7 @@ TEST_F(TwoDays, RangeTakesTheDaysFromAndTo) {
 }
 
 TEST_F(TwoDays, OutputFileIsPrivateAndNothingElseIsLeftBehind) {
-  testing::TempDirectory elsewhere;
+  testing::TempDirectory elsewhere{velmo::store::testing::kOnDisk};
   const std::string name = elsewhere / "tagebuch.json";
   testing::WriteFileBytes(name, "old content");
   ::chmod(name.c_str(), 0644);
@@ -315,7 +315,7 @@ TEST(ExportTest, PasswordIsAskedAndCheckedLikeTheGate) {
   for (std::optional<std::string> typed :
        {std::optional<std::string>("Rosen"), std::optional<std::string>(""),
         std::optional<std::string>()}) {
-    testing::TempDirectory elsewhere;
+    testing::TempDirectory elsewhere{velmo::store::testing::kOnDisk};
     const std::string name = elsewhere / "out.json";
     CommandOutcome outcome = Export(journal, {"--output=" + name}, typed);
     EXPECT_EQ(outcome.code, kExitRefused);
@@ -335,7 +335,7 @@ TEST(ExportTest, PasswordIsAskedAndCheckedLikeTheGate) {
   SeededJournal open;
   open.Save({1, 1, 2000}, "x", 0, false, false);
   bool asked = false;
-  ParsedCommandLine parsed = ParseCommandLine({"export"}, velmo::testing::DiskFiles());
+  ParsedCommandLine parsed = ParseCommandLine({"export"}, velmo::testing::TestFiles());
   CommandOutcome outcome = open.Run([&](const CommandEnvironment& e) {
     CommandEnvironment counting = e;
     counting.read_password = [&] {
@@ -402,7 +402,7 @@ TEST(ExportTest, AnUnfinishedPassIsNotRead) {
     EXPECT_EQ(outcome.out, "");
     EXPECT_NE(outcome.err.find("VELMO muss einmal gestartet werden"), std::string::npos)
         << outcome.err;
-    ParsedCommandLine stats = ParseCommandLine({"stats"}, velmo::testing::DiskFiles());
+    ParsedCommandLine stats = ParseCommandLine({"stats"}, velmo::testing::TestFiles());
     outcome = journal.Run([&](const CommandEnvironment& e) { return RunStats(stats.line, e); });
     EXPECT_EQ(outcome.code, kExitFileFailed);
     EXPECT_EQ(outcome.out, "");

@@ -56,7 +56,7 @@ class DayListWindowHeightTest : public ::testing::Test {
     EXPECT_NE(memory->rowText(memory->rows() - 1).find("Alt-X Ende"), std::string::npos);
   }
 
-  store::JournalState journal = velmo::testing::JournalOn(velmo::testing::DiskFiles());
+  store::JournalState journal = velmo::testing::JournalOn(velmo::testing::TestFiles());
   std::unique_ptr<tk::MemoryTerminal> memory;
   std::unique_ptr<JournalApp> app;
 };

@@ -18,7 +18,7 @@ void ExpectEveryEntry(const std::string& directory, const ExpectedEntries& expec
                       const std::string& key) {
   for (int year : {1994, 1996}) {
     Result<std::vector<IndexRecord>> records =
-        ReadYearIndex(velmo::testing::DiskFiles(), IndexFileName(directory, year));
+        ReadYearIndex(velmo::testing::TestFiles(), IndexFileName(directory, year));
     ASSERT_TRUE(records.ok());
     for (int month = 1; month <= 12; ++month) {
       std::string wanted;
@@ -50,7 +50,7 @@ TEST(ChangePassword, EmptyToPasswordToAnotherAndBackLeavesEveryEntryWhole) {
     Status status = ChangePassword(context, password);
     ASSERT_TRUE(status.ok()) << status.Describe();
     EXPECT_EQ(context.password, password);
-    Result<std::string> in_file = ReadPasswordFile(velmo::testing::DiskFiles(), directory.path());
+    Result<std::string> in_file = ReadPasswordFile(velmo::testing::TestFiles(), directory.path());
     ASSERT_TRUE(in_file.ok());
     EXPECT_EQ(*in_file, password);
     ExpectEveryEntry(directory.path(), expected, password);

@@ -40,7 +40,7 @@ class FileSystemContract : public ::testing::TestWithParam<bool> {
 
   void SetUp() override {
     if (on_disk()) {
-      disk_folder_.emplace();
+      disk_folder_.emplace(testing::kOnDisk);
       folder_ = disk_folder_->path();
     } else {
       folder_ = "/journal/";
@@ -196,7 +196,7 @@ TEST_P(FileSystemContract, ByteLocksConflictBetweenHandlesAndGoWithTheClose) {
 }
 
 TEST(PosixFileSystem, CreatesPrivateFiles) {
-  TempDirectory dir;
+  TempDirectory dir{testing::kOnDisk};
   FileSystem& files = velmo::testing::DiskFiles();
   Result<FileHandle> opened = files.Open(dir / "a.bin", OpenMode::kOpenOrCreate);
   ASSERT_TRUE(opened.ok()) << opened.status().Describe();
@@ -234,7 +234,7 @@ TEST(FileSystemHelpers, ReplaceFileContentsNeverLeavesAHalfFile) {
   TempDirectory dir;
   const std::string name = dir / "VELMO.INI";
   WriteFileBytes(name, "alt");
-  FaultInjectingFileSystem counting(velmo::testing::DiskFiles());
+  FaultInjectingFileSystem counting(velmo::testing::TestFiles());
   ASSERT_TRUE(ReplaceFileContents(counting, name, "neuer Inhalt").ok());
   EXPECT_EQ(ReadFileBytes(name), "neuer Inhalt");
   const std::vector<std::string> expected_log = {
@@ -245,7 +245,7 @@ TEST(FileSystemHelpers, ReplaceFileContentsNeverLeavesAHalfFile) {
 
   for (int failing = 1; failing <= 6; ++failing) {
     WriteFileBytes(name, "alt");
-    FaultInjectingFileSystem faulty(velmo::testing::DiskFiles());
+    FaultInjectingFileSystem faulty(velmo::testing::TestFiles());
     faulty.FailOperation(failing, ENOSPC, false);
     faulty.SetTornWrites(true);
     Status status = ReplaceFileContents(faulty, name, "neuer Inhalt");
@@ -262,7 +262,7 @@ TEST(FileSystemHelpers, ReplaceFileContentsNeverLeavesAHalfFile) {
 TEST(FaultInjectingFileSystem, FailsTheNthOperationOnceOrFromThenOn) {
   TempDirectory dir;
   WriteFileBytes(dir / "f", "x");
-  FaultInjectingFileSystem faulty(velmo::testing::DiskFiles());
+  FaultInjectingFileSystem faulty(velmo::testing::TestFiles());
   faulty.FailOperation(2, EIO, false);
   EXPECT_TRUE(faulty.Stat(dir / "f").ok());
   EXPECT_EQ(faulty.Stat(dir / "f").status().error(), EIO);
@@ -277,7 +277,7 @@ TEST(FaultInjectingFileSystem, FailsTheNthOperationOnceOrFromThenOn) {
   EXPECT_EQ(faulty.Sync(*opened).error(), ENOSPC);
   // The failing close still releases the descriptor of the real layer.
   EXPECT_EQ(faulty.Close(*opened).error(), ENOSPC);
-  EXPECT_EQ(velmo::testing::DiskFiles().NameOf(*opened), "?");
+  EXPECT_EQ(velmo::testing::TestFiles().NameOf(*opened), "?");
   EXPECT_EQ(faulty.operation_count(), 4);
 }
 

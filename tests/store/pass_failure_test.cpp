@@ -67,7 +67,7 @@ TEST(PassFailure, EveryFailingOperationLeavesARecoverableStore) {
                             (persistent ? " fails from then on" : " fails once");
         SCOPED_TRACE(trace);
         testing::CopyFiles(original.path(), work.path());
-        FileSystemWithoutFlushes unflushed(velmo::testing::DiskFiles());
+        FileSystemWithoutFlushes unflushed(velmo::testing::TestFiles());
         FaultInjectingFileSystem faulty(unflushed);
         faulty.SetTornWrites(true);
         faulty.FailOperation(failing, ENOSPC, persistent);
@@ -93,7 +93,7 @@ TEST(PassFailure, EveryFailingOperationLeavesARecoverableStore) {
         // After a single failure the program goes on with the password it
         // holds; it must be the one the file holds.
         if (!persistent) {
-          Result<std::string> in_file = ReadPasswordFile(velmo::testing::DiskFiles(), work.path());
+          Result<std::string> in_file = ReadPasswordFile(velmo::testing::TestFiles(), work.path());
           ASSERT_TRUE(in_file.ok());
           EXPECT_EQ(context.password, *in_file);
         }

@@ -34,6 +34,19 @@ void MemoryFileSystem::MakeDirectory(const std::string& path) {
   directories_.insert(normalised);
 }
 
+bool MemoryFileSystem::RemoveDirectory(const std::string& path) {
+  const std::string normalised = Normalise(path);
+  if (normalised == "/" || normalised == "." || !directories_.count(normalised)) return false;
+  for (const auto& [name, file] : files_) {
+    if (DirectoryOf(name) == normalised) return false;
+  }
+  for (const std::string& directory : directories_) {
+    if (directory != normalised && DirectoryOf(directory) == normalised) return false;
+  }
+  directories_.erase(normalised);
+  return true;
+}
+
 void MemoryFileSystem::SetFile(const std::string& name, std::string content) {
   std::string normalised = Normalise(name);
   MakeDirectory(DirectoryOf(normalised));

@@ -38,6 +38,8 @@ class MemoryFileSystem : public FileSystem {
 
   // Makes the directory and every directory on its way (mkdir -p).
   void MakeDirectory(const std::string& path);
+  // Removes an empty directory (rmdir); false when it is missing or not empty.
+  bool RemoveDirectory(const std::string& path);
   // Writes a whole file outside the FileSystem calls, as a test's set-up does.
   void SetFile(const std::string& name, std::string content);
   // The bytes of every file, by normalised name.
@@ -52,6 +54,9 @@ class MemoryFileSystem : public FileSystem {
   FileId FileIdOf(FileHandle file) const;  // 0 for a stale handle
   std::map<std::string, FileId> FileIds() const;
   std::string ContentOf(FileId file) const;
+
+  // Handles opened and not yet closed, for tests that look for leaks.
+  size_t OpenHandleCount() const { return open_.size(); }
 
   // The spelling of a path under which this file system keeps it.
   static std::string Normalise(const std::string& path);

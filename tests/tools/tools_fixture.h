@@ -37,7 +37,7 @@ class ToolsProgram : public tk::Program {
 
   void handleEvent(tk::Event& event) override {
     if (event.isCommand(cmReadManual)) {
-      OpenManual(*this, velmo::testing::DiskFiles(), manual_path, manual_search_text, free_memory);
+      OpenManual(*this, velmo::testing::TestFiles(), manual_path, manual_search_text, free_memory);
       clearEvent(event);
     } else if (event.isCommand(cmCalculator)) {
       OpenCalculator(*this);

@@ -16,7 +16,7 @@ using store::Date;
 
 class StoreFailureTest : public WindowsTest {
  protected:
-  StoreFailureTest() : faulty(velmo::testing::DiskFiles()) { journal.files = &faulty; }
+  StoreFailureTest() : faulty(velmo::testing::TestFiles()) { journal.files = &faulty; }
 
   // Every file operation from now on fails with `error`.
   void BreakDisk(int error) {

@@ -144,7 +144,7 @@ class WindowsTest : public ProgramTest {
   tk::Program& TestedProgram() override { return program; }
 
   store::testing::TempDirectory dir;
-  store::JournalState journal = velmo::testing::JournalOn(velmo::testing::DiskFiles());
+  store::JournalState journal = velmo::testing::JournalOn(velmo::testing::TestFiles());
   JournalProgram program{terminal, journal};
 };
 
