@@ -13,7 +13,7 @@
 #include "store/journal_store.h"
 #include "toolkit/core/desktop.h"
 #include "toolkit/core/program.h"
-#include "toolkit/terminal/memory_terminal.h"
+#include "support/memory_terminal.h"
 #include "windows/day_windows.h"
 #include "windows/entry_window.h"
 #include "windows/journal_commands.h"

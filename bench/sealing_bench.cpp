@@ -20,6 +20,7 @@
 #include "store/seal_pass.h"
 #include "store/sealing.h"
 #include "store/store_format.h"
+#include "support/test_environment.h"
 
 namespace {
 
@@ -99,7 +100,7 @@ struct Stores {
         WriteFile(store::TextFileName(seed, month, year), bytes);
       }
     }
-    if (!store::WritePasswordFile(store::DefaultFileSystem(), seed, "").ok()) std::abort();
+    if (!store::WritePasswordFile(velmo::testing::DiskFiles(), seed, "").ok()) std::abort();
     Restore(seed, sealed);
     store::StoreContext context = Context(sealed);
     if (!store::SealJournal(context, kPassword, store::DefaultKeyDerivationLimits()).ok()) {
@@ -112,6 +113,7 @@ struct Stores {
   store::StoreContext Context(const std::string& dir) const {
     store::StoreContext context;
     context.program_dir = dir;
+    context.files = &velmo::testing::DiskFiles();
     context.use_compression = true;
     if (dir == sealed) context.seal_key = key;
     return context;
@@ -129,7 +131,7 @@ void BM_Unlock(benchmark::State& state) {
   Stores& s = TheStores();
   for (auto _ : state) {
     store::Result<store::SealKey> key =
-        store::UnlockKeyFile(store::DefaultFileSystem(), s.sealed, kPassword);
+        store::UnlockKeyFile(velmo::testing::DiskFiles(), s.sealed, kPassword);
     if (!key.ok()) state.SkipWithError(key.status().Describe().c_str());
   }
 }

@@ -57,8 +57,8 @@ void JournalApp::getEvent(tk::Event& event) {
     // item's.
     uint16_t context = currentHelpContext();
     help_showing_ = true;
-    ShowContextHelp(*this, journal_.help_dir.empty() ? journal_.program_dir : journal_.help_dir,
-                    context);
+    ShowContextHelp(*this, *journal_.files,
+                    journal_.help_dir.empty() ? journal_.program_dir : journal_.help_dir, context);
     help_showing_ = false;
     clearEvent(event);
   }

@@ -1,7 +1,8 @@
 #include "app/run_journal.h"
 
 #include <cerrno>
-#include <iostream>
+#include <istream>
+#include <ostream>
 
 #include "app/clock_view.h"
 #include "app/journal_app.h"
@@ -29,15 +30,9 @@ constexpr int kClockColumn = 73;
 
 // The password file exists but could not be read: the user decides on the
 // console whether to go on with what could be read. False for the answer N.
-std::istream& ConsoleIn(const JournalRun& run) {
-  return run.console_in ? *run.console_in : std::cin;
-}
-std::ostream& ConsoleOut(const JournalRun& run) {
-  return run.console_out ? *run.console_out : std::cout;
-}
-std::ostream& ErrorOut(const JournalRun& run) {
-  return run.error_out ? *run.error_out : std::cerr;
-}
+std::istream& ConsoleIn(const JournalRun& run) { return run.environment->ConsoleIn(); }
+std::ostream& ConsoleOut(const JournalRun& run) { return run.environment->ConsoleOut(); }
+std::ostream& ErrorOut(const JournalRun& run) { return run.environment->ErrorOut(); }
 
 bool ContinueAfterPasswordReadFailure(const JournalRun& run) {
   std::ostream& out = ConsoleOut(run);
@@ -105,7 +100,7 @@ void FinishInterruptedSealPass(JournalApp& app, store::JournalState& journal) {
     ShownNotice notice(app, tk::Cp850FromUtf8("Bitte einen Moment warten."), "",
                        tk::Cp850FromUtf8("Die Versiegelung wird abgeschlossen."),
                        kNoticeBoxWidth + 9);
-    store::Result<store::PassLock> pass = store::PassLock::Begin(journal.program_dir);
+    store::Result<store::PassLock> pass = store::PassLock::Begin(*journal.files, journal.program_dir);
     finished = store::FinishSealPass(context);
   }
   journal.password = context.password;
@@ -150,14 +145,20 @@ bool PasswordFileHolds(store::FileSystem& files, const store::JournalState& jour
 }  // namespace
 
 int RunJournal(const JournalRun& run) {
-  if (run.has_terminal && !run.has_terminal()) {
+  store::Environment& environment = *run.environment;
+  // A cheap look for a terminal, made before any file is touched, so that a
+  // start without one changes nothing.
+  if (!environment.ConsoleIsTerminal() ||
+      (run.terminal_can_show_desktop && !run.terminal_can_show_desktop())) {
     ErrorOut(run) << "velmo: VELMO braucht ein Terminal für Ein- und Ausgabe.\n" << std::flush;
     return kExitNoTerminal;
   }
-  const std::string& journal_dir = run.journal_dir.empty() ? run.program_dir : run.journal_dir;
+  const std::string program_dir = environment.ProgramFolder();
+  const std::string& journal_dir = run.journal_dir.empty() ? program_dir : run.journal_dir;
   // Before any other file is touched: a second program must not even
   // recover a pass that the first one is running. Held until the end.
-  store::Result<store::JournalLock> folder_lock = store::JournalLock::Acquire(journal_dir);
+  store::Result<store::JournalLock> folder_lock =
+      store::JournalLock::Acquire(environment.files(), journal_dir);
   if (!folder_lock.ok()) {
     if (folder_lock.status().error() == EWOULDBLOCK) {
       ConsoleOut(run) << "VELMO läuft bereits in diesem Ordner.\n" << std::flush;
@@ -167,11 +168,11 @@ int RunJournal(const JournalRun& run) {
     return kExitFatal;
   }
 
-  store::FileSystem& files = *run.files;
+  store::FileSystem& files = environment.files();
   store::JournalState journal;
   journal.program_dir = journal_dir;
-  journal.help_dir = run.program_dir;
-  journal.files = run.files;
+  journal.help_dir = program_dir;
+  journal.files = &files;
   journal.password_changed = false;
 
   // A month rewrite or password-file replacement that a crash interrupted
@@ -191,7 +192,7 @@ int RunJournal(const JournalRun& run) {
     (void)store::WritePasswordFile(files, journal.program_dir, journal.password);
   }
 
-  journal.today = run.today();
+  journal.today = store::TodayIn(environment);
   journal.settings = store::Settings();
   // A settings file that cannot be read ends the start; one that cannot be
   // rewritten does not: the journal opens, and the error is shown once.
@@ -202,7 +203,8 @@ int RunJournal(const JournalRun& run) {
     if (!loaded.ok()) return SettingsFileFailed(run, loaded);
   }
   journal.manual_path =
-      store::FindProgramFile(files, kManualName, run.program_dir, run.search_path);
+      store::FindProgramFile(files, kManualName, environment.CurrentFolder(), program_dir,
+                             run.search_path);
 
   std::string terminal_error;
   std::unique_ptr<tk::Terminal> terminal = run.open_terminal(&terminal_error);
@@ -214,7 +216,10 @@ int RunJournal(const JournalRun& run) {
   {
     auto app = std::make_unique<JournalApp>(*terminal, journal);
     if (!store::FileExists(files, journal.manual_path)) app->disableCommand(cmReadManual);
-    app->insertClock(new ClockView(kClockColumn, 0));
+    app->insertClock(new ClockView(kClockColumn, 0, [&environment] {
+      store::LocalTime now = environment.Now();
+      return ClockTime{now.hour, now.minute};
+    }));
     app->redraw();
     if (!recovered.ok()) {
       ShowStoreError(*app, tk::Cp850FromUtf8("Das Tagebuch konnte nicht wiederhergestellt werden."),

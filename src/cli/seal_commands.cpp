@@ -36,7 +36,7 @@ struct Prepared {
 Prepared Prepare(const CommandEnvironment& environment) {
   Prepared prepared;
   const std::string& dir = environment.journal_dir;
-  store::Result<store::JournalLock> folder = store::JournalLock::Acquire(dir);
+  store::Result<store::JournalLock> folder = store::JournalLock::Acquire(*environment.files, dir);
   if (!folder.ok()) {
     if (folder.status().error() == EWOULDBLOCK) {
       *environment.err << "VELMO läuft bereits in diesem Ordner.\n" << std::flush;
@@ -47,7 +47,7 @@ Prepared Prepare(const CommandEnvironment& environment) {
     return prepared;
   }
   prepared.folder.emplace(std::move(*folder));
-  store::Result<store::PassLock> pass = store::PassLock::Begin(dir);
+  store::Result<store::PassLock> pass = store::PassLock::Begin(*environment.files, dir);
   if (!pass.ok()) {
     prepared.exit_code = FileFailed(environment, pass.status());
     return prepared;

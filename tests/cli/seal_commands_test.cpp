@@ -26,6 +26,7 @@ CommandOutcome RunWith(const SeededJournal& journal,
   std::ostringstream out, err;
   CommandEnvironment environment;
   environment.journal_dir = journal.path();
+  environment.files = &velmo::testing::TestFiles();
   environment.out = &out;
   environment.err = &err;
   auto next = [&lines]() -> std::optional<std::string> {
@@ -37,6 +38,7 @@ CommandOutcome RunWith(const SeededJournal& journal,
   environment.read_password = next;
   environment.read_secret = [&](const char*) { return next(); };
   environment.confirm = [answer](const char*) { return answer; };
+  environment.today = [] { return store::Date{16, 12, 2026}; };
   CommandOutcome outcome;
   outcome.code = command(environment);
   outcome.out = out.str();
@@ -71,7 +73,7 @@ TEST(SealCommands, SealExportCheckUnsealKeepEveryDay) {
   EXPECT_EQ(declined.code, kExitRefused);
   EXPECT_NE(declined.err.find("Nichts geändert."), std::string::npos);
   {
-    store::Result<store::JournalLock> running = store::JournalLock::Acquire(journal.path());
+    store::Result<store::JournalLock> running = store::JournalLock::Acquire(velmo::testing::TestFiles(), journal.path());
     ASSERT_TRUE(running.ok());
     CommandOutcome in_use = RunWith(journal, RunSeal, {"Rose"});
     EXPECT_EQ(in_use.code, kExitInUse);
@@ -101,7 +103,7 @@ TEST(SealCommands, SealExportCheckUnsealKeepEveryDay) {
   // One bit flipped in the block of 28.2.1996: the check names the day, the
   // export leaves it out.
   store::Result<std::vector<store::IndexRecord>> records =
-      store::ReadYearIndex(store::DefaultFileSystem(), journal / "VLM_1996.IDX");
+      store::ReadYearIndex(velmo::testing::TestFiles(), journal / "VLM_1996.IDX");
   ASSERT_TRUE(records.ok());
   const store::IndexRecord& record = (*records)[store::DayIndexInYear(store::Date{28, 2, 1996})];
   std::string month = testing::ReadFileBytes(journal / "02_1996.TXT");

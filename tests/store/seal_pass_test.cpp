@@ -112,28 +112,28 @@ Status RecoverAndFinishSeal(FileSystem& files, const std::string& directory) {
 // store then reads by the password's cipher alone, with every text, mood,
 // day and last-edit date as before.
 TEST(SealPass, RoundTripBackToThePasswordsCipher) {
-  ProgramDirectory directory;
+  ProgramDirectory directory{testing::kOnDisk};  // the key file's mode
   const std::string dir = directory.path();
   ExpectedEntries expected = BuildMixedStore(dir, kPassword);
-  const auto records_before = AllRecords(DefaultFileSystem(), dir);
+  const auto records_before = AllRecords(velmo::testing::TestFiles(), dir);
 
   StoreContext context = ContextIn(dir);
   context.password = kPassword;
   Status sealed = SealJournal(context, kPassword, FastKeyDerivationLimits());
   ASSERT_TRUE(sealed.ok()) << sealed.Describe();
   EXPECT_EQ(context.password, "");
-  ExpectSealedOrNot(DefaultFileSystem(), dir, SnapshotFiles(dir), expected, kPassword, true);
+  ExpectSealedOrNot(velmo::testing::TestFiles(), dir, SnapshotFiles(dir), expected, kPassword, true);
   EXPECT_EQ(std::filesystem::status(dir + kKeyFileName).permissions() &
                 std::filesystem::perms::all,
             std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-  ExpectEntriesWithKeysOnDisk(DefaultFileSystem(), dir, expected, kPassword);
+  ExpectEntriesWithKeysOnDisk(velmo::testing::TestFiles(), dir, expected, kPassword);
 
   // Used: a save seals, a reorganisation keeps every block sealed.
   const Date saved{5, 1, 1994};
   Save(context, expected, saved, "Versiegelt gespeichert, nie im Klartext auf der Platte.", -3);
   context.use_compression = true;
   ASSERT_TRUE(Reorganise(context).ok());
-  ExpectSealedOrNot(DefaultFileSystem(), dir, SnapshotFiles(dir), expected, kPassword, true);
+  ExpectSealedOrNot(velmo::testing::TestFiles(), dir, SnapshotFiles(dir), expected, kPassword, true);
 
   // The password change replaces VELMO.KEY and nothing else.
   auto before_change = SnapshotFiles(dir);
@@ -143,20 +143,20 @@ TEST(SealPass, RoundTripBackToThePasswordsCipher) {
   after_change.erase(kKeyFileName);
   before_change.erase(kKeyFileName);
   EXPECT_EQ(after_change, before_change);
-  EXPECT_EQ(UnlockKeyFile(DefaultFileSystem(), dir, kPassword).status().error(), EACCES);
-  ExpectEntriesWithKeysOnDisk(DefaultFileSystem(), dir, expected, kNewPassword);
+  EXPECT_EQ(UnlockKeyFile(velmo::testing::TestFiles(), dir, kPassword).status().error(), EACCES);
+  ExpectEntriesWithKeysOnDisk(velmo::testing::TestFiles(), dir, expected, kNewPassword);
 
   StoreContext unsealing = ContextIn(dir);
-  unsealing.seal_key = KeyOnDisk(DefaultFileSystem(), dir, kNewPassword);
+  unsealing.seal_key = KeyOnDisk(velmo::testing::TestFiles(), dir, kNewPassword);
   Status unsealed = UnsealJournal(unsealing, kNewPassword);
   ASSERT_TRUE(unsealed.ok()) << unsealed.Describe();
   EXPECT_FALSE(unsealing.seal_key);
   EXPECT_FALSE(PathExists(dir + kKeyFileName));
   EXPECT_FALSE(PathExists(dir + kSealProgressFileName));
-  EXPECT_EQ(*ReadPasswordFile(DefaultFileSystem(), dir), kNewPassword);
-  ExpectEveryBlockFlagged(DefaultFileSystem(), dir, 1);
+  EXPECT_EQ(*ReadPasswordFile(velmo::testing::TestFiles(), dir), kNewPassword);
+  ExpectEveryBlockFlagged(velmo::testing::TestFiles(), dir, 1);
   ExpectStoreIntact(dir, expected, "after the round trip");
-  for (const auto& [where, record] : AllRecords(DefaultFileSystem(), dir)) {
+  for (const auto& [where, record] : AllRecords(velmo::testing::TestFiles(), dir)) {
     const auto old = records_before.find(where);
     if (old == records_before.end()) continue;
     if (where.first == "VLM_1994.IDX" && where.second == DayIndexInYear(saved)) continue;
@@ -180,12 +180,12 @@ TEST(SealPass, RefusalsTouchNothing) {
   EXPECT_EQ(SnapshotFiles(dir), before);
 
   ASSERT_TRUE(SealJournal(context, kPassword, FastKeyDerivationLimits()).ok());
-  ExpectSealedOrNot(DefaultFileSystem(), dir, SnapshotFiles(dir), expected, "", true);
+  ExpectSealedOrNot(velmo::testing::TestFiles(), dir, SnapshotFiles(dir), expected, "", true);
   before = SnapshotFiles(dir);
   EXPECT_EQ(SealJournal(context, kPassword, FastKeyDerivationLimits()).error(), EEXIST);
   EXPECT_EQ(ChangeSealedPassword(context, "", FastKeyDerivationLimits()).error(), EINVAL);
   EXPECT_EQ(SnapshotFiles(dir), before);
-  ExpectEntriesWithKeysOnDisk(DefaultFileSystem(), dir, expected, kPassword);
+  ExpectEntriesWithKeysOnDisk(velmo::testing::TestFiles(), dir, expected, kPassword);
 }
 
 TEST(SealPass, ProgressRecordReadsBackAndRefusesDamage) {
@@ -210,7 +210,7 @@ TEST(SealPass, SealStoppedBeforeTheKeyFileIsDropped) {
   const std::string dir = directory.path();
   ExpectedEntries expected = BuildMixedStore(dir, kPassword, /*small=*/true);
   auto before = SnapshotFiles(dir);
-  ASSERT_TRUE(ReplaceFileContents(DefaultFileSystem(), dir + kSealProgressFileName,
+  ASSERT_TRUE(ReplaceFileContents(velmo::testing::TestFiles(), dir + kSealProgressFileName,
                                   EncodeSealProgress({SealDirection::kSeal, ""}, 1))
                   .ok());
   StoreContext context = ContextIn(dir);
@@ -272,7 +272,7 @@ bool SealInChild(const std::string& directory, bool unseal, long delay) {
     context.use_compression = true;
     Status status;
     if (unseal) {
-      context.seal_key = KeyOnDisk(DefaultFileSystem(), directory, kPassword);
+      context.seal_key = KeyOnDisk(velmo::testing::TestFiles(), directory, kPassword);
       status = UnsealJournal(context, kPassword);
     } else {
       context.password = kPassword;
@@ -296,9 +296,9 @@ bool SealInChild(const std::string& directory, bool unseal, long delay) {
 // the next start finishes the pass, every entry reads as saved, and a
 // sealed journal shows no text.
 TEST(SealPassCrash, KilledAtRandomInstantsTheNextStartFinishes) {
-  ProgramDirectory original;
-  ProgramDirectory sealed_original;
-  ProgramDirectory work;
+  ProgramDirectory original{testing::kOnDisk};
+  ProgramDirectory sealed_original{testing::kOnDisk};
+  ProgramDirectory work{testing::kOnDisk};
   const ExpectedEntries expected = BuildMixedStore(original.path(), kPassword);
   CopyFiles(original.path(), sealed_original.path());
   ASSERT_FALSE(SealInChild(sealed_original.path(), false, -1));
@@ -330,14 +330,14 @@ TEST(SealPassCrash, KilledAtRandomInstantsTheNextStartFinishes) {
       inside_the_pass += PathExists(work.path() + kSealProgressFileName) ? 1 : 0;
       SCOPED_TRACE(std::string(unseal ? "unseal" : "seal") + " killed after " +
                    std::to_string(delay) + " of " + std::to_string(duration) + " microseconds");
-      Status finished = RecoverAndFinishSeal(DefaultFileSystem(), work.path());
+      Status finished = RecoverAndFinishSeal(velmo::testing::TestFiles(), work.path());
       ASSERT_TRUE(finished.ok()) << finished.Describe();
-      ExpectEntriesWithKeysOnDisk(DefaultFileSystem(), work.path(), expected, kPassword);
+      ExpectEntriesWithKeysOnDisk(velmo::testing::TestFiles(), work.path(), expected, kPassword);
       if (unseal) {
-        ExpectUnsealedOrNot(DefaultFileSystem(), work.path(), SnapshotFiles(work.path()),
+        ExpectUnsealedOrNot(velmo::testing::TestFiles(), work.path(), SnapshotFiles(work.path()),
                             expected, false);
       } else {
-        ExpectSealedOrNot(DefaultFileSystem(), work.path(), SnapshotFiles(work.path()), expected,
+        ExpectSealedOrNot(velmo::testing::TestFiles(), work.path(), SnapshotFiles(work.path()), expected,
                           kPassword, false);
       }
       if (::testing::Test::HasFailure()) return;

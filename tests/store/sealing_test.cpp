@@ -162,14 +162,14 @@ struct SealedStore {
     EXPECT_TRUE(sealed.ok()) << sealed.Describe();
   }
   std::vector<IndexRecord> Records() {
-    return *ReadYearIndex(DefaultFileSystem(), IndexFileName(directory.path(), 1994));
+    return *ReadYearIndex(velmo::testing::TestFiles(), IndexFileName(directory.path(), 1994));
   }
   void WriteRecord(int number, const IndexRecord& record) {
     Result<FileHandle> index =
-        DefaultFileSystem().Open(IndexFileName(directory.path(), 1994), OpenMode::kReadWrite);
+        velmo::testing::TestFiles().Open(IndexFileName(directory.path(), 1994), OpenMode::kReadWrite);
     ASSERT_TRUE(index.ok());
-    ScopedFile file(DefaultFileSystem(), *index);
-    ASSERT_TRUE(WriteIndexRecord(DefaultFileSystem(), file.handle(), number, record).ok());
+    ScopedFile file(velmo::testing::TestFiles(), *index);
+    ASSERT_TRUE(WriteIndexRecord(velmo::testing::TestFiles(), file.handle(), number, record).ok());
   }
   Status Load(Date date, StoreContext with) {
     EntryRecord entry;
@@ -195,7 +195,7 @@ TEST(SealedBlocks, ChangedMovedOrReflaggedBlockIsDamaged) {
       case Tamper::kBitFlipped: {
         std::string bytes = ReadFileBytes(month_file);
         bytes[records[a].offset + 30] ^= 0x04;
-        ASSERT_TRUE(ReplaceFileContents(DefaultFileSystem(), month_file, bytes).ok());
+        ASSERT_TRUE(ReplaceFileContents(velmo::testing::TestFiles(), month_file, bytes).ok());
         break;
       }
       case Tamper::kSwappedWithAnotherDay: {
@@ -229,7 +229,7 @@ TEST(SealedBlocks, ChangedMovedOrReflaggedBlockIsDamaged) {
 
     // The check names the day; the search passes over it.
     Result<CheckedYear> checked =
-        CheckYear(DefaultFileSystem(), store.directory.path(), "VLM_1994.IDX", 1994, "", true,
+        CheckYear(velmo::testing::TestFiles(), store.directory.path(), "VLM_1994.IDX", 1994, "", true,
                   store.context.seal_key.get());
     ASSERT_TRUE(checked.ok());
     for (const CheckedDay& day : checked->days) {
@@ -296,7 +296,7 @@ TEST(SealedBlocks, WithoutTheDataKeyEverySealedDayIsLockedAndKeptByEveryPass) {
                   return EncodeStoredBlock(text, false, compress, {});
                 }).ok());
     // With the data key found again, every entry reads as before.
-    ExpectEntriesWithKeysOnDisk(DefaultFileSystem(), store.directory.path(), store.expected,
+    ExpectEntriesWithKeysOnDisk(velmo::testing::TestFiles(), store.directory.path(), store.expected,
                                 kPassword);
   }
 }
@@ -334,11 +334,11 @@ TEST(SealedBlocks, SaveSearchCheckAndReorganiseWorkSealed) {
       packed += record.enciphered == kSealedPackedFlag ? 1 : 0;
     }
     EXPECT_EQ(packed > 1, compress);
-    ExpectEntriesWithKeysOnDisk(DefaultFileSystem(), store.directory.path(), store.expected,
+    ExpectEntriesWithKeysOnDisk(velmo::testing::TestFiles(), store.directory.path(), store.expected,
                                 kPassword);
   }
   Result<CheckedYear> checked =
-      CheckYear(DefaultFileSystem(), store.directory.path(), "VLM_1994.IDX", 1994, "", true,
+      CheckYear(velmo::testing::TestFiles(), store.directory.path(), "VLM_1994.IDX", 1994, "", true,
                 context.seal_key.get());
   ASSERT_TRUE(checked.ok());
   for (const CheckedDay& day : checked->days) {

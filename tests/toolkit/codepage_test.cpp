@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "toolkit/terminal/keys.h"
-#include "toolkit/terminal/memory_terminal.h"
+#include "support/memory_terminal.h"
 
 namespace tk {
 namespace {
