@@ -1,7 +1,8 @@
 // velmo: the journal. Without arguments the interactive program runs with
 // every file in the directory of the program itself; the command line can
 // name another journal folder and run the commands beside it (export,
-// check, stats), which need no terminal.
+// check, stats, search, on-this-day), which need no terminal.
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -44,13 +45,24 @@ int RunCommand(const velmo::cli::CommandLine& line) {
   environment.out = &std::cout;
   environment.err = &std::cerr;
   environment.read_password = velmo::cli::ReadPasswordFromConsole;
+  const bool terminal = ::isatty(STDOUT_FILENO) != 0;
   environment.colours = velmo::cli::OutputHas256Colours(
-      ::isatty(STDOUT_FILENO) != 0, std::getenv("TERM"), std::getenv("COLORTERM"),
-      std::getenv("NO_COLOR"));
+      terminal, std::getenv("TERM"), std::getenv("COLORTERM"), std::getenv("NO_COLOR"));
+  environment.highlight = velmo::cli::OutputTakesHighlighting(terminal, std::getenv("TERM"),
+                                                              std::getenv("NO_COLOR"));
+  struct winsize size {};
+  if (terminal && ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 &&
+      size.ws_row > 0) {
+    environment.columns = size.ws_col;
+    environment.rows = size.ws_row;
+  }
+  environment.today = velmo::store::TodayDate();
   switch (line.command) {
     case Command::kExport: return velmo::cli::RunExport(line, environment);
     case Command::kCheck: return velmo::cli::RunCheck(environment);
     case Command::kStats: return velmo::cli::RunStats(line, environment);
+    case Command::kSearch: return velmo::cli::RunSearch(line, environment);
+    case Command::kOnThisDay: return velmo::cli::RunOnThisDay(line, environment);
     default: return velmo::cli::kExitWrongCommandLine;
   }
 }
@@ -59,22 +71,29 @@ int RunCommand(const velmo::cli::CommandLine& line) {
 
 int main(int argc, char** argv) {
   const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
-  velmo::cli::ParsedCommandLine parsed =
-      velmo::cli::ParseCommandLine(arguments, velmo::store::DefaultFileSystem());
+  velmo::cli::ParsedCommandLine parsed = velmo::cli::ParseCommandLine(arguments);
   if (!parsed.ok) {
-    std::cerr << "velmo: " << parsed.error << "\n\n" << velmo::cli::UsageText() << std::flush;
+    std::cerr << "velmo: " << parsed.error << "\n" << velmo::cli::HelpPointer() << "\n"
+              << std::flush;
     return velmo::cli::kExitWrongCommandLine;
   }
   switch (parsed.line.command) {
-    case velmo::cli::Command::kInteractive:
-      return RunInteractive(parsed.line);
     case velmo::cli::Command::kHelp:
-      std::cout << velmo::cli::UsageText() << std::flush;
+      std::cout << velmo::cli::CommandHelp(parsed.line.help_for) << std::flush;
       return velmo::cli::kExitDone;
     case velmo::cli::Command::kVersion:
       std::cout << velmo::cli::VersionLine() << "\n" << std::flush;
       return velmo::cli::kExitDone;
     default:
-      return RunCommand(parsed.line);
+      break;
   }
+  // The folder is looked at only now that the command line is known good.
+  const velmo::cli::FolderCheck folder =
+      velmo::cli::CheckJournalFolder(parsed.line, velmo::store::DefaultFileSystem());
+  if (!folder.ok) {
+    std::cerr << "velmo: " << folder.message << "\n" << std::flush;
+    return velmo::cli::kExitFileFailed;
+  }
+  if (parsed.line.command == velmo::cli::Command::kInteractive) return RunInteractive(parsed.line);
+  return RunCommand(parsed.line);
 }

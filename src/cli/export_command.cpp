@@ -17,11 +17,6 @@
 namespace velmo::cli {
 namespace {
 
-std::string DayText(const store::Date& date) {
-  return std::to_string(date.day) + "." + std::to_string(date.month) + "." +
-         std::to_string(date.year);
-}
-
 std::string_view WhyLeftOut(store::DayFault fault) {
   switch (fault) {
     case store::DayFault::kTextFileMissing:
@@ -59,7 +54,8 @@ store::Status WriteOutputFile(const std::string& name, const std::string& conten
   Descriptor file;
   // mkstemp creates the file with mode 0600 and a name nobody else holds.
   file.fd = ::mkstemp(temporary.data());
-  if (file.fd < 0) return store::Status::Error("create", temporary, errno);
+  // The user named the file; the temporary name would only puzzle.
+  if (file.fd < 0) return store::Status::Error("create", name, errno);
   auto fail = [&](const char* operation, int error) {
     ::unlink(temporary.c_str());
     return store::Status::Error(operation, name, error);
@@ -146,10 +142,8 @@ int RunExport(const CommandLine& line, const CommandEnvironment& environment) {
     case ExportFormat::kText: content = ExportText(days); break;
   }
   if (line.output.empty()) {
-    environment.out->write(content.data(), static_cast<std::streamsize>(content.size()));
-    environment.out->flush();
-    if (!*environment.out) {
-      return FileFailed(environment, store::Status::Error("write", "Standardausgabe", EIO));
+    if (int error = 0; !WriteOutput(environment, content, /*flush=*/true, error)) {
+      return OutputFailed(environment, error);
     }
   } else if (store::Status written = WriteOutputFile(line.output, content); !written.ok()) {
     return FileFailed(environment, written);

@@ -15,7 +15,7 @@ using testing::SeededJournal;
 CommandOutcome Stats(SeededJournal& journal, std::vector<std::string> arguments,
                      bool colours = false) {
   arguments.insert(arguments.begin(), "stats");
-  ParsedCommandLine parsed = ParseCommandLine(arguments, store::DefaultFileSystem());
+  ParsedCommandLine parsed = ParseCommandLine(arguments);
   EXPECT_TRUE(parsed.ok) << parsed.error;
   return journal.Run([&](const CommandEnvironment& e) { return RunStats(parsed.line, e); },
                      std::nullopt, colours);

@@ -1,0 +1,145 @@
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+
+#include "cli/command_prologue.h"
+#include "cli/commands.h"
+#include "cli/exit_codes.h"
+#include "cli/journal_days.h"
+#include "store/store_check.h"
+#include "store/term_matcher.h"
+#include "store/year_files.h"
+#include "toolkit/terminal/codepage.h"
+
+namespace velmo::cli {
+namespace {
+
+constexpr std::string_view kHighlightOn = "\x1b[7m";
+constexpr std::string_view kHighlightOff = "\x1b[27m";
+constexpr std::string_view kEllipsis = "…";
+
+// The text as one line of single columns: every line break, tab and other
+// control byte becomes a blank (a CR LF pair one blank). Code page 850 has
+// one column per byte. `hit` moves with the bytes it stands behind.
+std::string OneLine(std::string_view text, size_t& hit) {
+  std::string line;
+  line.reserve(text.size());
+  const size_t old_hit = hit;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (i == old_hit) hit = line.size();
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    line += byte < 0x20 || byte == 0x7F ? ' ' : text[i];
+  }
+  return line;
+}
+
+// "Mi 28.02.1996 -10  " and the text around the hit, cut to `columns`
+// (at least 40) with "…" where it goes on; the hit highlighted when asked.
+std::string SearchResultLine(const store::Date& date, int mood, std::string_view cp850_text,
+                             size_t hit, size_t term_size, int columns, bool highlight) {
+  char head[32];
+  const std::string_view weekday =
+      store::WeekdayNames[static_cast<size_t>(store::WeekdayOf(date))].substr(0, 2);
+  const std::string signed_mood = (mood > 0 ? "+" : "") + std::to_string(mood);
+  std::snprintf(head, sizeof head, "%.*s %02d.%02d.%04d %3s  ", static_cast<int>(weekday.size()),
+                weekday.data(), date.day, date.month, date.year, signed_mood.c_str());
+  std::string out = head;
+
+  const std::string line = OneLine(cp850_text, hit);
+  // The hit keeps its length: only CR LF pairs shrink, and a term never
+  // spans a line break.
+  const size_t width =
+      static_cast<size_t>(std::max(columns, 40)) - 1 - std::string_view(head).size();
+  // Start a third of the width before the hit, or at the text's start.
+  size_t start = hit > width / 3 ? hit - width / 3 : 0;
+  size_t end = std::min(line.size(), start + width);
+  if (end - start < width) start = end > width ? end - width : 0;
+  const bool cut_before = start > 0, cut_after = end < line.size();
+  if (cut_before) ++start;
+  if (cut_after) --end;
+  if (start > hit) start = hit;  // a term longer than the width starts the line
+  if (end < start) end = start;
+
+  const size_t hit_end = std::min(hit + term_size, end);
+  if (cut_before) out += kEllipsis;
+  out += tk::Utf8FromCp850(line.substr(start, hit - start));
+  if (highlight) out += kHighlightOn;
+  out += tk::Utf8FromCp850(line.substr(hit, hit_end > hit ? hit_end - hit : 0));
+  if (highlight) out += kHighlightOff;
+  out += tk::Utf8FromCp850(line.substr(hit_end, end > hit_end ? end - hit_end : 0));
+  if (cut_after) out += kEllipsis;
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out + "\n";
+}
+
+}  // namespace
+
+int RunSearch(const CommandLine& line, const CommandEnvironment& environment) {
+  ReadingStart start = StartReading(environment, /*refuse_unfinished=*/true);
+  if (start.exit_code >= 0) return start.exit_code;
+  PasswordCheck password = AskForPassword(environment);
+  if (password.exit_code >= 0) return password.exit_code;
+
+  const store::TermMatcher matcher(tk::Cp850FromUtf8(line.term));
+  const store::DayNumber first = line.from ? store::DayNumberOf(*line.from) : 0;
+  const store::DayNumber last = line.to ? store::DayNumberOf(*line.to) : INT32_MAX;
+  std::string out;
+  std::string skipped;
+  int found = 0;
+  for (const std::string& index_name : start.index_names) {
+    std::optional<int> year = store::YearOfIndexName(index_name);
+    if (!year) continue;
+    if (store::DayNumberOf(31, 12, *year) < first || store::DayNumberOf(1, 1, *year) > last) {
+      continue;
+    }
+    YearReading reading;
+    reading.dir = environment.journal_dir;
+    reading.index_name = index_name;
+    reading.year = *year;
+    reading.key = password.password;
+    reading.wanted = [&](const store::Date& date) {
+      const store::DayNumber number = store::DayNumberOf(date);
+      return number >= first && number <= last;
+    };
+    reading.visit = [&](const StoredDay& day) {
+      const size_t hit = matcher.Find(day.text);
+      if (hit == std::string_view::npos) return;
+      if (line.json) {
+        out += found == 0 ? "\n  " : ",\n  ";
+        out += JsonDay(day.date, *day.record, day.text);
+      } else {
+        out += SearchResultLine(day.date, day.record->mood, day.text, hit, matcher.size(),
+                                environment.columns, environment.highlight);
+      }
+      ++found;
+    };
+    reading.unreadable = [&](const store::Date& date, store::DayFault fault) {
+      skipped += "velmo: " + DayText(date) + " ausgelassen: " + std::string(WhyUnreadable(fault)) +
+                 " (" + store::TextFileName("", date.month, date.year) + ")\n";
+    };
+    if (store::Status read = ReadYearDays(*environment.files, reading); !read.ok()) {
+      return FileFailed(environment, read);
+    }
+  }
+  // The program may start a pass again while the result is written out.
+  start.wait.reset();
+
+  if (line.json) {
+    out = "{\"term\": " + JsonString(line.term) + ", \"from\": " +
+          (line.from ? "\"" + IsoDate(*line.from) + "\"" : std::string("null")) +
+          ", \"to\": " + (line.to ? "\"" + IsoDate(*line.to) + "\"" : std::string("null")) +
+          ", \"entries\": [" + out + (found ? "\n]}\n" : "]}\n");
+  }
+  *environment.err << skipped;
+  if (found == 0 && !line.json) {
+    *environment.err << "Der Suchbegriff konnte nicht gefunden werden.\n";
+  }
+  environment.err->flush();
+  if (int error = 0; !WriteOutput(environment, out, /*flush=*/true, error)) {
+    return OutputFailed(environment, error);
+  }
+  return skipped.empty() ? kExitDone : kExitDaysLeftOut;
+}
+
+}  // namespace velmo::cli
