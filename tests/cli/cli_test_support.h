@@ -72,7 +72,8 @@ class SeededJournal {
 
   CommandOutcome Run(const std::function<int(const CommandEnvironment&)>& command,
                      std::optional<std::string> typed = std::string(kPassword),
-                     bool colours = false) {
+                     bool colours = false,
+                     const std::function<void(CommandEnvironment&)>& adjust = {}) {
     std::ostringstream out, err;
     CommandEnvironment environment;
     environment.journal_dir = dir_.path();
@@ -80,6 +81,7 @@ class SeededJournal {
     environment.err = &err;
     environment.read_password = [typed] { return typed; };
     environment.colours = colours;
+    if (adjust) adjust(environment);
     CommandOutcome outcome;
     outcome.code = command(environment);
     outcome.out = out.str();
