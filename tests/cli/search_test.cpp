@@ -286,5 +286,16 @@ TEST(ReadingCommandsTest, AnOutputThatCannotBeWrittenIsExitTwoWithItsReason) {
   }
 }
 
+// A message about a file names the file the user gave, with the real
+// reason, never the temporary name the output is first written under.
+TEST(ReadingCommandsTest, AnOutputFileThatCannotBeMadeIsNamedAsGiven) {
+  SeededJournal journal;
+  journal.SeedEveryKind();
+  const std::string target = journal / "fehlt/tagebuch.json";
+  CommandOutcome outcome = Command(journal, {"export", "--output", target});
+  EXPECT_EQ(outcome.code, kExitFileFailed);
+  EXPECT_EQ(outcome.err, "velmo: " + target + ": No such file or directory\n");
+}
+
 }  // namespace
 }  // namespace velmo::cli
