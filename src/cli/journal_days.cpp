@@ -112,15 +112,23 @@ std::string JsonString(std::string_view text) {
 
 std::string JsonDay(const store::Date& date, const store::IndexRecord& record,
                     std::string_view cp850_text) {
-  std::string out = "{\"date\": \"" + IsoDate(date) + "\", \"weekday\": \"";
+  std::string out = "{\"date\": \"";
+  out += IsoDate(date);
+  out += "\", \"weekday\": \"";
   out += store::WeekdayNames[static_cast<size_t>(store::WeekdayOf(date))];
-  out += "\", \"mood\": " + std::to_string(record.mood) + ", \"last_edit\": ";
+  out += "\", \"mood\": ";
+  out += std::to_string(record.mood);
+  out += ", \"last_edit\": ";
   if (record.last_edit == 0) {
     out += "null";
   } else {
-    out += "\"" + IsoDate(store::DateOfDayNumber(record.last_edit)) + "\"";
+    out += '"';
+    out += IsoDate(store::DateOfDayNumber(record.last_edit));
+    out += '"';
   }
-  out += ", \"text\": " + JsonString(ExportedText(std::string(cp850_text))) + "}";
+  out += ", \"text\": ";
+  out += JsonString(ExportedText(std::string(cp850_text)));
+  out += '}';
   return out;
 }
 

@@ -149,10 +149,21 @@ int RunSearch(const CommandLine& line, const CommandEnvironment& environment) {
   start.wait.reset();
 
   if (line.json) {
-    out = "{\"term\": " + JsonString(line.term) + ", \"from\": " +
-          (line.from ? "\"" + IsoDate(*line.from) + "\"" : std::string("null")) +
-          ", \"to\": " + (line.to ? "\"" + IsoDate(*line.to) + "\"" : std::string("null")) +
-          ", \"entries\": [" + out + (found ? "\n]}\n" : "]}\n");
+    auto date_or_null = [](const std::optional<store::Date>& date) {
+      if (!date) return std::string("null");
+      std::string quoted(1, '"');
+      quoted += IsoDate(*date);
+      quoted += '"';
+      return quoted;
+    };
+    std::string head = "{\"term\": ";
+    head += JsonString(line.term);
+    head += ", \"from\": ";
+    head += date_or_null(line.from);
+    head += ", \"to\": ";
+    head += date_or_null(line.to);
+    head += ", \"entries\": [";
+    out = head + out + (found ? "\n]}\n" : "]}\n");
   }
   *environment.err << skipped;
   if (found == 0 && !line.json) {

@@ -72,7 +72,8 @@ TEST(SearchTest, FindsByTheInteractiveRuleInEveryYear) {
     std::string days;
     std::istringstream lines(outcome.out);
     for (std::string line; std::getline(lines, line);) {
-      days += (days.empty() ? "" : " ") + line.substr(0, 13);
+      if (!days.empty()) days += ' ';
+      days += line.substr(0, 13);
     }
     EXPECT_EQ(days, c.days) << c.term << "\n" << outcome.out;
     if (days.empty()) {
