@@ -95,6 +95,18 @@ void AppendResultLine(std::string& out, const store::Date& date, int mood,
   out += '\n';
 }
 
+// The term in code page 850, the code of the stored texts; nothing when a
+// character of it has no place there, since no entry can hold it then.
+std::optional<std::string> TermInCp850(std::string_view utf8) {
+  std::string term;
+  for (size_t pos = 0; pos < utf8.size();) {
+    uint8_t byte = 0;
+    if (!tk::Cp850FromUnicode(tk::DecodeUtf8(utf8, pos), byte)) return std::nullopt;
+    term += static_cast<char>(byte);
+  }
+  return term;
+}
+
 }  // namespace
 
 int RunSearch(const CommandLine& line, const CommandEnvironment& environment) {
@@ -103,7 +115,8 @@ int RunSearch(const CommandLine& line, const CommandEnvironment& environment) {
   PasswordCheck password = AskForPassword(environment);
   if (password.exit_code >= 0) return password.exit_code;
 
-  const store::TermMatcher matcher(tk::Cp850FromUtf8(line.term));
+  // An empty matcher finds nothing.
+  const store::TermMatcher matcher(TermInCp850(line.term).value_or(std::string()));
   const store::DayNumber first = line.from ? store::DayNumberOf(*line.from) : 0;
   const store::DayNumber last = line.to ? store::DayNumberOf(*line.to) : INT32_MAX;
   std::string out;
