@@ -119,6 +119,14 @@ TEST(SearchTest, ALineShowsTheTextAroundTheFirstHit) {
   }
 }
 
+TEST(SearchTest, HighlightingOnlyOnATerminalWithoutNoColor) {
+  EXPECT_TRUE(OutputTakesHighlighting(true, "xterm", nullptr));
+  EXPECT_TRUE(OutputTakesHighlighting(true, nullptr, ""));
+  EXPECT_FALSE(OutputTakesHighlighting(false, "xterm-256color", nullptr));
+  EXPECT_FALSE(OutputTakesHighlighting(true, "xterm", "1"));
+  EXPECT_FALSE(OutputTakesHighlighting(true, "dumb", nullptr));
+}
+
 TEST(SearchTest, RangeAndJson) {
   SeededJournal journal;
   journal.SeedEveryKind();
