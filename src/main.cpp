@@ -1,10 +1,11 @@
 // velmo: the journal. Without arguments the interactive program runs with
 // every file in the directory of the program itself; the command line can
 // name another journal folder and run the commands beside it (export,
-// check, stats, search, on-this-day), which need no terminal.
+// import, check, stats, search, on-this-day), which need no terminal.
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <iostream>
 #include <string>
@@ -21,6 +22,7 @@
 static_assert(velmo::cli::kExitDone == velmo::kExitNormal);
 static_assert(velmo::cli::kExitRefused == velmo::kExitRefused);
 static_assert(velmo::cli::kExitFileFailed == velmo::kExitFatal);
+static_assert(velmo::cli::kExitInUse == velmo::kExitInUse);
 static_assert(velmo::cli::kExitDaysLeftOut == velmo::kExitDaysLeftOut);
 static_assert(velmo::cli::kExitWrongCommandLine == velmo::kExitWrongCommandLine);
 
@@ -56,13 +58,18 @@ int RunCommand(const velmo::cli::CommandLine& line) {
     environment.columns = size.ws_col;
     environment.rows = size.ws_row;
   }
-  environment.today = velmo::store::TodayDate();
+  environment.err_is_terminal = ::isatty(STDERR_FILENO) != 0;
+  environment.seconds = [] {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+  };
   switch (line.command) {
     case Command::kExport: return velmo::cli::RunExport(line, environment);
     case Command::kCheck: return velmo::cli::RunCheck(environment);
     case Command::kStats: return velmo::cli::RunStats(line, environment);
     case Command::kSearch: return velmo::cli::RunSearch(line, environment);
     case Command::kOnThisDay: return velmo::cli::RunOnThisDay(line, environment);
+    case Command::kImport: return velmo::cli::RunImport(line, environment);
     default: return velmo::cli::kExitWrongCommandLine;
   }
 }

@@ -76,16 +76,18 @@ void ChangeJournalPassword(tk::Program& program, DayWindows& days, store::Journa
     return;
   }
 
-  // No command-line reader may see the store half re-keyed.
-  store::Result<store::PassLock> pass = store::PassLock::Begin(journal.program_dir);
-  if (!pass.ok()) {
-    ShowStoreError(program, Cp("Das Passwort konnte nicht geändert werden."), pass.status());
-    return;
-  }
   store::StoreContext context = journal.Context();
   store::Status changed;
   store::Status retried;
   {
+    // No command-line reader may see the store half re-keyed. The lock goes
+    // with this block, before any box: a reader (a cron job's export) must
+    // not wait for someone to press Enter.
+    store::Result<store::PassLock> pass = store::PassLock::Begin(journal.program_dir);
+    if (!pass.ok()) {
+      ShowStoreError(program, Cp("Das Passwort konnte nicht geändert werden."), pass.status());
+      return;
+    }
     ShownNotice notice(program, Cp("Bitte einen Moment warten."), "",
                        Cp(wanted.empty() ? "Die Daten werden entschlüsselt."
                                          : "Die Daten werden verschlüsselt."));

@@ -145,8 +145,12 @@ int RunJournal(const JournalRun& run) {
 
   journal.today = run.today();
   journal.settings = store::Settings();
+  // A settings file that cannot be read ends the start; one that cannot be
+  // rewritten does not: the journal opens, and the error is shown once.
+  store::Status settings_rewritten;
   if (store::FileExists(files, journal.program_dir + store::kSettingsFileName)) {
-    store::Status loaded = store::LoadSettings(files, journal.program_dir, journal.settings);
+    store::Status loaded =
+        store::LoadSettings(files, journal.program_dir, journal.settings, settings_rewritten);
     if (!loaded.ok()) return SettingsFileFailed(run, loaded);
   }
   journal.manual_path =
@@ -167,6 +171,11 @@ int RunJournal(const JournalRun& run) {
     if (!recovered.ok()) {
       ShowStoreError(*app, tk::Cp850FromUtf8("Das Tagebuch konnte nicht wiederhergestellt werden."),
                      recovered);
+    }
+    if (!settings_rewritten.ok()) {
+      ShowStoreError(*app,
+                     tk::Cp850FromUtf8("Die Einstellungsdatei konnte nicht geschrieben werden."),
+                     settings_rewritten);
     }
 
     if (!journal.password.empty() && !PasswordGate(*app, journal.password)) {

@@ -5,7 +5,9 @@
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
 #include "store/password_file.h"
+#include "store/redo_record.h"
 #include "store/store_check.h"
+#include "store/store_recovery.h"
 #include "store/store_format.h"
 #include "store/year_files.h"
 
@@ -108,6 +110,16 @@ int RunCheck(const CommandEnvironment& environment) {
   store::Result<std::vector<std::string>> names = files.ListDirectory(dir);
   if (!names.ok()) return FileFailed(environment, names.status());
   for (const std::string& name : *names) {
+    // A round's month files are named above, as an unfinished pass.
+    if (store::IsStoreTemporaryName(name) && !store::IsTemporaryFileName(name)) {
+      store::Result<bool> is_file = store::FileExistsChecked(files, dir + name);
+      if (!is_file.ok()) return FileFailed(environment, is_file.status());
+      if (*is_file) {
+        report(name + ": eine Zwischendatei, die ein abgebrochener Schreibvorgang "
+                      "zurückgelassen hat; der nächste Start von VELMO entfernt sie");
+      }
+      continue;
+    }
     if (!IsMonthFileName(name)) continue;
     const int month_year = std::stoi(name.substr(3, 4));
     if (indexed_years.count(month_year)) continue;

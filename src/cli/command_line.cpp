@@ -14,7 +14,8 @@ constexpr std::string_view kUsage =
     "Ohne Befehl startet das Tagebuch.\n"
     "\n"
     "Befehle:\n"
-    "  export              die Einträge mit Text nach Datum ausgeben\n"
+    "  export              jeden gespeicherten Tag nach Datum ausgeben\n"
+    "  import QUELLE       Tage aus einer JSON-Datei oder Tagesdateien übernehmen\n"
     "  check               jede Datei des Tagebuchs lesen, Schäden melden\n"
     "  stats [JAHR]        Zahlen jedes Jahres oder ein Jahr in Stimmungen\n"
     "  search BEGRIFF      die Tage finden, deren Text BEGRIFF enthält\n"
@@ -28,23 +29,23 @@ constexpr std::string_view kUsage =
     "Eine Option nimmt ihren Wert als --option WERT oder --option=WERT.\n"
     "Ein Datum steht als T.M.JJJJ oder JJJJ-MM-TT.\n"
     "\n"
-    "Rückgabewerte: 0 erledigt, 1 falsches Passwort oder Probleme gefunden,\n"
-    "2 Ordner oder Datei nicht lesbar oder schreibbar, kein Tagebuch im\n"
-    "Ordner, 3 Ordner in Gebrauch, 4 kein Terminal, 5 Tage ausgelassen,\n"
-    "64 falscher Aufruf.\n";
+    "Rückgabewerte: 0 erledigt, 1 falsches Passwort, Probleme gefunden oder\n"
+    "Tage, die nicht ins Tagebuch passen, 2 Ordner oder Datei nicht lesbar\n"
+    "oder schreibbar, kein Tagebuch im Ordner, 3 Ordner in Gebrauch, 4 kein\n"
+    "Terminal, 5 Tage ausgelassen, 64 falscher Aufruf.\n";
 
 constexpr std::string_view kExportHelp =
     "Aufruf: velmo [--journal ORDNER] export [--format FORMAT]\n"
     "             [--from DATUM] [--to DATUM] [--output DATEI]\n"
     "\n"
-    "Gibt die Einträge mit Text nach Datum in UTF-8 aus. Ein gesetztes\n"
+    "Gibt jeden gespeicherten Tag nach Datum in UTF-8 aus. Ein gesetztes\n"
     "Passwort fragt es ab (ohne Terminal: die erste Eingabezeile). Tage, die\n"
     "es nicht lesen kann, nennt es und endet mit 5.\n"
     "\n"
     "  --format FORMAT     json (Vorgabe), md oder txt\n"
     "  --from DATUM        ab diesem Tag (T.M.JJJJ oder JJJJ-MM-TT)\n"
     "  --to DATUM          bis zu diesem Tag\n"
-    "  --output DATEI      in DATEI (Modus 0600) statt auf die Ausgabe\n"
+    "  --output DATEI      in DATEI (Modus 0600); - ist die Standardausgabe\n"
     "\n"
     "Beispiel: velmo export --format md --from 1.1.2025 --output 2025.md\n";
 
@@ -95,14 +96,30 @@ constexpr std::string_view kOnThisDayHelp =
     "\n"
     "Beispiel: velmo on-this-day 24.12.\n";
 
+constexpr std::string_view kImportHelp =
+    "Aufruf: velmo [--journal ORDNER] import [--format FORMAT] [--lossy]\n"
+    "             [--replace] [--dry-run] QUELLE\n"
+    "\n"
+    "Übernimmt Tage aus einer JSON-Datei oder einem Ordner mit Tagesdateien\n"
+    "(JJJJ-MM-TT.md oder .txt) ins Tagebuch. Tage, die nicht hineinpassen,\n"
+    "nennt es und endet mit 1.\n"
+    "\n"
+    "  --format FORMAT     velmo, jrnl oder files (Vorgabe: nach der Quelle)\n"
+    "  --lossy             was nicht passt, angleichen statt ablehnen\n"
+    "  --replace           vorhandene Tage ersetzen\n"
+    "  --dry-run           nur sagen, was geschähe\n"
+    "\n"
+    "Beispiel: velmo import --dry-run tagebuch.json\n";
+
 constexpr std::string_view kHelpPointer = "Mehr dazu: velmo --help";
 
 struct CommandName {
   std::string_view name;
   Command command;
 };
-constexpr std::array<CommandName, 5> kCommands = {{
+constexpr std::array<CommandName, 6> kCommands = {{
     {"export", Command::kExport},
+    {"import", Command::kImport},
     {"check", Command::kCheck},
     {"stats", Command::kStats},
     {"search", Command::kSearch},
@@ -122,12 +139,15 @@ constexpr std::array<OptionSpec, 4> kExportOptions = {{{"--format", "ein Format"
 constexpr std::array<OptionSpec, 3> kSearchOptions = {
     {{"--from", "ein Datum"}, {"--to", "ein Datum"}, {"--json", ""}}};
 constexpr std::array<OptionSpec, 1> kOnThisDayOptions = {{{"--json", ""}}};
+constexpr std::array<OptionSpec, 4> kImportOptions = {
+    {{"--format", "ein Format"}, {"--lossy", ""}, {"--replace", ""}, {"--dry-run", ""}}};
 
 std::span<const OptionSpec> OptionsOf(Command command) {
   switch (command) {
     case Command::kExport: return kExportOptions;
     case Command::kSearch: return kSearchOptions;
     case Command::kOnThisDay: return kOnThisDayOptions;
+    case Command::kImport: return kImportOptions;
     default: return {};
   }
 }
@@ -295,6 +315,22 @@ std::string ApplyOptions(const CommandArguments& split, CommandLine& line) {
   for (const auto& [name, value] : split.options) {
     if (name == "--json") {
       line.json = true;
+    } else if (name == "--lossy") {
+      line.lossy = true;
+    } else if (name == "--replace") {
+      line.replace = true;
+    } else if (name == "--dry-run") {
+      line.dry_run = true;
+    } else if (name == "--format" && line.command == Command::kImport) {
+      if (value == "velmo") {
+        line.import_format = ImportFormat::kVelmo;
+      } else if (value == "jrnl") {
+        line.import_format = ImportFormat::kJrnl;
+      } else if (value == "files") {
+        line.import_format = ImportFormat::kFiles;
+      } else {
+        return "Das Format " + value + " gibt es nicht (velmo, jrnl oder files).";
+      }
     } else if (name == "--output") {
       line.output = value;
     } else if (name == "--format") {
@@ -340,6 +376,11 @@ std::string ApplyValues(const std::vector<std::string>& values, CommandLine& lin
       }
       if (values[0].empty()) return "Der Suchbegriff ist leer.";
       line.term = values[0];
+      return {};
+    case Command::kImport:
+      if (values.empty()) return "import braucht eine Quelle: eine Datei oder einen Ordner.";
+      if (values.size() > 1) return "import nimmt nur eine Quelle.";
+      line.source = values[0];
       return {};
     case Command::kOnThisDay:
       if (values.size() > 1) return "on-this-day nimmt höchstens einen Tag.";
@@ -387,6 +428,7 @@ std::string_view CommandHelp(Command command) {
     case Command::kStats: return kStatsHelp;
     case Command::kSearch: return kSearchHelp;
     case Command::kOnThisDay: return kOnThisDayHelp;
+    case Command::kImport: return kImportHelp;
     default: return kUsage;
   }
 }

@@ -22,9 +22,12 @@ enum class Command {
   kCheck,
   kStats,
   kSearch,
-  kOnThisDay
+  kOnThisDay,
+  kImport
 };
 enum class ExportFormat { kJson, kMarkdown, kText };
+// kDetect: told by the source itself.
+enum class ImportFormat { kDetect, kVelmo, kJrnl, kFiles };
 
 struct CommandLine {
   Command command = Command::kInteractive;
@@ -35,12 +38,18 @@ struct CommandLine {
   ExportFormat format = ExportFormat::kJson;
   std::optional<store::Date> from;
   std::optional<store::Date> to;
-  std::string output;  // empty: standard output
+  std::string output;  // empty or "-": standard output
   std::optional<int> stats_year;
   std::string term;  // search: the term as typed (UTF-8)
   bool json = false;  // search, on-this-day
   // on-this-day: the day and month asked for (year 0); nothing: today.
   std::optional<store::Date> day_of_year;
+  // import
+  std::string source;  // a file or a folder
+  ImportFormat import_format = ImportFormat::kDetect;
+  bool lossy = false;
+  bool replace = false;
+  bool dry_run = false;
 };
 
 struct ParsedCommandLine {

@@ -4,6 +4,7 @@
 #include <cerrno>
 
 #include "cli/exit_codes.h"
+#include "cli/output_file.h"
 #include "store/index_files.h"
 #include "store/password_file.h"
 #include "store/year_files.h"
@@ -48,7 +49,11 @@ bool WriteOutput(const CommandEnvironment& environment, std::string_view text, b
 }
 
 int OutputFailed(const CommandEnvironment& environment, int error) {
-  return FileFailed(environment, store::Status::Error("write", "Standardausgabe", error));
+  // In German, as export names the reasons of its output.
+  *environment.err << "velmo: "
+                   << FailureText(store::Status::Error("write", "Standardausgabe", error)) << "\n"
+                   << std::flush;
+  return kExitFileFailed;
 }
 
 PasswordCheck AskForPassword(const CommandEnvironment& environment) {
@@ -75,7 +80,8 @@ int FileFailed(const CommandEnvironment& environment, const store::Status& statu
   return kExitFileFailed;
 }
 
-ReadingStart StartReading(const CommandEnvironment& environment, bool refuse_unfinished) {
+ReadingStart StartReading(const CommandEnvironment& environment, bool refuse_unfinished,
+                          bool require_journal) {
   ReadingStart start;
   store::Result<store::PassReadLock> wait =
       store::PassReadLock::WaitForNoPass(environment.journal_dir);
@@ -108,7 +114,7 @@ ReadingStart StartReading(const CommandEnvironment& environment, bool refuse_unf
     return start;
   }
   start.index_names = std::move(*names);
-  if (start.index_names.empty() && start.unfinished.empty()) {
+  if (require_journal && start.index_names.empty() && start.unfinished.empty()) {
     store::Result<std::vector<std::string>> all =
         environment.files->ListDirectory(environment.journal_dir);
     if (!all.ok()) {

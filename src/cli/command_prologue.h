@@ -24,9 +24,11 @@ struct ReadingStart {
 // Waits for a running pass, looks for an unfinished one (refused with a
 // message and exit code 2 when `refuse_unfinished`) and lists the years. A
 // folder that holds no journal at all (no index file, no month file, no
-// password file, no pass left unfinished) is refused with exit code 2, so
-// that a mistyped folder never passes for an empty journal.
-ReadingStart StartReading(const CommandEnvironment& environment, bool refuse_unfinished);
+// password file, no pass left unfinished) is refused with exit code 2 when
+// `require_journal`, so that a mistyped folder never passes for an empty
+// journal.
+ReadingStart StartReading(const CommandEnvironment& environment, bool refuse_unfinished,
+                          bool require_journal = true);
 
 // Writes `text` to standard output (and flushes it when `flush`); false
 // when it could not be written, with the reason (errno) in `error`.

@@ -1,7 +1,8 @@
-// The commands beside the interactive journal: export, check, stats, search
-// and on-this-day.
-// They run without a terminal, never initialise curses, read the store only
-// through the store's code and never write into the journal folder.
+// The commands beside the interactive journal: export, import, check, stats,
+// search and on-this-day. They run without a terminal, never initialise
+// curses and reach the store only through the store's code; only import
+// writes into the journal folder, through the store's own save, under the
+// one-program lock.
 #pragma once
 
 #include <functional>
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "cli/command_line.h"
+#include "store/calendar.h"
 #include "store/file_system.h"
 
 namespace velmo::cli {
@@ -27,7 +29,10 @@ struct CommandEnvironment {
   // The size of the terminal standard output shows, or of a common one.
   int columns = 80;
   int rows = 24;
-  store::Date today;  // on-this-day's default day
+  bool err_is_terminal = false;  // standard error is a terminal (progress lines)
+  // Seconds on a clock that only goes forward, for progress lines; may be empty.
+  std::function<double()> seconds;
+  std::function<store::Date()> today = store::TodayDate;  // on-this-day's default day
 };
 
 // Each returns the process exit code.
@@ -36,6 +41,7 @@ int RunCheck(const CommandEnvironment& environment);
 int RunStats(const CommandLine& line, const CommandEnvironment& environment);
 int RunSearch(const CommandLine& line, const CommandEnvironment& environment);
 int RunOnThisDay(const CommandLine& line, const CommandEnvironment& environment);
+int RunImport(const CommandLine& line, const CommandEnvironment& environment);
 
 // Whether standard output takes 256 colours: it is a terminal and TERM or
 // COLORTERM says so (NO_COLOR turns them off). Null pointers: not set.
@@ -45,9 +51,5 @@ bool OutputHas256Colours(bool output_is_terminal, const char* term, const char* 
 // Whether standard output takes highlighting: it is a terminal, TERM is not
 // "dumb" and NO_COLOR is not set.
 bool OutputTakesHighlighting(bool output_is_terminal, const char* term, const char* no_color);
-
-// Writes the whole content under a temporary name in the file's folder
-// (mode 0600), makes it durable and renames it over the name.
-store::Status WriteOutputFile(const std::string& name, const std::string& content);
 
 }  // namespace velmo::cli

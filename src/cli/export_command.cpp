@@ -1,7 +1,7 @@
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
+#include <array>
+#include <memory>
+#include <optional>
 #include <cerrno>
 #include <cstdint>
 
@@ -9,6 +9,7 @@
 #include "cli/commands.h"
 #include "cli/export_formats.h"
 #include "cli/exit_codes.h"
+#include "cli/output_file.h"
 #include "store/password_file.h"
 #include "store/program_files.h"
 #include "store/store_check.h"
@@ -32,54 +33,45 @@ std::string_view WhyLeftOut(store::DayFault fault) {
   }
 }
 
-// Closes the descriptor on every way out.
-struct Descriptor {
-  int fd = -1;
-  ~Descriptor() {
-    if (fd >= 0) ::close(fd);
+// Collects the bytes of the writers and hands them on in pieces: to the
+// output file, or to standard output.
+class ExportSink {
+ public:
+  ExportSink(std::ostream& out, OutputFile* file) : out_(out), file_(file) {}
+  std::string& buffer() { return buffer_; }
+  // Hands the buffer on once it holds enough, or always when `all`.
+  store::Status Pass(bool all) {
+    if (buffer_.size() < kPiece && !(all && !buffer_.empty())) return store::Status::Ok();
+    store::Status status;
+    if (file_) {
+      status = file_->Append(buffer_);
+    } else {
+      // The reason is what errno holds right after the write that failed.
+      errno = 0;
+      out_.write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
+      if (all) out_.flush();
+      if (!out_) status = store::Status::Error("write", "Standardausgabe", errno ? errno : EIO);
+    }
+    buffer_.clear();
+    return status;
   }
+
+ private:
+  static constexpr size_t kPiece = 64 * 1024;
+  std::ostream& out_;
+  OutputFile* file_;
+  std::string buffer_;
 };
 
-std::string FolderOf(const std::string& name) {
-  const size_t slash = name.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : name.substr(0, slash);
+std::string JournalName(store::FileSystem& files, const std::string& dir) {
+  store::Result<std::string> resolved = files.ResolvePath(dir);
+  std::string path = resolved.ok() ? *resolved : dir;
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 }  // namespace
-
-store::Status WriteOutputFile(const std::string& name, const std::string& content) {
-  const std::string folder = FolderOf(name);
-  std::string temporary = folder + "/.velmo-export-XXXXXX";
-  Descriptor file;
-  // mkstemp creates the file with mode 0600 and a name nobody else holds.
-  file.fd = ::mkstemp(temporary.data());
-  // The user named the file; the temporary name would only puzzle.
-  if (file.fd < 0) return store::Status::Error("create", name, errno);
-  auto fail = [&](const char* operation, int error) {
-    ::unlink(temporary.c_str());
-    return store::Status::Error(operation, name, error);
-  };
-  const char* data = content.data();
-  size_t left = content.size();
-  while (left > 0) {
-    ssize_t written = ::write(file.fd, data, left);
-    if (written < 0 && errno == EINTR) continue;
-    if (written < 0) return fail("write", errno);
-    data += written;
-    left -= static_cast<size_t>(written);
-  }
-  // Complete and durable before the name shows it.
-  if (::fsync(file.fd) != 0) return fail("sync", errno);
-  const int fd = file.fd;
-  file.fd = -1;
-  if (::close(fd) != 0) return fail("close", errno);
-  if (::rename(temporary.c_str(), name.c_str()) != 0) return fail("rename", errno);
-  Descriptor directory;
-  directory.fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (directory.fd >= 0) ::fsync(directory.fd);
-  return store::Status::Ok();
-}
 
 int RunExport(const CommandLine& line, const CommandEnvironment& environment) {
   store::FileSystem& files = *environment.files;
@@ -101,52 +93,102 @@ int RunExport(const CommandLine& line, const CommandEnvironment& environment) {
 
   const store::DayNumber first = line.from ? store::DayNumberOf(*line.from) : 0;
   const store::DayNumber last = line.to ? store::DayNumberOf(*line.to) : INT32_MAX;
-  std::vector<ExportDay> days;
-  bool left_out = false;
+  auto year_in_range = [&](int year) {
+    return store::DayNumberOf(31, 12, year) >= first && store::DayNumberOf(1, 1, year) <= last;
+  };
+
+  // The range first, from the indexes alone: the JSON and the Markdown name
+  // it before the first day.
+  ExportRange range;
+  if (line.from) range.from = *line.from;
+  if (line.to) range.to = *line.to;
+  std::optional<store::Date> first_held, last_held;
   for (const std::string& index_name : start.index_names) {
     std::optional<int> year = store::YearOfIndexName(index_name);
-    if (!year) continue;
-    if (store::DayNumberOf(31, 12, *year) < first || store::DayNumberOf(1, 1, *year) > last) {
-      continue;
+    if (!year || !year_in_range(*year)) continue;
+    store::Result<std::vector<store::IndexRecord>> records =
+        store::ReadYearIndex(files, dir + index_name);
+    if (!records.ok()) return FileFailed(environment, records.status());
+    for (int number = 0; number < store::kRecordsPerYear; ++number) {
+      std::optional<store::Date> date = store::DateOfRecord(*year, number);
+      if (!date || !store::RecordIsHeld((*records)[static_cast<size_t>(number)])) continue;
+      const store::DayNumber day = store::DayNumberOf(*date);
+      if (day < first || day > last) continue;
+      if (!first_held) first_held = date;
+      last_held = date;
     }
+  }
+  if (!line.from && first_held) range.from = *first_held;
+  if (!line.to && last_held) range.to = *last_held;
+
+  const bool to_stdout = line.output.empty() || line.output == "-";
+  std::optional<OutputFile> file;
+  if (!to_stdout) {
+    file.emplace(OutputFile::Open(files, line.output, dir));
+    if (!file->ok()) {
+      *environment.err << "velmo: " << file->refusal() << "\n" << std::flush;
+      return kExitFileFailed;
+    }
+  }
+  auto failed = [&](const store::Status& status) {
+    *environment.err << "velmo: " << FailureText(status) << "\n" << std::flush;
+    return kExitFileFailed;
+  };
+
+  ExportSink sink(*environment.out, file ? &*file : nullptr);
+  std::unique_ptr<ExportWriter> writer = MakeExportWriter(line.format, JournalName(files, dir));
+  writer->Begin(range, sink.buffer());
+  bool left_out = false;
+  // One year at a time: the texts of a year, then nothing of it is kept.
+  for (const std::string& index_name : start.index_names) {
+    std::optional<int> year = store::YearOfIndexName(index_name);
+    if (!year || !year_in_range(*year)) continue;
     store::Result<store::CheckedYear> checked =
         store::CheckYear(files, dir, index_name, *year, password, /*decode_texts=*/true);
     if (!checked.ok()) return FileFailed(environment, checked.status());
+    store::Result<std::vector<store::IndexRecord>> records =
+        store::ReadYearIndex(files, dir + index_name);
+    if (!records.ok()) return FileFailed(environment, records.status());
+    std::array<const store::CheckedDay*, store::kRecordsPerYear> with_block{};
     for (const store::CheckedDay& day : checked->days) {
-      const store::DayNumber number = store::DayNumberOf(day.date);
-      if (number < first || number > last || day.record.length == 0) continue;
-      auto unreadable = std::find_if(day.faults.begin(), day.faults.end(),
-                                     store::MakesDayUnreadable);
-      if (unreadable != day.faults.end()) {
-        *environment.err << "velmo: " << DayText(day.date) << " ausgelassen: "
-                         << WhyLeftOut(*unreadable) << " ("
-                         << store::TextFileName("", day.date.month, day.date.year) << ")\n";
-        left_out = true;
-        continue;
+      if (day.number >= 0 && day.number < store::kRecordsPerYear && day.record.length > 0) {
+        with_block[static_cast<size_t>(day.number)] = &day;
       }
-      if (day.text.empty()) continue;
+    }
+    for (int number = 0; number < store::kRecordsPerYear; ++number) {
+      std::optional<store::Date> date = store::DateOfRecord(*year, number);
+      if (!date) continue;
+      const store::DayNumber day_number = store::DayNumberOf(*date);
+      if (day_number < first || day_number > last) continue;
+      const store::CheckedDay* day = with_block[static_cast<size_t>(number)];
+      const store::IndexRecord& record =
+          day ? day->record : (*records)[static_cast<size_t>(number)];
+      if (!day && !store::RecordIsHeld(record)) continue;
+      if (day) {
+        auto unreadable = std::find_if(day->faults.begin(), day->faults.end(),
+                                       store::MakesDayUnreadable);
+        if (unreadable != day->faults.end()) {
+          *environment.err << "velmo: " << DayText(*date) << " ausgelassen: "
+                           << WhyLeftOut(*unreadable) << " ("
+                           << store::TextFileName("", date->month, date->year) << ")\n";
+          left_out = true;
+          continue;
+        }
+      }
       ExportDay exported;
-      exported.date = day.date;
-      exported.mood = day.record.mood;
-      exported.last_edit = store::DateOfDayNumber(day.record.last_edit);
-      exported.text = ExportedText(day.text);
-      days.push_back(std::move(exported));
+      exported.date = *date;
+      exported.mood = record.mood;
+      exported.last_edit = store::DateOfDayNumber(record.last_edit);
+      if (day) exported.text = ExportedText(day->text);
+      writer->Day(exported, sink.buffer());
+      if (store::Status passed = sink.Pass(false); !passed.ok()) return failed(passed);
     }
   }
   start.wait.reset();
-
-  std::string content;
-  switch (line.format) {
-    case ExportFormat::kJson: content = ExportJson(days); break;
-    case ExportFormat::kMarkdown: content = ExportMarkdown(days); break;
-    case ExportFormat::kText: content = ExportText(days); break;
-  }
-  if (line.output.empty()) {
-    if (int error = 0; !WriteOutput(environment, content, /*flush=*/true, error)) {
-      return OutputFailed(environment, error);
-    }
-  } else if (store::Status written = WriteOutputFile(line.output, content); !written.ok()) {
-    return FileFailed(environment, written);
+  writer->End(sink.buffer());
+  if (store::Status passed = sink.Pass(true); !passed.ok()) return failed(passed);
+  if (file) {
+    if (store::Status committed = file->Commit(); !committed.ok()) return failed(committed);
   }
   environment.err->flush();
   return left_out ? kExitDaysLeftOut : kExitDone;

@@ -81,12 +81,6 @@ store::Status ReadYearDays(store::FileSystem& files, const YearReading& reading)
   return store::Status::Ok();
 }
 
-std::string IsoDate(const store::Date& date) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.year, date.month, date.day);
-  return text;
-}
-
 std::string JsonString(std::string_view text) {
   std::string out = "\"";
   for (char ch : text) {

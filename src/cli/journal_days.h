@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "cli/export_formats.h"
 #include "store/calendar.h"
 #include "store/file_system.h"
 #include "store/status.h"
@@ -50,8 +51,5 @@ std::string JsonDay(const store::Date& date, const store::IndexRecord& record,
 // A JSON string of UTF-8 text: quotes, backslashes and every control
 // character escaped.
 std::string JsonString(std::string_view text);
-
-// "1996-02-28"
-std::string IsoDate(const store::Date& date);
 
 }  // namespace velmo::cli

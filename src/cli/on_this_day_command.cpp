@@ -76,13 +76,14 @@ int RunOnThisDay(const CommandLine& line, const CommandEnvironment& environment)
   PasswordCheck password = AskForPassword(environment);
   if (password.exit_code >= 0) return password.exit_code;
 
-  const store::Date day = line.day_of_year.value_or(environment.today);
+  const store::Date today = environment.today();
+  const store::Date day = line.day_of_year.value_or(today);
   std::vector<FoundDay> days;
   std::string skipped;
   // Newest first: the index names come sorted.
   for (auto name = start.index_names.rbegin(); name != start.index_names.rend(); ++name) {
     std::optional<int> year = store::YearOfIndexName(*name);
-    if (!year || *year >= environment.today.year) continue;
+    if (!year || *year >= today.year) continue;
     YearReading reading;
     reading.dir = environment.journal_dir;
     reading.index_name = *name;

@@ -37,7 +37,7 @@ int RunStats(const CommandLine& line, const CommandEnvironment& environment) {
     for (int number = 0; number < store::kRecordsPerYear; ++number) {
       const store::IndexRecord& record = (*records)[static_cast<size_t>(number)];
       std::optional<store::Date> date = store::DateOfRecord(*year, number);
-      if (record.length == 0 || !date) continue;
+      if (!store::RecordIsHeld(record) || !date) continue;
       days.push_back(MoodDay{*date, record.mood});
     }
   }

@@ -81,4 +81,14 @@ Status FaultInjectingFileSystem::SyncDirectory(const std::string& directory) {
   return inner().SyncDirectory(directory);
 }
 
+Result<NodeInfo> FaultInjectingFileSystem::Inspect(const std::string& name) {
+  if (Status fault = Next("inspect", name); !fault.ok()) return fault;
+  return inner().Inspect(name);
+}
+
+Result<std::string> FaultInjectingFileSystem::ResolvePath(const std::string& name) {
+  if (Status fault = Next("resolve", name); !fault.ok()) return fault;
+  return inner().ResolvePath(name);
+}
+
 }  // namespace velmo::store

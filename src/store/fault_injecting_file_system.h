@@ -44,6 +44,8 @@ class FaultInjectingFileSystem : public ForwardingFileSystem {
   Result<EntryKind> Stat(const std::string& name) override;
   Result<std::vector<std::string>> ListDirectory(const std::string& directory) override;
   Status SyncDirectory(const std::string& directory) override;
+  Result<NodeInfo> Inspect(const std::string& name) override;
+  Result<std::string> ResolvePath(const std::string& name) override;
 
  private:
   // Counts one operation; returns the injected failure when it is due.

@@ -25,9 +25,17 @@ enum class OpenMode {
   kReadWrite,       // existing file, read and write
   kOpenOrCreate,    // read and write; created empty (mode 0600) when missing
   kCreateTruncate,  // read and write; created (mode 0600) or emptied
+  kCreateNew,       // read and write; created (mode 0600), EEXIST when the name is taken
 };
 
 enum class EntryKind { kMissing, kFile, kDirectory };
+
+// What a name is without following it when it is a symbolic link.
+enum class NodeKind { kMissing, kFile, kDirectory, kSymlink, kOther /* device, fifo, socket */ };
+struct NodeInfo {
+  NodeKind kind = NodeKind::kMissing;
+  bool writable = false;  // a file or directory this user may write
+};
 
 class FileSystem {
  public:
@@ -53,6 +61,12 @@ class FileSystem {
   virtual Result<std::vector<std::string>> ListDirectory(const std::string& directory) = 0;
   // Makes created, renamed and removed names in the directory durable.
   virtual Status SyncDirectory(const std::string& directory) = 0;
+  // The name itself (a symbolic link is not followed), and whether this user
+  // may write it. kMissing when it (or a directory on its way) does not exist.
+  virtual Result<NodeInfo> Inspect(const std::string& name) = 0;
+  // The absolute name of an existing entry with every symbolic link, "." and
+  // ".." resolved, without a trailing "/" (but "/" itself).
+  virtual Result<std::string> ResolvePath(const std::string& name) = 0;
 
   // The name an open handle was opened under, for error messages.
   virtual std::string NameOf(FileHandle file) const = 0;

@@ -47,6 +47,10 @@ class ForwardingFileSystem : public FileSystem {
   Status SyncDirectory(const std::string& directory) override {
     return inner_.SyncDirectory(directory);
   }
+  Result<NodeInfo> Inspect(const std::string& name) override { return inner_.Inspect(name); }
+  Result<std::string> ResolvePath(const std::string& name) override {
+    return inner_.ResolvePath(name);
+  }
   std::string NameOf(FileHandle file) const override { return inner_.NameOf(file); }
 
  protected:

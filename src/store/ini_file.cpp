@@ -41,6 +41,7 @@ Result<IniFile> IniFile::Open(FileSystem& files, const std::string& file_name,
   if (!content.ok()) return content.status();
 
   IniFile ini(files, file_name);
+  ini.read_ = *content;
   ini.lines_.reserve(128);
   std::string header;
   for (std::string& line : SplitTextLines(*content)) {
@@ -101,7 +102,7 @@ std::vector<std::string> IniFile::lines() const {
 
 void IniFile::SetSection(std::string_view name) { section_ = Cut(std::string(name)); }
 
-Status IniFile::Close() {
+std::string IniFile::Contents() const {
   std::string content;
   std::string last_header;
   for (const Line& line : lines_) {
@@ -116,8 +117,10 @@ Status IniFile::Close() {
     }
     content += line.text.substr(line.header_length) + "\r\n";
   }
-  return ReplaceFileContents(*files_, file_name_, content);
+  return content;
 }
+
+Status IniFile::Close() { return ReplaceFileContents(*files_, file_name_, Contents()); }
 
 std::string BoolToYesNo(bool value) { return value ? "YES" : "NO"; }
 

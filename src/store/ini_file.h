@@ -35,6 +35,11 @@ class IniFile {
   // a crash leaves the old or the new file, never a half-written one.
   Status Close();
 
+  // The bytes Close writes.
+  std::string Contents() const;
+  // Whether Close would write the very bytes that Open read.
+  bool Unchanged() const { return Contents() == read_; }
+
   // The stored lines, each with its section header in front.
   std::vector<std::string> lines() const;
 
@@ -50,6 +55,7 @@ class IniFile {
 
   FileSystem* files_;
   std::string file_name_;
+  std::string read_;  // the file's bytes as Open found them
   std::string section_;
   std::vector<Line> lines_;
 };

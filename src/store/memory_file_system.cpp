@@ -95,6 +95,12 @@ Result<FileHandle> MemoryFileSystem::Open(const std::string& name, OpenMode mode
   if (directories_.count(normalised)) return Status::Error("open", name, EISDIR);
   if (int error = ParentError(normalised)) return Status::Error("open", name, error);
   auto found = files_.find(normalised);
+  if (found != files_.end() && mode == OpenMode::kCreateNew) {
+    return Status::Error("open", name, EEXIST);
+  }
+  if (found != files_.end() && mode != OpenMode::kRead && read_only_.count(normalised)) {
+    return Status::Error("open", name, EACCES);
+  }
   if (found == files_.end()) {
     if (mode == OpenMode::kRead || mode == OpenMode::kReadWrite) {
       return Status::Error("open", name, ENOENT);
@@ -214,6 +220,60 @@ Status MemoryFileSystem::SyncDirectory(const std::string& directory) {
     return Status::Error("open", directory, error ? error : ENOENT);
   }
   return Status::Ok();
+}
+
+Result<NodeInfo> MemoryFileSystem::Inspect(const std::string& name) {
+  const std::string normalised = Normalise(name);
+  NodeInfo node;
+  if (directories_.count(normalised)) {
+    node.kind = NodeKind::kDirectory;
+  } else if (ParentError(normalised) == 0 && files_.count(normalised)) {
+    node.kind = NodeKind::kFile;
+  } else {
+    return node;
+  }
+  node.writable = read_only_.count(normalised) == 0;
+  return node;
+}
+
+Result<std::string> MemoryFileSystem::ResolvePath(const std::string& name) {
+  // A relative name stays relative: this file system's current directory
+  // has no other name.
+  const std::string normalised = Normalise(name);
+  const bool absolute = !normalised.empty() && normalised.front() == '/';
+  // ".." takes the part before it away.
+  std::string resolved;
+  size_t start = absolute ? 1 : 0;
+  while (start <= normalised.size()) {
+    size_t slash = normalised.find('/', start);
+    if (slash == std::string::npos) slash = normalised.size();
+    const std::string part = normalised.substr(start, slash - start);
+    // Every name on the way must be a directory, as the kernel walks it.
+    if (!part.empty() && !resolved.empty() && !directories_.count(resolved)) {
+      return Status::Error("resolve", name, files_.count(resolved) ? ENOTDIR : ENOENT);
+    }
+    if (part == "..") {
+      const size_t last = resolved.rfind('/');
+      resolved.erase(last == std::string::npos ? 0 : last);
+    } else if (!part.empty()) {
+      if (absolute || !resolved.empty()) resolved.push_back('/');
+      resolved.append(part);
+    }
+    start = slash + 1;
+  }
+  if (resolved.empty()) resolved.push_back(absolute ? '/' : '.');
+  if (!directories_.count(resolved) && !files_.count(resolved)) {
+    return Status::Error("resolve", name, ENOENT);
+  }
+  return resolved;
+}
+
+void MemoryFileSystem::SetReadOnly(const std::string& name, bool read_only) {
+  if (read_only) {
+    read_only_.insert(Normalise(name));
+  } else {
+    read_only_.erase(Normalise(name));
+  }
 }
 
 std::string MemoryFileSystem::NameOf(FileHandle file) const {

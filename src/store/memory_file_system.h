@@ -67,6 +67,11 @@ class MemoryFileSystem : public FileSystem {
   Result<EntryKind> Stat(const std::string& name) override;
   Result<std::vector<std::string>> ListDirectory(const std::string& directory) override;
   Status SyncDirectory(const std::string& directory) override;
+  // There are no links or devices here: a name is a file, a directory or
+  // missing. Every file is writable unless SetReadOnly made it not.
+  Result<NodeInfo> Inspect(const std::string& name) override;
+  Result<std::string> ResolvePath(const std::string& name) override;
+  void SetReadOnly(const std::string& name, bool read_only);
   std::string NameOf(FileHandle file) const override;
 
  private:
@@ -85,6 +90,7 @@ class MemoryFileSystem : public FileSystem {
   const OpenFile* Find(FileHandle file) const;
 
   std::set<std::string> directories_;
+  std::set<std::string> read_only_;
   std::map<std::string, std::shared_ptr<File>> files_;
   std::map<int, OpenFile> open_;
   int next_handle_ = 3;

@@ -9,6 +9,7 @@
 
 #include "store/calendar.h"
 #include "store/index_files.h"
+#include "store/journal_store.h"
 #include "store/password_change.h"
 #include "store/redo_record.h"
 #include "store/store_recovery.h"
@@ -43,15 +44,68 @@ int MonthOfRecord(std::optional<int> year, size_t number, const IndexRecord& rec
   return DateOfDayNumber(record.day).month;
 }
 
+// The bytes of a damaged block that are its own: from its start up to the
+// end of the file or to the start of another block of its month inside it,
+// whichever comes first. What lies behind belongs to that later block or was
+// never written.
+std::string_view OwnBytesOfDamagedBlock(const std::vector<IndexRecord>& year_records, int year,
+                                        size_t number, std::string_view text) {
+  const IndexRecord& record = year_records[number];
+  if (record.offset >= text.size()) return {};
+  uint64_t end = std::min<uint64_t>(uint64_t{record.offset} + record.length, text.size());
+  const int month = DateOfDayIndex(year, static_cast<int>(number)).month;
+  const size_t first = static_cast<size_t>(DayIndexInYear(Date{1, month, year}));
+  const size_t last =
+      std::min(year_records.size(), first + static_cast<size_t>(MonthLength(month, year)));
+  for (size_t other = first; other < last; ++other) {
+    const IndexRecord& later = year_records[other];
+    if (other == number || later.length == 0) continue;
+    if (later.offset > record.offset && later.offset < end) end = later.offset;
+  }
+  return text.substr(record.offset, static_cast<size_t>(end - record.offset));
+}
+
 MonthPlan PlanMonth(const std::vector<uint8_t>& index, std::optional<int> year, int month,
                     std::string_view text, const BlockRewrite& rewrite) {
   MonthPlan plan;
   plan.new_text.reserve(text.size());
   const size_t records = std::min<size_t>(index.size() / kIndexRecordSize, kRecordsPerYear);
+  std::vector<IndexRecord> year_records(kRecordsPerYear);
   for (size_t number = 0; number < records; ++number) {
+    year_records[number] = DecodeIndexRecord(&index[number * kIndexRecordSize]);
+  }
+
+  auto place = [&](size_t number, IndexRecord record, std::string_view new_block) {
     const uint8_t* old_bytes = &index[number * kIndexRecordSize];
-    IndexRecord record = DecodeIndexRecord(old_bytes);
+    record.offset = static_cast<uint32_t>(plan.new_text.size());
+    plan.new_text += new_block;
+    EncodedIndexRecord new_bytes = WithFields(old_bytes, record);
+    if (!std::equal(new_bytes.begin(), new_bytes.end(), old_bytes)) {
+      RedoRecordChange change;
+      change.number = static_cast<uint16_t>(number);
+      std::copy(old_bytes, old_bytes + kIndexRecordSize, change.before.begin());
+      change.after = new_bytes;
+      plan.changes.push_back(change);
+    }
+  };
+
+  // A block that loading reads as damaged (see BlockIsWhole) is carried over
+  // as it is: never rewritten, its record unchanged but for its place. Its
+  // own bytes go behind the whole blocks, so that it still claims more than
+  // it holds and loads as damaged again. Nothing loads from an index whose
+  // name holds no year, so its blocks are all taken as whole.
+  struct Damaged {
+    size_t number;
+    std::string_view own;
+  };
+  std::vector<Damaged> damaged;
+  for (size_t number = 0; number < records; ++number) {
+    IndexRecord record = year_records[number];
     if (record.length == 0 || MonthOfRecord(year, number, record) != month) continue;
+    if (year && !BlockIsWhole(year_records, *year, static_cast<int>(number), text.size())) {
+      damaged.push_back({number, OwnBytesOfDamagedBlock(year_records, *year, number, text)});
+      continue;
+    }
 
     // The block as LoadEntry reads it: at most a transfer buffer, and only
     // what the file holds.
@@ -62,19 +116,21 @@ MonthPlan PlanMonth(const std::vector<uint8_t>& index, std::optional<int> year, 
                           std::min({available, size_t{record.length}, kTransferBufferSize}));
     }
     std::string new_block = rewrite(record, block);
-    record.offset = static_cast<uint32_t>(plan.new_text.size());
     record.length = static_cast<uint16_t>(new_block.size());
-    plan.new_text += new_block;
-
-    EncodedIndexRecord new_bytes = WithFields(old_bytes, record);
-    if (!std::equal(new_bytes.begin(), new_bytes.end(), old_bytes)) {
-      RedoRecordChange change;
-      change.number = static_cast<uint16_t>(number);
-      std::copy(old_bytes, old_bytes + kIndexRecordSize, change.before.begin());
-      change.after = new_bytes;
-      plan.changes.push_back(change);
-    }
+    place(number, record, new_block);
   }
+  // Each damaged block holds fewer bytes than its record claims, so the
+  // next one starts inside it, and the last runs past the end of the file.
+  // Those that hold no byte at all come last: they all start at the end.
+  std::stable_partition(damaged.begin(), damaged.end(),
+                        [](const Damaged& block) { return !block.own.empty(); });
+  for (const Damaged& block : damaged) {
+    place(block.number, year_records[block.number], block.own);
+  }
+  std::sort(plan.changes.begin(), plan.changes.end(),
+            [](const RedoRecordChange& a, const RedoRecordChange& b) {
+              return a.number < b.number;
+            });
   return plan;
 }
 

@@ -97,7 +97,11 @@ struct MonthRewriteOptions {
 // length above 0 are rewritten in record order into a new text file.
 // Records with length 0 keep their offset; records of other
 // months and every byte beyond the first 13 of a record stay as they are. A
-// month that would come out unchanged is not written at all.
+// block that loading reads as damaged (BlockIsWhole, journal_store.h) is not
+// rewritten: its own bytes (up to the end of the file or the start of a
+// later block inside it) follow the whole blocks unchanged, and its record
+// changes only in its offset, so the day still loads as damaged. A month
+// that would come out unchanged is not written at all.
 //
 // Settles an interrupted earlier pass first. Stops at the first failure and
 // returns it (file name and errno); the store is then consistent or, at

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 
 namespace velmo::store {
 
@@ -23,6 +24,8 @@ int FlagsFor(OpenMode mode) {
       return O_RDWR | O_CREAT;
     case OpenMode::kCreateTruncate:
       return O_RDWR | O_CREAT | O_TRUNC;
+    case OpenMode::kCreateNew:
+      return O_RDWR | O_CREAT | O_EXCL;
   }
   return O_RDONLY;
 }
@@ -128,6 +131,32 @@ Result<EntryKind> PosixFileSystem::Stat(const std::string& name) {
     return Status::Error("stat", name, errno);
   }
   return S_ISDIR(info.st_mode) ? EntryKind::kDirectory : EntryKind::kFile;
+}
+
+Result<NodeInfo> PosixFileSystem::Inspect(const std::string& name) {
+  struct stat info;
+  if (::lstat(name.c_str(), &info) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return NodeInfo{};
+    return Status::Error("stat", name, errno);
+  }
+  NodeInfo node;
+  node.kind = S_ISREG(info.st_mode)   ? NodeKind::kFile
+              : S_ISDIR(info.st_mode) ? NodeKind::kDirectory
+              : S_ISLNK(info.st_mode) ? NodeKind::kSymlink
+                                      : NodeKind::kOther;
+  // The kernel's own answer (owner, groups, ACLs, a read-only mount); and a
+  // file that nobody may write is read-only even to root, who passes access().
+  node.writable = node.kind != NodeKind::kSymlink && ::access(name.c_str(), W_OK) == 0 &&
+                  (info.st_mode & 0222) != 0;
+  return node;
+}
+
+Result<std::string> PosixFileSystem::ResolvePath(const std::string& name) {
+  char* resolved = ::realpath(name.c_str(), nullptr);
+  if (resolved == nullptr) return Status::Error("resolve", name, errno);
+  std::string path = resolved;
+  ::free(resolved);
+  return path;
 }
 
 Result<std::vector<std::string>> PosixFileSystem::ListDirectory(const std::string& directory) {

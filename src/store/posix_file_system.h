@@ -23,6 +23,8 @@ class PosixFileSystem : public FileSystem {
   Result<EntryKind> Stat(const std::string& name) override;
   Result<std::vector<std::string>> ListDirectory(const std::string& directory) override;
   Status SyncDirectory(const std::string& directory) override;
+  Result<NodeInfo> Inspect(const std::string& name) override;
+  Result<std::string> ResolvePath(const std::string& name) override;
   std::string NameOf(FileHandle file) const override;
 
  private:

@@ -219,4 +219,18 @@ Status PowerLossFileSystem::SyncDirectory(const std::string& directory) {
   return status;
 }
 
+Result<NodeInfo> PowerLossFileSystem::Inspect(const std::string& name) {
+  if (Status dead = Begin("inspect", name); !dead.ok()) return dead;
+  Result<NodeInfo> node = disk_.Inspect(name);
+  End();
+  return node;
+}
+
+Result<std::string> PowerLossFileSystem::ResolvePath(const std::string& name) {
+  if (Status dead = Begin("resolve", name); !dead.ok()) return dead;
+  Result<std::string> path = disk_.ResolvePath(name);
+  End();
+  return path;
+}
+
 }  // namespace velmo::store

@@ -94,6 +94,8 @@ class PowerLossFileSystem : public ForwardingFileSystem {
   Result<EntryKind> Stat(const std::string& name) override;
   Result<std::vector<std::string>> ListDirectory(const std::string& directory) override;
   Status SyncDirectory(const std::string& directory) override;
+  Result<NodeInfo> Inspect(const std::string& name) override;
+  Result<std::string> ResolvePath(const std::string& name) override;
 
  private:
   using FileId = MemoryFileSystem::FileId;

@@ -19,7 +19,9 @@ constexpr char kLinesPerPageKey[] = "Druckzeilen";
 
 }  // namespace
 
-Status LoadSettings(FileSystem& files, const std::string& program_dir, Settings& settings) {
+Status LoadSettings(FileSystem& files, const std::string& program_dir, Settings& settings,
+                    Status& rewritten) {
+  rewritten = Status::Ok();
   Result<IniFile> ini = IniFile::Open(files, program_dir + kSettingsFileName, kSettingsSection);
   if (!ini.ok()) return ini.status();
   for (const FlagKey& flag : kFlagKeys) {
@@ -27,7 +29,16 @@ Status LoadSettings(FileSystem& files, const std::string& program_dir, Settings&
   }
   std::string lines = ini->ReadString(kLinesPerPageKey);
   if (!lines.empty()) settings.LinesPerPage = lines.substr(0, 3);
-  return ini->Close();
+  // Loading changes no line, so the rewrite only normalises line ends and
+  // headers; a file already in that form is left alone.
+  if (!ini->Unchanged()) rewritten = ini->Close();
+  return Status::Ok();
+}
+
+Status LoadSettings(FileSystem& files, const std::string& program_dir, Settings& settings) {
+  Status rewritten;
+  Status read = LoadSettings(files, program_dir, settings, rewritten);
+  return read.ok() ? rewritten : read;
 }
 
 Status StoreSettings(FileSystem& files, const std::string& program_dir, const Settings& settings) {

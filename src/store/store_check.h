@@ -27,6 +27,12 @@ enum class DayFault : uint8_t {
   kLocked,           // enciphered, and no password is set
 };
 
+// Whether the store holds a day in the record: it has a text, a mood or a
+// last-edit date (a day saved with a mood and no text is such a day).
+inline bool RecordIsHeld(const IndexRecord& record) {
+  return record.length > 0 || record.mood != 0 || record.last_edit != 0;
+}
+
 // Faults after which the stored text of the day cannot be trusted as the
 // day's own: the block is not whole, or there is no key for it.
 bool MakesDayUnreadable(DayFault fault);

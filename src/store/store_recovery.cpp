@@ -7,6 +7,7 @@
 #include "store/password_change.h"
 #include "store/password_file.h"
 #include "store/redo_record.h"
+#include "store/settings.h"
 #include "store/year_files.h"
 
 namespace velmo::store {
@@ -64,16 +65,6 @@ Result<std::optional<uint64_t>> SizeOfFile(FileSystem& files, const std::string&
 Status RemoveDurably(FileSystem& files, const std::string& name) {
   if (Status removed = files.Remove(name); !removed.ok()) return removed;
   return files.SyncDirectory(DirectoryOf(name));
-}
-
-// A file being replaced is written beside it first (ReplaceFileContents);
-// the old or the new file is complete under the real name whenever the
-// other exists.
-Status RemoveLeftoverReplacement(FileSystem& files, const std::string& name) {
-  const std::string leftover = name + ".NEW";
-  Result<bool> exists = FileExistsChecked(files, leftover);
-  if (!exists.ok()) return exists.status();
-  return *exists ? RemoveDurably(files, leftover) : Status::Ok();
 }
 
 // Finishes the months of an intact round up to the first that cannot be
@@ -141,7 +132,31 @@ Status SettleRound(FileSystem& files, const std::string& program_dir, const Redo
   return Status::Ok();
 }
 
+bool EndsWith(std::string_view text, std::string_view suffix) {
+  return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
+}
+
 }  // namespace
+
+bool IsStoreTemporaryName(std::string_view name) {
+  if (IsTemporaryFileName(name)) return true;
+  constexpr std::string_view kReplacement = ".NEW";
+  if (!EndsWith(name, kReplacement)) return false;
+  const std::string_view replaced = name.substr(0, name.size() - kReplacement.size());
+  if (replaced == kPasswordFileName || replaced == kPasswordChangeFileName ||
+      replaced == kSettingsFileName) {
+    return true;
+  }
+  // VLM_ + the year's digits + .IDX, as IndexFileName makes it.
+  constexpr std::string_view kIndexStart = "VLM_", kIndexEnd = ".IDX";
+  if (replaced.size() <= kIndexStart.size() + kIndexEnd.size() ||
+      replaced.substr(0, kIndexStart.size()) != kIndexStart || !EndsWith(replaced, kIndexEnd)) {
+    return false;
+  }
+  const std::string_view year =
+      replaced.substr(kIndexStart.size(), replaced.size() - kIndexStart.size() - kIndexEnd.size());
+  return std::all_of(year.begin(), year.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
 
 Status RecoverStore(FileSystem& files, const std::string& program_dir,
                     RecoveryPreference preference) {
@@ -164,23 +179,19 @@ Status RecoverStore(FileSystem& files, const std::string& program_dir,
   Result<std::vector<std::string>> names = files.ListDirectory(directory);
   if (!names.ok()) return names.status();
   bool removed_any = false;
+  // A file being replaced is written beside it first (ReplaceFileContents):
+  // the old or the new file is complete under the real name whenever the
+  // other exists, so the one beside it can go.
   for (const std::string& name : *names) {
-    if (!IsTemporaryFileName(name)) continue;
+    if (!IsStoreTemporaryName(name)) continue;
     Result<EntryKind> kind = files.Stat(program_dir + name);
     if (!kind.ok()) return kind.status();
     if (*kind != EntryKind::kFile) continue;
     if (Status removed = files.Remove(program_dir + name); !removed.ok()) return removed;
     removed_any = true;
   }
-  if (removed_any) {
-    if (Status synced = files.SyncDirectory(directory); !synced.ok()) return synced;
-  }
-
-  if (Status status = RemoveLeftoverReplacement(files, program_dir + kPasswordFileName);
-      !status.ok()) {
-    return status;
-  }
-  return RemoveLeftoverReplacement(files, program_dir + kPasswordChangeFileName);
+  if (removed_any) return files.SyncDirectory(directory);
+  return Status::Ok();
 }
 
 }  // namespace velmo::store

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "store/file_system.h"
 #include "store/status.h"
@@ -14,11 +15,18 @@ enum class RecoveryPreference {
   kUndoWhilePossible,  // right after a failure: undo each month whose temporary file exists
 };
 
+// Whether a name (without the directory) is one the store gives a file only
+// while it writes it: a month's new text in a round (MM_YYYY.TMP, and
+// VELMO.TMP of earlier versions) or a replacement written beside its file
+// (ReplaceFileContents: VLM_YYYY.IDX.NEW, VELMO.BIN.NEW, VELMO.PWC.NEW,
+// VELMO.INI.NEW). Once the program has settled what a crash interrupted,
+// such a file is a leftover.
+bool IsStoreTemporaryName(std::string_view name);
+
 // Start-up calls this before anything else touches the store. Afterwards
-// neither VELMO.RDO nor a temporary file of a round (redo_record.h) exists,
-// every index record points into the text file that is in place, and an
-// interrupted replacement of the password file or of a password change's
-// progress record has left no VELMO.BIN.NEW or VELMO.PWC.NEW behind. The
+// neither VELMO.RDO nor any file under a temporary name of the store
+// (IsStoreTemporaryName) exists, and every index record points into the
+// text file that is in place. The
 // months of a password change that it finishes are entered in the change's
 // progress record; the change itself is finished by FinishPasswordChange
 // (password_change.h). Running it again changes nothing.

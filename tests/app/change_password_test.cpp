@@ -4,10 +4,14 @@
 
 #include <errno.h>
 
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "app_test_support.h"
+#include "cli/command_line.h"
+#include "cli/commands.h"
 #include "store/fault_injecting_file_system.h"
 #include "store/journal_store.h"
 #include "store/password_change.h"
@@ -310,6 +314,41 @@ TEST_F(ChangeFromRoseTest, FailingSaveOfAnOpenWindowStopsTheChange) {
   EXPECT_EQ(Load(today, "Rose").text, typed);
 }
 
+// A cron job's export started while the box that ends the change waits for
+// Enter: the pass is over, so the export reads the store at once, with the
+// new password.
+TEST_F(ChangeFromRoseTest, ExportWhileTheConfirmationShowsDoesNotWait) {
+  cli::ParsedCommandLine parsed = cli::ParseCommandLine({"export"});
+  ASSERT_TRUE(parsed.ok);
+  bool box_seen = false;
+  bool lock_held_at_box = false;
+  int export_code = -1;
+  std::string exported;
+  terminal.on_wait = [&] {
+    if (box_seen || !terminal.screens.back().contains("Das Passwort wurde geändert.")) return;
+    box_seen = true;
+    // Were the lock still held, the export would wait for this very box.
+    lock_held_at_box = PassRunning(dir.path());
+    if (lock_held_at_box) return;
+    std::ostringstream out, err;
+    cli::CommandEnvironment environment;
+    environment.journal_dir = dir.path();
+    environment.out = &out;
+    environment.err = &err;
+    environment.read_password = [] { return std::optional<std::string>("Tulpe"); };
+    export_code = cli::RunExport(parsed.line, environment);
+    exported = out.str() + err.str();
+  };
+  QueueChange("Tulpe", "Tulpe");
+  RunUntilQuit();
+  terminal.on_wait = nullptr;
+
+  ASSERT_TRUE(box_seen);
+  EXPECT_FALSE(lock_held_at_box);
+  EXPECT_EQ(export_code, 0) << exported;
+  EXPECT_NE(exported.find("Heute war ein sch\u00f6ner Tag."), std::string::npos) << exported;
+}
+
 // A failure at any file operation of the change: the error box names it,
 // the program goes on, every entry still reads back with the key that the
 // password file holds, and the journal uses that key.
@@ -334,6 +373,12 @@ TEST(ChangePasswordFailure, EveryFailurePointLeavesTheStoreReadableWithTheFilesK
       store::FaultInjectingFileSystem failing(store::DefaultFileSystem());
       failing.FailOperation(fail_at, EIO, persistent);
       journal.files = &failing;
+      // The program waits for input only with a box or the desktop on the
+      // screen: a reader must never be kept waiting behind one.
+      int waits_under_pass_lock = 0;
+      terminal.on_wait = [&] {
+        if (testing::PassRunning(dir.path())) ++waits_under_pass_lock;
+      };
       {
         JournalApp app(terminal, journal);
         app.redraw();
@@ -372,6 +417,7 @@ TEST(ChangePasswordFailure, EveryFailurePointLeavesTheStoreReadableWithTheFilesK
 
       const Screen* error = FirstShowing(terminal.screens, "Input/output error");
       EXPECT_EQ(error != nullptr, failed) << where;
+      EXPECT_EQ(waits_under_pass_lock, 0) << where;
       EXPECT_EQ(FirstShowing(terminal.screens, "Das Passwort wurde geändert.") != nullptr, !failed)
           << where;
 

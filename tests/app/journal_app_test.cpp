@@ -204,11 +204,18 @@ TEST_F(JournalAppTest, ReorganiseFailureShowsTheFileAndKeepsRunning) {
   app->putEvent(tk::Event::Message(tk::ev::Command, cmReorganise));
   memory.pushKey(tk::key::Enter);  // closes the error box
   memory.pushKey(tk::key::AltX);
+  // No reader waits behind the box.
+  bool pass_at_box = false;
+  terminal.on_wait = [&] {
+    if (terminal.screens.back().contains("Error")) pass_at_box = testing::PassRunning(dir.path());
+  };
   EXPECT_EQ(app->run(), tk::cm::Quit);
+  terminal.on_wait = nullptr;
   journal.files = &store::DefaultFileSystem();
   const Screen* error = FirstShowing(terminal.screens, "Error");
   ASSERT_NE(error, nullptr);
   EXPECT_TRUE(error->contains("Input/output error")) << error->text();
+  EXPECT_FALSE(pass_at_box);
   EXPECT_EQ(ReadFileBytes(dir / "12_2026.TXT"), "Eintrag");
 }
 

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <optional>
+#include <utility>
 #include <sstream>
 
 #include "app_test_support.h"
@@ -43,6 +45,24 @@ class FailingOpenFileSystem : public store::FaultInjectingFileSystem {
 
  private:
   std::string suffix_;
+};
+
+// A disk with no room left: creating and opening files works, every write
+// fails with ENOSPC and names its file.
+class FullDiskFileSystem : public store::FaultInjectingFileSystem {
+ public:
+  FullDiskFileSystem() : store::FaultInjectingFileSystem(store::DefaultFileSystem()) {}
+  store::Result<store::FileHandle> Open(const std::string& name, store::OpenMode mode) override {
+    store::Result<store::FileHandle> opened = store::FaultInjectingFileSystem::Open(name, mode);
+    if (opened.ok()) names_[opened->id] = name;
+    return opened;
+  }
+  store::Status WriteAt(store::FileHandle file, uint64_t, const uint8_t*, size_t) override {
+    return store::Status::Error("write", names_[file.id], ENOSPC);
+  }
+
+ private:
+  std::map<int, std::string> names_;
 };
 
 // Every file of the folder with its bytes.
@@ -256,6 +276,97 @@ TEST_F(RunJournalTest, PasswordReadFailureAsksOnTheConsoleFirst) {
   }
 }
 
+// The inode and modification time of a file: a rewrite through a
+// replacement changes both.
+std::pair<ino_t, int64_t> Identity(const std::string& name) {
+  struct stat info {};
+  if (::stat(name.c_str(), &info) != 0) return {0, 0};
+  return {info.st_ino, int64_t{info.st_mtim.tv_sec} * 1000000000 + info.st_mtim.tv_nsec};
+}
+
+// A start writes VELMO.INI only when its bytes change; when that write
+// fails (a full disk), the journal opens all the same, with the error shown
+// once, and the saved text of today on the screen. The end writes the file
+// as always, so on a disk that is still full it fails there as before.
+TEST_F(RunJournalScreensTest, AStartWritesTheSettingsOnlyWhenTheyChangeAndNeverFailsForIt) {
+  struct Case {
+    const char* name;
+    const char* file;
+    bool full_disk;
+    bool changes;  // the start rewrites the file
+  };
+  const Case cases[] = {
+      {"unchanged", kDefaultSettingsFile, false, false},
+      {"unchanged, full disk", kDefaultSettingsFile, true, false},
+      {"changed", "[VELMO]\r\nAutoSave=NO", false, true},
+      {"changed, full disk", "[VELMO]\r\nAutoSave=NO", true, true},
+  };
+  store::StoreContext context;
+  context.program_dir = dir.path();
+  context.today = store::DayNumberOf(16, 12, 2026);
+  store::EntryRecord entry;
+  entry.date = {16, 12, 2026};
+  entry.text = "Schon gespeichert";
+  ASSERT_TRUE(store::SaveEntry(context, entry).ok());
+  const char kError[] = "Die Einstellungsdatei konnte nicht geschrieben werden.";
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFileBytes(dir / "VELMO.INI", c.file);
+    const auto before = Identity(dir / "VELMO.INI");
+    FullDiskFileSystem full;
+    run.files = c.full_disk ? &full : &logged;
+    // What the file is at the first wait for input, when the start is done.
+    std::optional<std::pair<ino_t, int64_t>> at_start;
+    std::string bytes_at_start;
+    auto open = run.open_terminal;
+    run.open_terminal = [&](std::string* error) {
+      auto terminal = open(error);
+      recording->on_wait = [&] {
+        if (at_start) return;
+        at_start = Identity(dir / "VELMO.INI");
+        bytes_at_start = ReadFileBytes(dir / "VELMO.INI");
+      };
+      return terminal;
+    };
+    const bool error_box = c.full_disk && c.changes;
+    if (error_box) memory.pushKey(tk::key::Enter);
+    memory.pushKey(tk::key::AltX);
+    errors.str("");
+    EXPECT_EQ(Run(), c.full_disk ? kExitFatal : kExitNormal) << errors.str();
+    run.open_terminal = open;
+
+    ASSERT_TRUE(at_start.has_value());
+    EXPECT_EQ(*at_start == before, !c.changes || c.full_disk);
+    if (c.changes && !c.full_disk) {
+      EXPECT_EQ(bytes_at_start, std::string(c.file) + "\r\n");
+    }
+    ASSERT_NE(FirstShowing(screens_copy, "Schon gespeichert"), nullptr);
+    int shown = 0;
+    bool showing = false;
+    for (const testing::Screen& screen : screens_copy) {
+      const bool now = screen.contains(kError);
+      if (now && !showing) ++shown;
+      showing = now;
+    }
+    EXPECT_EQ(shown, error_box ? 1 : 0);
+    if (error_box) {
+      const testing::Screen* box = FirstShowing(screens_copy, kError);
+      EXPECT_TRUE(box->contains("VELMO.INI.NEW")) << box->text();
+      EXPECT_TRUE(box->contains("No space left on device")) << box->text();
+    }
+    // The end writes the file as it always did.
+    if (c.full_disk) {
+      EXPECT_NE(errors.str().find("No space left on device"), std::string::npos) << errors.str();
+      EXPECT_EQ(ReadFileBytes(dir / "VELMO.INI"), c.file);
+    } else {
+      EXPECT_NE(Identity(dir / "VELMO.INI"), *at_start);
+      EXPECT_EQ(ReadFileBytes(dir / "VELMO.INI"), kDefaultSettingsFile);
+    }
+    while (!memory.scriptEmpty()) memory.waitInput(0);
+  }
+}
+
 TEST_F(RunJournalTest, SettingsFileFailureAtTheEndIsFatalAfterTheScreenIsBack) {
   FailingOpenFileSystem failing("VELMO.INI");
   run.files = &failing;
@@ -415,6 +526,70 @@ TEST_F(RunJournalTest, PasswordChangedInARunIsTheGatesPasswordOnTheNext) {
   ASSERT_TRUE(store::LoadEntry(context, loaded).ok());
   EXPECT_TRUE(loaded.enciphered);
   EXPECT_EQ(loaded.text, "Vor dem Passwort");
+}
+
+// A change that cannot get past its months (every month's temporary file
+// fails to open) waits for the next start, which finishes it with the
+// passwords of VELMO.PWC and the gate's password from VELMO.BIN. The end of
+// the run must leave VELMO.BIN as the change left it, although the running
+// program went on without a key.
+TEST_F(RunJournalTest, PasswordFileIsNotRewrittenAtTheEndWhileAChangeWaits) {
+  SetPassword("Rose");
+  store::StoreContext context;
+  context.program_dir = dir.path();
+  context.password = "Rose";
+  context.today = store::DayNumberOf(16, 12, 2026);
+  store::EntryRecord entry;
+  entry.date = {3, 12, 2026};
+  entry.text = "Vor der Änderung";
+  ASSERT_TRUE(store::SaveEntry(context, entry).ok());
+
+  FailingOpenFileSystem failing(".TMP");
+  run.files = &failing;
+  std::string file_at_error;
+  run.open_terminal = [this, &file_at_error](std::string*) -> std::unique_ptr<tk::Terminal> {
+    auto terminal = std::make_unique<RecordingTerminal>(memory);
+    recording = terminal.get();
+    recording->on_wait = [this, &file_at_error] {
+      if (file_at_error.empty() && recording->screens.back().contains("Error")) {
+        file_at_error = ReadFileBytes(dir / "VELMO.BIN");
+      }
+    };
+    return terminal;
+  };
+  TypePassword("Rose");
+  memory.pushKey(tk::key::AltB);
+  memory.typeText("p");
+  memory.typeText("Tulpe");
+  memory.pushKey(tk::key::Enter);
+  memory.typeText("Tulpe");
+  memory.pushKey(tk::key::Enter);
+  memory.pushKey(tk::key::Enter);
+  memory.pushKey(tk::key::Enter);  // the error box
+  memory.pushKey(tk::key::AltX);
+  EXPECT_EQ(Run(), kExitNormal) << errors.str();
+
+  ASSERT_FALSE(file_at_error.empty());
+  ASSERT_TRUE(PathExists(dir / "VELMO.PWC"));
+  EXPECT_EQ(ReadFileBytes(dir / "VELMO.BIN"), file_at_error);
+
+  // The next start, on a disk that works again, asks for the new password
+  // and finishes the change with it.
+  run.files = &store::DefaultFileSystem();
+  run.open_terminal = [this](std::string*) -> std::unique_ptr<tk::Terminal> {
+    auto terminal = std::make_unique<RecordingTerminal>(memory);
+    recording = terminal.get();
+    return terminal;
+  };
+  TypePassword("Tulpe");
+  memory.pushKey(tk::key::AltX);
+  EXPECT_EQ(Run(), kExitNormal) << errors.str();
+  EXPECT_FALSE(PathExists(dir / "VELMO.PWC"));
+  context.password = "Tulpe";
+  store::EntryRecord loaded;
+  loaded.date = entry.date;
+  ASSERT_TRUE(store::LoadEntry(context, loaded).ok());
+  EXPECT_EQ(loaded.text, entry.text);
 }
 
 // A change that a crash cut off right after its progress record: the gate

@@ -1,13 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <filesystem>
 #include <functional>
 
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
 #include "cli_test_support.h"
+#include "store/fault_injecting_file_system.h"
+#include "store/journal_store.h"
 #include "store/password_change.h"
 #include "store/redo_record.h"
 #include "store/store_format.h"
+#include "store/store_recovery.h"
+#include "store/temp_directory.h"
 
 namespace velmo::cli {
 namespace {
@@ -151,6 +157,55 @@ TEST(CheckTest, EveryKindOfDamageIsReportedAndNothingChanges) {
     EXPECT_EQ(outcome.out.find("Keine Probleme"), std::string::npos);
     EXPECT_EQ(testing::FolderState(journal.path()), before);
   }
+}
+
+// A save of a new year stopped (killed, or its disk gone) between writing
+// the new index under its temporary name and renaming it: check names the
+// leftover, and the next start of the program removes it.
+TEST(CheckTest, ALeftoverOfAnInterruptedIndexCreationIsNamedUntilTheNextStart) {
+  SeededJournal journal;
+  journal.SeedEveryKind();
+  store::FaultInjectingFileSystem counting(store::DefaultFileSystem());
+  store::StoreContext context;
+  context.program_dir = journal.path();
+  context.files = &counting;
+  store::EntryRecord entry;
+  entry.date = {3, 3, 2026};
+  entry.text = "Neues Jahr";
+  // The rename of the new index is where the save stops.
+  int rename_at = 0;
+  {
+    store::testing::TempDirectory scratch;
+    store::FaultInjectingFileSystem probe(store::DefaultFileSystem());
+    store::StoreContext trial = context;
+    trial.program_dir = scratch.path();
+    trial.files = &probe;
+    ASSERT_TRUE(store::SaveEntry(trial, entry).ok());
+    for (size_t i = 0; i < probe.log().size(); ++i) {
+      if (probe.log()[i].rfind("rename", 0) == 0) rename_at = static_cast<int>(i) + 1;
+    }
+  }
+  ASSERT_GT(rename_at, 0);
+  // From there on nothing goes through, not even the removal of the
+  // temporary file that a failing rename makes: what a kill leaves.
+  counting.FailOperation(rename_at, EIO, true);
+  ASSERT_FALSE(store::SaveEntry(context, entry).ok());
+  ASSERT_TRUE(std::filesystem::exists(journal / "VLM_2026.IDX.NEW"));
+  ASSERT_FALSE(std::filesystem::exists(journal / "VLM_2026.IDX"));
+
+  CommandOutcome outcome = Check(journal);
+  EXPECT_EQ(outcome.code, kExitRefused) << outcome.out;
+  EXPECT_NE(outcome.out.find("VLM_2026.IDX.NEW: eine Zwischendatei, die ein abgebrochener "
+                             "Schreibvorgang zurückgelassen hat"),
+            std::string::npos)
+      << outcome.out;
+  EXPECT_TRUE(std::filesystem::exists(journal / "VLM_2026.IDX.NEW"));
+
+  // What the program's start runs before anything else.
+  ASSERT_TRUE(store::RecoverStore(store::DefaultFileSystem(), journal.path()).ok());
+  EXPECT_FALSE(std::filesystem::exists(journal / "VLM_2026.IDX.NEW"));
+  outcome = Check(journal);
+  EXPECT_EQ(outcome.code, kExitDone) << outcome.out;
 }
 
 TEST(CheckTest, NeedsNoPasswordAndWritesNoSettings) {

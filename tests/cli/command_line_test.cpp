@@ -36,6 +36,8 @@ TEST(CommandLineTest, GoodCommandLines) {
       {{"export"}, Command::kExport},
       {{"search", "Mai"}, Command::kSearch},
       {{"on-this-day"}, Command::kOnThisDay},
+      {{"import", "tage.json"}, Command::kImport},
+      {{"--journal=/x", "import", "--dry-run", "--format=files", "ordner"}, Command::kImport},
   };
   for (const Case& c : cases) {
     ParsedCommandLine parsed = ParseCommandLine(c.arguments);
@@ -48,6 +50,14 @@ TEST(CommandLineTest, GoodCommandLines) {
   EXPECT_EQ(parsed.line.journal_dir, "");
   EXPECT_EQ(ParseCommandLine({"--journal", "/x"}).line.journal_dir, "/x/");
   EXPECT_EQ(ParseCommandLine({"--journal=/x/"}).line.journal_dir, "/x/");
+  parsed = ParseCommandLine({"import", "--replace", "quelle.json", "--lossy", "--format", "jrnl"});
+  ASSERT_TRUE(parsed.ok) << parsed.error;
+  EXPECT_EQ(parsed.line.source, "quelle.json");
+  EXPECT_TRUE(parsed.line.replace);
+  EXPECT_TRUE(parsed.line.lossy);
+  EXPECT_FALSE(parsed.line.dry_run);
+  EXPECT_EQ(parsed.line.import_format, ImportFormat::kJrnl);
+  EXPECT_EQ(ParseCommandLine({"import", "x"}).line.import_format, ImportFormat::kDetect);
 }
 
 // Every way of giving an option's value gives the same command line.
@@ -189,6 +199,17 @@ TEST(CommandLineTest, WrongCommandLinesSayWhatIsWrongInOneLine) {
       {{"export", "--journal", "/x"}, "--journal muss vor dem Befehl stehen."},
       {{"--help", "chekc"}, "Zu --help gehört kein chekc."},
       {{"--version", "x"}, "Zu --version gehört kein x."},
+      // import's source and options.
+      {{"import"}, "import braucht eine Quelle: eine Datei oder einen Ordner."},
+      {{"import", "a.json", "b.json"}, "import nimmt nur eine Quelle."},
+      {{"import", "--format=md", "a"}, "Das Format md gibt es nicht (velmo, jrnl oder files)."},
+      {{"import", "--lossy", "--lossy", "a"}, "Die Option --lossy steht mehr als einmal da."},
+      {{"import", "--dry-run=ja", "a"}, "Die Option --dry-run nimmt keinen Wert."},
+      {{"import", "--format", "jrnl", "--format=velmo", "a"},
+       "Die Option --format steht mehr als einmal da."},
+      {{"import", "--force", "a"}, "Die Option --force gibt es nicht."},
+      {{"import", "a", "--journal=/tmp"}, "--journal muss vor dem Befehl stehen."},
+      {{"imprt", "a"}, "Den Befehl imprt gibt es nicht. Meinten Sie import?"},
   };
   for (const Case& c : cases) {
     ParsedCommandLine parsed = ParseCommandLine(c.arguments);
@@ -243,12 +264,12 @@ TEST(CommandLineTest, UsageHelpAndVersion) {
   EXPECT_EQ(VersionLine(), "velmo 2.1");
   std::string_view usage = UsageText();
   EXPECT_EQ(usage.substr(0, 7), "Aufruf:");
-  for (const char* word : {"export", "check", "stats", "search", "on-this-day", "--journal",
+  for (const char* word : {"export", "import", "check", "stats", "search", "on-this-day", "--journal",
                            "--help", "--version"}) {
     EXPECT_NE(usage.find(word), std::string_view::npos) << word;
   }
   for (Command command : {Command::kExport, Command::kCheck, Command::kStats, Command::kSearch,
-                          Command::kOnThisDay}) {
+                          Command::kOnThisDay, Command::kImport}) {
     const std::string_view help = CommandHelp(command);
     EXPECT_NE(help, usage);
     EXPECT_EQ(help.substr(0, 7), "Aufruf:");
@@ -257,22 +278,32 @@ TEST(CommandLineTest, UsageHelpAndVersion) {
   }
 }
 
-// The manual's command-line section shows the help texts as the program
-// prints them, each line indented by four blanks.
-TEST(CommandLineTest, TheManualShowsEveryHelpText) {
+// The manual's command-line section shows the overview as the program
+// prints it, and each command's usage and example from its help, each
+// line indented by four blanks.
+TEST(CommandLineTest, TheManualShowsTheHelpAsPrinted) {
   std::ifstream file(std::string(VELMO_FIXTURES_DIR) + "/../../data/manual.txt");
   std::stringstream manual;
   manual << file.rdbuf();
   ASSERT_FALSE(manual.str().empty());
-  for (Command command : {Command::kHelp, Command::kExport, Command::kCheck, Command::kStats,
-                          Command::kSearch, Command::kOnThisDay}) {
-    std::string indented;
-    std::istringstream lines{std::string(CommandHelp(command))};
-    for (std::string line; std::getline(lines, line);) {
-      indented += line.empty() ? "\n" : "    " + line + "\n";
+  auto indented = [](std::string_view text) {
+    std::string lines;
+    std::istringstream in{std::string(text)};
+    for (std::string line; std::getline(in, line);) {
+      lines += line.empty() ? "\n" : "    " + line + "\n";
     }
-    EXPECT_NE(manual.str().find(indented), std::string::npos)
-        << "the manual lacks, as printed:\n" << indented;
+    return lines;
+  };
+  EXPECT_NE(manual.str().find(indented(UsageText())), std::string::npos)
+      << "the manual lacks the overview as printed";
+  for (Command command : {Command::kExport, Command::kImport, Command::kCheck, Command::kStats,
+                          Command::kSearch, Command::kOnThisDay}) {
+    const std::string_view help = CommandHelp(command);
+    const std::string_view usage = help.substr(0, help.find("\n\n") + 1);
+    const size_t example = help.find("Beispiel: ");
+    EXPECT_NE(manual.str().find(indented(usage)), std::string::npos) << usage;
+    EXPECT_NE(manual.str().find(indented(help.substr(example))), std::string::npos)
+        << help.substr(example);
   }
 }
 

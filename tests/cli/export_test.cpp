@@ -25,35 +25,25 @@ using testing::CommandOutcome;
 using testing::SeededJournal;
 using store::Date;
 
-// A JSON reader just large enough for the export: an array of flat objects
-// whose values are strings, integers or null. Anything else fails the test.
-struct JsonValue {
-  std::variant<std::nullptr_t, long, std::string> value;
-};
+// A JSON reader just large enough for the export: objects, arrays,
+// strings, integers and null. Anything else fails the test.
+struct JsonValue;
 using JsonObject = std::map<std::string, JsonValue>;
+using JsonArray = std::vector<JsonValue>;
+struct JsonValue {
+  std::variant<std::nullptr_t, long, std::string, JsonArray, JsonObject> value;
+};
 
 class JsonReader {
  public:
   explicit JsonReader(std::string_view text) : text_(text) {}
 
-  std::optional<std::vector<JsonObject>> ReadArray() {
-    std::vector<JsonObject> objects;
-    if (!Take('[')) return std::nullopt;
-    if (Peek() == ']') {
-      ++at_;
-    } else {
-      for (;;) {
-        std::optional<JsonObject> object = ReadObject();
-        if (!object) return std::nullopt;
-        objects.push_back(std::move(*object));
-        if (Take(',')) continue;
-        if (!Take(']')) return std::nullopt;
-        break;
-      }
-    }
+  // The whole text as one value.
+  std::optional<JsonValue> ReadDocument() {
+    std::optional<JsonValue> value = ReadValue();
     SkipBlanks();
-    if (at_ != text_.size()) return std::nullopt;
-    return objects;
+    if (!value || at_ != text_.size()) return std::nullopt;
+    return value;
   }
 
  private:
@@ -68,6 +58,49 @@ class JsonReader {
     if (Peek() != c) return false;
     ++at_;
     return true;
+  }
+  std::optional<JsonValue> ReadValue() {
+    const char c = Peek();
+    JsonValue value;
+    if (c == '"') {
+      std::optional<std::string> text = ReadString();
+      if (!text) return std::nullopt;
+      value.value = *text;
+    } else if (c == 'n' && text_.substr(at_, 4) == "null") {
+      at_ += 4;
+      value.value = nullptr;
+    } else if (c == '-' || std::isdigit(static_cast<unsigned char>(c))) {
+      size_t used = 0;
+      value.value = std::stol(std::string(text_.substr(at_, 24)), &used);
+      at_ += used;
+    } else if (Take('[')) {
+      JsonArray array;
+      if (!Take(']')) {
+        do {
+          std::optional<JsonValue> element = ReadValue();
+          if (!element) return std::nullopt;
+          array.push_back(std::move(*element));
+        } while (Take(','));
+        if (!Take(']')) return std::nullopt;
+      }
+      value.value = std::move(array);
+    } else if (Take('{')) {
+      JsonObject object;
+      if (!Take('}')) {
+        do {
+          std::optional<std::string> key = ReadString();
+          if (!key || !Take(':')) return std::nullopt;
+          std::optional<JsonValue> member = ReadValue();
+          if (!member) return std::nullopt;
+          object[*key] = std::move(*member);
+        } while (Take(','));
+        if (!Take('}')) return std::nullopt;
+      }
+      value.value = std::move(object);
+    } else {
+      return std::nullopt;
+    }
+    return value;
   }
   std::optional<std::string> ReadString() {
     if (!Take('"')) return std::nullopt;
@@ -104,34 +137,6 @@ class JsonReader {
     }
     return std::nullopt;
   }
-  std::optional<JsonObject> ReadObject() {
-    JsonObject object;
-    if (!Take('{')) return std::nullopt;
-    for (;;) {
-      std::optional<std::string> key = ReadString();
-      if (!key || !Take(':')) return std::nullopt;
-      char c = Peek();
-      if (c == '"') {
-        std::optional<std::string> value = ReadString();
-        if (!value) return std::nullopt;
-        object[*key].value = *value;
-      } else if (c == 'n' && text_.substr(at_, 4) == "null") {
-        at_ += 4;
-        object[*key].value = nullptr;
-      } else if (c == '-' || std::isdigit(static_cast<unsigned char>(c))) {
-        size_t used = 0;
-        long number = std::stol(std::string(text_.substr(at_)), &used);
-        at_ += used;
-        object[*key].value = number;
-      } else {
-        return std::nullopt;
-      }
-      if (Take(',')) continue;
-      if (!Take('}')) return std::nullopt;
-      return object;
-    }
-  }
-
   std::string_view text_;
   size_t at_ = 0;
 };
@@ -165,10 +170,23 @@ TEST(ExportTest, JsonReadBackEqualsEveryStoredDay) {
             "velmo: 15.6.1997 ausgelassen: der Text reicht über das Ende der Monatsdatei "
             "hinaus (06_1997.TXT)\n");
   ASSERT_EQ(outcome.out.back(), '\n');
-  std::optional<std::vector<JsonObject>> days = JsonReader(outcome.out).ReadArray();
-  ASSERT_TRUE(days) << outcome.out;
+  std::optional<JsonValue> document = JsonReader(outcome.out).ReadDocument();
+  ASSERT_TRUE(document) << outcome.out;
+  JsonObject& top = std::get<JsonObject>(document->value);
+  EXPECT_EQ(std::get<std::string>(top["format"].value), "velmo");
+  EXPECT_EQ(std::get<long>(top["version"].value), 1);
+  JsonObject& range = std::get<JsonObject>(top["range"].value);
+  EXPECT_EQ(std::get<std::string>(range["from"].value), "1996-02-28");
+  EXPECT_EQ(std::get<std::string>(range["to"].value), "1997-06-15");
+  EXPECT_EQ(top.size(), 4u);
+  std::vector<JsonObject> exported;
+  for (JsonValue& entry : std::get<JsonArray>(top["entries"].value)) {
+    exported.push_back(std::get<JsonObject>(entry.value));
+  }
+  std::vector<JsonObject>* days = &exported;
 
-  // Every day with text, loaded through the store with the password.
+  // Every day the store holds (a text, a mood or a last-edit date), loaded
+  // through the store with the password.
   store::StoreContext context;
   context.program_dir = journal.path();
   context.password = testing::kPassword;
@@ -183,9 +201,11 @@ TEST(ExportTest, JsonReadBackEqualsEveryStoredDay) {
       continue;
     }
     ASSERT_TRUE(loaded.ok()) << loaded.Describe();
-    if (!entry.text.empty()) stored.push_back(entry);
+    if (!entry.text.empty() || entry.mood != 0 || !entry.last_edit.IsEmpty()) {
+      stored.push_back(entry);
+    }
   }
-  ASSERT_EQ(stored.size(), 5u);
+  ASSERT_EQ(stored.size(), 6u);
   ASSERT_EQ(days->size(), stored.size());
   for (size_t i = 0; i < stored.size(); ++i) {
     const store::EntryRecord& entry = stored[i];
@@ -206,21 +226,40 @@ TEST(ExportTest, JsonReadBackEqualsEveryStoredDay) {
   EXPECT_EQ(std::get<std::string>((*days)[1]["weekday"].value), "Donnerstag");  // 29.2.1996
   EXPECT_EQ(std::get<std::string>((*days)[4]["text"].value),
             "Neujahr\nmit einzelnem LF und CR\rallein.");
+  // The day saved with a mood and no text.
+  EXPECT_EQ(std::get<std::string>((*days)[5]["date"].value), "1997-01-02");
+  EXPECT_EQ(std::get<long>((*days)[5]["mood"].value), 7);
+  EXPECT_EQ(std::get<std::string>((*days)[5]["text"].value), "");
 }
 
 TEST(ExportTest, JsonEscapesEveryControlCharacter) {
   ExportDay day{{5, 3, 1994}, -3, {12, 3, 1994}, std::string("a\"b\\c\n\r\t\x01\x1f\x7f", 11)};
-  EXPECT_EQ(ExportJson({day}),
-            "[\n  {\"date\": \"1994-03-05\", \"weekday\": \"Samstag\", \"mood\": -3, "
+  std::string entry;
+  AppendJsonEntry(entry, day);
+  EXPECT_EQ(entry,
+            "{\"date\": \"1994-03-05\", \"weekday\": \"Samstag\", \"mood\": -3, "
             "\"last_edit\": \"1994-03-12\", \"text\": \"a\\\"b\\\\c\\n\\r\\t\\u0001\\u001f"
-            "\\u007f\"}\n]\n");
-  EXPECT_EQ(ExportJson({}), "[]\n");
+            "\\u007f\"}");
+  EXPECT_EQ(ExportAll(ExportFormat::kJson, {}, {}),
+            "{\n  \"format\": \"velmo\",\n  \"version\": 1,\n"
+            "  \"range\": {\"from\": null, \"to\": null},\n  \"entries\": []\n}\n");
   day.last_edit = {};
-  EXPECT_NE(ExportJson({day}).find("\"last_edit\": null"), std::string::npos);
+  EXPECT_NE(ExportAll(ExportFormat::kJson, {}, {day}).find("\"last_edit\": null"),
+            std::string::npos);
 }
 
 class TwoDays : public ::testing::Test {
  protected:
+  std::string JournalFolderName() const {
+    std::string path = journal_.path();
+    path.pop_back();
+    std::string name;
+    for (char ch : path.substr(path.rfind('/') + 1)) {
+      if (ch == '_') name += '\\';
+      name += ch;
+    }
+    return name;
+  }
   void SetUp() override {
     journal_.Save({5, 3, 1994}, "Erste Zeile\r\nzweite Zeile mit Ä", -3, true, false);
     journal_.Save({6, 3, 1994}, "Nur eine Zeile.\r\n", 10, false, false, {7, 3, 1994});
@@ -232,18 +271,20 @@ TEST_F(TwoDays, MarkdownByteForByte) {
   CommandOutcome outcome = Export(journal_, {"--format=md"});
   ASSERT_EQ(outcome.code, kExitDone) << outcome.err;
   EXPECT_EQ(outcome.out,
+            "# Tagebuch " + JournalFolderName() + ": Samstag, 5. März 1994 bis Sonntag, 6. März 1994\n"
+            "\n"
             "## Samstag, 5. März 1994\n"
             "\n"
             "Stimmung: -3, zuletzt geändert: 12.3.1996\n"
             "\n"
-            "Erste Zeile\n"
+            "Erste Zeile\\\n"
             "zweite Zeile mit Ä\n"
             "\n"
             "## Sonntag, 6. März 1994\n"
             "\n"
             "Stimmung: 10, zuletzt geändert: 7.3.1994\n"
             "\n"
-            "Nur eine Zeile.\n");
+            "Nur eine Zeile.&#10;\n");
 }
 
 TEST_F(TwoDays, TextByteForByteAndAsPrinted) {
@@ -278,7 +319,9 @@ TEST_F(TwoDays, RangeTakesTheDaysFromAndTo) {
   EXPECT_NE(outcome.out.find("## Samstag"), std::string::npos);
   EXPECT_EQ(outcome.out.find("## Sonntag"), std::string::npos);
   outcome = Export(journal_, {"--from=7.3.1994"});
-  EXPECT_EQ(outcome.out, "[]\n");
+  EXPECT_EQ(outcome.out,
+            "{\n  \"format\": \"velmo\",\n  \"version\": 1,\n"
+            "  \"range\": {\"from\": \"1994-03-07\", \"to\": null},\n  \"entries\": []\n}\n");
   EXPECT_EQ(outcome.code, kExitDone);
 }
 
@@ -290,7 +333,7 @@ TEST_F(TwoDays, OutputFileIsPrivateAndNothingElseIsLeftBehind) {
   CommandOutcome outcome = Export(journal_, {"--output=" + name});
   ASSERT_EQ(outcome.code, kExitDone) << outcome.err;
   EXPECT_EQ(outcome.out, "");
-  EXPECT_EQ(testing::ReadFileBytes(name).substr(0, 2), "[\n");
+  EXPECT_EQ(testing::ReadFileBytes(name).substr(0, 2), "{\n");
   EXPECT_EQ(store::testing::ModeOf(name), 0600u);
   int files = 0;
   for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(elsewhere.path())) {

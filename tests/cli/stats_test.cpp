@@ -26,7 +26,8 @@ CommandOutcome Stats(SeededJournal& journal, std::vector<std::string> arguments,
 }
 
 // A known leap year: 28.2.-2.3. in a row (4 days), 10.3. alone, 30.12. and
-// 31.12. in a row that goes on into 1.1. and 2.1.1997; one day saved empty.
+// 31.12. in a row that goes on into 1.1. and 2.1.1997; 11.3. saved with a
+// mood and no text, which the store keeps and so counts like any day.
 void SeedKnownYear(SeededJournal& journal) {
   journal.SetPassword(testing::kPassword);
   journal.Save({28, 2, 1996}, "a", -10, true, true);
@@ -34,7 +35,7 @@ void SeedKnownYear(SeededJournal& journal) {
   journal.Save({1, 3, 1996}, "c", 10, true, false);
   journal.Save({2, 3, 1996}, "d", 5, false, true);
   journal.Save({10, 3, 1996}, "e", 3, false, false);
-  journal.Save({11, 3, 1996}, "", 9, false, false);  // no entry: no text
+  journal.Save({11, 3, 1996}, "", 9, false, false);  // a mood only
   journal.Save({30, 12, 1996}, "f", -1, false, false);
   journal.Save({31, 12, 1996}, "g", -2, false, false);
   journal.Save({1, 1, 1997}, "h", 1, false, false);
@@ -46,14 +47,14 @@ TEST(StatsTest, FiguresOfEveryYearAndOfAll) {
   SeedKnownYear(journal);
   CommandOutcome outcome = Stats(journal, {});
   ASSERT_EQ(outcome.code, kExitDone) << outcome.err;
-  // 1996: 7 days, moods -10+0+10+5+3-1-2 = 5 -> 0,7; runs 4 and 2 (the
-  // run of 30.12. stops at the year's end). 1997: 2 days, 0,5. All: 9 days,
-  // 6/9 = 0,7; the run of 30.12. to 2.1. has 4 days.
+  // 1996: 8 days, moods -10+0+10+5+3+9-1-2 = 14 -> 1,8; runs 4, 2 and 2
+  // (the run of 30.12. stops at the year's end). 1997: 2 days, 0,5. All: 10
+  // days, 15/10 = 1,5; the run of 30.12. to 2.1. has 4 days.
   EXPECT_EQ(outcome.out,
             "Jahr    Tage  Stimmung  längste Folge\n"
-            "1996       7       0,7              4\n"
+            "1996       8       1,8              4\n"
             "1997       2       0,5              2\n"
-            "Alle       9       0,7              4\n");
+            "Alle      10       1,5              4\n");
 }
 
 TEST(StatsTest, RunsCrossYearEndsOnlyInTheFiguresOfAllYears) {
@@ -85,11 +86,11 @@ TEST(StatsTest, TheYearInMoodsFitsTwentyFourRowsWithItsLegend) {
       "\n"
       "      1        10        20        30         Tage  Stimmung\n"
       "Feb   ···························▁▄  " "       2      -5,0\n"
-      "Mär   ▇▆·······▅·····················       3       6,0\n"
+      "Mär   ▇▆·······▅▇····················       4       6,8\n"
       "Apr   ······························ " "       0         –\n";
   EXPECT_EQ(outcome.out.substr(0, expected.size()), expected);
   EXPECT_NE(outcome.out.find(std::string("\nDez   ·····························▄▃       2      -1,5\n") +
-                             "Jahr" + std::string(33, ' ') + "       7       0,7\n\n" +
+                             "Jahr" + std::string(33, ' ') + "       8       1,8\n\n" +
                              "Skala: ▁ -10 bis -8  ▂ -7 bis -5  ▃ -4 bis -2  ▄ -1 bis +1\n"
                              "       ▅ +2 bis +4  ▆ +5 bis +7  ▇ +8 bis +10  · kein Eintrag\n"),
             std::string::npos)
@@ -123,8 +124,8 @@ TEST(StatsTest, TheYearInMoodsInColoursKeepsTheHeights) {
     return "\x1b[38;5;" + std::to_string(MoodColour(mood)) + "m" +
            std::string(MoodCharacter(mood)) + "\x1b[0m";
   };
-  EXPECT_NE(out.find("\nMär   " + cell(10) + cell(5) + "·······" + cell(3) +
-                     "·····················       3       6,0\n"),
+  EXPECT_NE(out.find("\nMär   " + cell(10) + cell(5) + "·······" + cell(3) + cell(9) +
+                     "····················       4       6,8\n"),
             std::string::npos)
       << out;
   EXPECT_NE(out.find("Skala: " + cell(-10) + " -10 bis -8  " + cell(-7) + " -7 bis -5  " +

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <filesystem>
 
@@ -86,6 +89,45 @@ TEST(PosixFileSystem, NamesStatRenameRemoveAndSortedListing) {
   EXPECT_EQ(files.Remove(dir / "c").error(), ENOENT);
   EXPECT_TRUE(files.SyncDirectory(dir.path()).ok());
   EXPECT_FALSE(files.ListDirectory(dir / "gone").ok());
+}
+
+TEST(PosixFileSystem, InspectTellsLinksDevicesAndReadOnlyFilesApart) {
+  TempDirectory dir;
+  PosixFileSystem files;
+  WriteFileBytes(dir / "file", "x");
+  WriteFileBytes(dir / "locked", "x");
+  ::chmod((dir / "locked").c_str(), 0444);
+  ASSERT_EQ(::symlink((dir / "file").c_str(), (dir / "link").c_str()), 0);
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+  std::filesystem::create_directory(dir / "sub");
+  struct Case {
+    std::string name;
+    NodeKind kind;
+    bool writable;
+  } cases[] = {
+      {dir / "file", NodeKind::kFile, true},
+      {dir / "locked", NodeKind::kFile, false},  // even to root
+      {dir / "link", NodeKind::kSymlink, false},
+      {dir / "fifo", NodeKind::kOther, true},
+      {"/dev/null", NodeKind::kOther, true},
+      {dir / "sub", NodeKind::kDirectory, true},
+      {dir / "none", NodeKind::kMissing, false},
+      {dir / "file/x", NodeKind::kMissing, false},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    Result<NodeInfo> node = files.Inspect(test.name);
+    ASSERT_TRUE(node.ok()) << node.status().Describe();
+    EXPECT_EQ(node->kind, test.kind);
+    EXPECT_EQ(node->writable, test.writable);
+  }
+  // Links and ".." resolved to the one name of the folder.
+  ASSERT_EQ(::symlink((dir / "sub").c_str(), (dir / "to-sub").c_str()), 0);
+  Result<std::string> real = files.ResolvePath(dir / "sub");
+  ASSERT_TRUE(real.ok());
+  EXPECT_EQ(*files.ResolvePath(dir / "to-sub"), *real);
+  EXPECT_EQ(*files.ResolvePath(dir / "sub/../sub/"), *real);
+  EXPECT_EQ(files.ResolvePath(dir / "none").status().error(), ENOENT);
 }
 
 TEST(FileSystemHelpers, PatternsIgnoreCase) {

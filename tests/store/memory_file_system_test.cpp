@@ -52,6 +52,19 @@ std::vector<std::string> RunScript(FileSystem& files, const std::string& root,
     note("stat " + name, kind.status());
     if (kind.ok()) log.push_back("  " + std::to_string(static_cast<int>(*kind)));
   };
+  auto inspect = [&](const std::string& name) {
+    Result<NodeInfo> node = files.Inspect(root + name);
+    note("inspect " + name, node.status());
+    if (node.ok()) {
+      log.push_back("  " + std::to_string(static_cast<int>(node->kind)) +
+                    (node->writable ? " writable" : ""));
+    }
+  };
+  auto resolve = [&](const std::string& name) {
+    Result<std::string> path = files.ResolvePath(root + name);
+    note("resolve " + name, path.status());
+    if (path.ok()) log.push_back("  " + path->substr(std::min(path->size(), root.size() - 1)));
+  };
   auto list = [&](const std::string& name) {
     Result<std::vector<std::string>> names = files.ListDirectory(root + name);
     note("list " + name, names.status());
@@ -133,6 +146,14 @@ std::vector<std::string> RunScript(FileSystem& files, const std::string& root,
   note("rename sub/e d", files.Rename(root + "sub/e", root + "./d"));
   list("");
   list("sub");
+
+  // A name that must be new; what a name is; where it leads.
+  open("d", OpenMode::kCreateNew);
+  FileHandle fresh = open("fresh", OpenMode::kCreateNew);
+  note("close", files.Close(fresh));
+  note("remove fresh", files.Remove(root + "fresh"));
+  for (const char* name : {"", "d", "sub", "none", "none/x", "d/x"}) inspect(name);
+  for (const char* name : {"", "sub/../d", "./sub//", "none", "sub/none/.."}) resolve(name);
   return log;
 }
 
@@ -146,7 +167,10 @@ TEST(MemoryFileSystem, AnswersEveryCallAsThePosixFileSystemDoes) {
   memory.MakeDirectory(dir.path());
   std::vector<std::string> modelled =
       RunScript(memory, dir.path(), [&](const std::string& path) { memory.MakeDirectory(path); });
-  EXPECT_EQ(modelled, real);
+  for (size_t i = 0; i < std::min(real.size(), modelled.size()); ++i) {
+    EXPECT_EQ(modelled[i], real[i]) << "line " << i;
+  }
+  EXPECT_EQ(modelled.size(), real.size());
   EXPECT_EQ(memory.Files().size(), 1u);
   EXPECT_EQ(memory.Files().at(dir / "d"), "");
 }

@@ -1,6 +1,7 @@
 #include "store/settings.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -97,6 +98,83 @@ TEST(Settings, LoadThenStoreFollowsTheFileRules) {
     ASSERT_TRUE(StoreSettings(DefaultFileSystem(), dir.path(), again).ok()) << c.name;
     EXPECT_EQ(ReadFileBytes(dir / "VELMO.INI"), c.after_store) << c.name;
   }
+}
+
+// Loading rewrites the file only when that changes its bytes: a start
+// needs no write, so it costs no sync and cannot fail on a full disk.
+TEST(Settings, LoadingWritesOnlyAFileWhoseBytesChange) {
+  struct Case {
+    const char* name;
+    std::string file;
+    bool rewritten;
+  } cases[] = {
+      {"normalised", kDefaultsFile, false},
+      {"other sections and odd values", "vorne\r\n[velmo]\r\nAutoSave=yes\r\n[VELMO]\r\n\r\n", false},
+      {"empty", "", false},
+      {"LF only", "[VELMO]\nAutoSave=YES\n", true},
+      {"no line end at the end", "[VELMO]\r\nAutoSave=YES", true},
+      {"Ctrl-Z", "[VELMO]\r\nAutoSave=YES\r\n\x1A", true},
+  };
+  for (const Case& c : cases) {
+    TempDirectory dir;
+    WriteFileBytes(dir / "VELMO.INI", c.file);
+    struct stat before {};
+    ASSERT_EQ(::stat((dir / "VELMO.INI").c_str(), &before), 0);
+    FaultInjectingFileSystem logged(DefaultFileSystem());
+    Settings settings;
+    Status rewritten;
+    ASSERT_TRUE(LoadSettings(logged, dir.path(), settings, rewritten).ok()) << c.name;
+    ASSERT_TRUE(rewritten.ok()) << c.name;
+    bool wrote = false;
+    for (const std::string& operation : logged.log()) {
+      wrote = wrote || operation.find("VELMO.INI.NEW") != std::string::npos;
+    }
+    EXPECT_EQ(wrote, c.rewritten) << c.name << "\n" << ::testing::PrintToString(logged.log());
+    struct stat after {};
+    ASSERT_EQ(::stat((dir / "VELMO.INI").c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino == before.st_ino, !c.rewritten) << c.name;
+
+    // What is left is what a rewrite gives.
+    Result<IniFile> ini = IniFile::Open(DefaultFileSystem(), dir / "VELMO.INI", "VELMO");
+    ASSERT_TRUE(ini.ok());
+    EXPECT_EQ(ReadFileBytes(dir / "VELMO.INI"), ini->Contents()) << c.name;
+  }
+}
+
+// A rewrite that fails does not undo the loading: the options count, the
+// old file stays, and the failure is told apart from a failure to read.
+TEST(Settings, AFailingRewriteAtLoadingKeepsTheOptionsAndTheFile) {
+  TempDirectory dir;
+  const std::string file = "[VELMO]\r\nAutoSave=YES\r\nDruckzeilen=72";
+  WriteFileBytes(dir / "VELMO.INI", file);
+  FaultInjectingFileSystem counting(DefaultFileSystem());
+  Settings counted;
+  ASSERT_TRUE(LoadSettings(counting, dir.path(), counted).ok());
+  const int operations = counting.operation_count();
+  int failed_rewrites = 0;
+  for (int failing = 1; failing <= operations; ++failing) {
+    WriteFileBytes(dir / "VELMO.INI", file);
+    FaultInjectingFileSystem full(DefaultFileSystem());
+    full.FailOperation(failing, ENOSPC, true);
+    Settings settings;
+    Status rewritten;
+    Status read = LoadSettings(full, dir.path(), settings, rewritten);
+    const std::string where = "operation " + std::to_string(failing) + " (" +
+                              full.log()[static_cast<size_t>(failing) - 1] + ")";
+    if (!read.ok()) {
+      EXPECT_EQ(read.error(), ENOSPC) << where;
+      continue;
+    }
+    ++failed_rewrites;
+    EXPECT_EQ(rewritten.error(), ENOSPC) << where;
+    EXPECT_EQ(rewritten.Message().rfind(dir.path().substr(0, dir.path().size() - 1), 0), 0u)
+        << where << ": " << rewritten.Message();
+    EXPECT_EQ(settings.Flags, Settings::kAutoSave) << where;
+    EXPECT_EQ(settings.LinesPerPage, "72") << where;
+    std::string left = ReadFileBytes(dir / "VELMO.INI");
+    EXPECT_TRUE(left == file || left == file + "\r\n") << where;
+  }
+  EXPECT_GT(failed_rewrites, 0);
 }
 
 TEST(Settings, AnEmptyLinesPerPageRemovesTheKey) {

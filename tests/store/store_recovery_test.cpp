@@ -348,8 +348,14 @@ TEST(RecoverStore, SettlesAMonthLeftByAnEarlierVersion) {
 TEST(RecoverStore, RemovesLeftOverTemporaryFilesAndNothingElse) {
   ProgramDirectory directory;
   const std::string& dir = directory.path();
-  const char* const left_over[] = {"VELMO.TMP", "03_1994.TMP", "12_abcd.TMP", "VELMO.BIN.NEW"};
-  const char* const kept[] = {"03_1994.TXT", "3_1994.TMP", "VELMO.TMP.bak", "notiz.TMP"};
+  // Every name the store writes a file under before it renames it.
+  const char* const left_over[] = {"VELMO.TMP",     "03_1994.TMP",      "12_abcd.TMP",
+                                   "VELMO.BIN.NEW", "VELMO.PWC.NEW",    "VELMO.INI.NEW",
+                                   "VLM_2026.IDX.NEW", "VLM_999.IDX.NEW"};
+  const char* const kept[] = {"03_1994.TXT",   "3_1994.TMP",       "VELMO.TMP.bak",
+                              "notiz.TMP",     "notiz.NEW",        "VLM_2026.IDX",
+                              "VLM_.IDX.NEW",  "VLM_20x6.IDX.NEW", "vlm_2026.idx.new",
+                              "VELMO.DOC.NEW", "03_1994.TXT.NEW"};
   for (const char* name : left_over) WriteFileBytes(dir + name, "halb");
   for (const char* name : kept) WriteFileBytes(dir + name, "bleibt");
   ASSERT_TRUE(std::filesystem::create_directory(dir + "05_1994.TMP"));

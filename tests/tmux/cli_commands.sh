@@ -43,13 +43,13 @@ before=$(ls -l --time-style=full-iso "$journal"; md5sum "$journal"/*)
 # The password as the first line of standard input, case ignored as at the gate.
 printf 'rOSE\n' | "$velmo" --journal="$journal" export >"$work/out" 2>"$work/err"; code=$?
 [ "$code" = 0 ] || tmux_fail "export: exit $code: $(cat "$work/err")"
-[ "$(head -n 1 "$work/out")" = "[" ] || tmux_fail "export: $(cat "$work/out")"
+[ "$(head -n 1 "$work/out")" = "{" ] || tmux_fail "export: $(cat "$work/out")"
 first='"date": "1996-02-28", "weekday": "Mittwoch", "mood": -10, "last_edit": "1996-03-12", '
 first+='"text": "Geheimer Eintrag mit Grüßen.\nZweite Zeile."'
 grep -qF "$first" "$work/out" || tmux_fail "export: $(cat "$work/out")"
 [ "$(grep -c '"date"' "$work/out")" = 3 ] || tmux_fail "export: not three days"
-[ "$(tail -c 2 "$work/out" | od -An -c | tr -d ' ')" = ']\n' ] \
-  || tmux_fail "export does not end in ] and a line feed"
+[ "$(tail -c 2 "$work/out" | od -An -c | tr -d ' ')" = '}\n' ] \
+  || tmux_fail "export does not end in } and a line feed"
 # A wrong password: exit 1, nothing written.
 printf 'Tulpe\n' | "$velmo" --journal="$journal" export --output="$work/x.json" 2>"$work/err"
 code=$?

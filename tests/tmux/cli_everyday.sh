@@ -51,7 +51,7 @@ mkdir -p "$work/leer"
 for command in check stats; do
   "$velmo" --journal "$journal" $command >/dev/full 2>"$work/err"; code=$?
   [ "$code" = 2 ] || tmux_fail "$command > /dev/full: exit $code"
-  [ "$(cat "$work/err")" = "velmo: Standardausgabe: No space left on device" ] \
+  [ "$(cat "$work/err")" = "velmo: Standardausgabe: Kein Platz auf dem Gerät" ] \
     || tmux_fail "$command > /dev/full: $(cat "$work/err")"
 done
 
