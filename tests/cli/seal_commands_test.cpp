@@ -165,5 +165,39 @@ TEST(SealCommands, NewPasswordTwice) {
   EXPECT_NE(exported.out.find("Importiert und versiegelt."), std::string::npos) << exported.err;
 }
 
+// search and on-this-day read a sealed journal's days with its password as
+// they read them before it was sealed.
+TEST(SealCommands, SearchAndOnThisDayReadTheSealedDays) {
+  SeededJournal journal;
+  journal.SeedEveryKind();
+  auto command = [](std::vector<std::string> arguments) {
+    return [arguments](const CommandEnvironment& environment) {
+      ParsedCommandLine parsed = ParseCommandLine(arguments);
+      EXPECT_TRUE(parsed.ok) << parsed.error;
+      return parsed.line.command == Command::kSearch ? RunSearch(parsed.line, environment)
+                                                     : RunOnThisDay(parsed.line, environment);
+    };
+  };
+  const auto search = command({"search", "öL"});
+  const auto on_this_day = command({"on-this-day", "1.3."});
+  const CommandOutcome found = RunWith(journal, search, {"Rose"});
+  const CommandOutcome same_day = RunWith(journal, on_this_day, {"Rose"});
+  ASSERT_EQ(found.code, kExitDone) << found.err;
+  ASSERT_EQ(same_day.code, kExitDone) << same_day.err;
+  ASSERT_NE(found.out, "");
+  ASSERT_NE(same_day.out, "");
+
+  ASSERT_EQ(RunWith(journal, RunSeal, {"Rose"}).code, kExitDone);
+  CommandOutcome sealed_found = RunWith(journal, search, {"Rose"});
+  EXPECT_EQ(sealed_found.code, kExitDone) << sealed_found.err;
+  EXPECT_EQ(sealed_found.out, found.out);
+  CommandOutcome sealed_day = RunWith(journal, on_this_day, {"Rose"});
+  EXPECT_EQ(sealed_day.code, kExitDone) << sealed_day.err;
+  EXPECT_EQ(sealed_day.out, same_day.out);
+  CommandOutcome wrong = RunWith(journal, search, {"Tulpe"});
+  EXPECT_EQ(wrong.code, kExitRefused);
+  EXPECT_EQ(wrong.out, "");
+}
+
 }  // namespace
 }  // namespace velmo::cli
