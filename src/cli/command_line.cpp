@@ -152,21 +152,21 @@ constexpr std::array<CommandName, 8> kCommands = {{
 
 // An option of a command: its name and, when it takes a value, what the
 // value is (for the message when it is missing).
-struct OptionSpec {
+struct KnownOption {
   std::string_view name;
   std::string_view value;  // empty: a flag
 };
-constexpr std::array<OptionSpec, 4> kExportOptions = {{{"--format", "ein Format"},
+constexpr std::array<KnownOption, 4> kExportOptions = {{{"--format", "ein Format"},
                                                        {"--from", "ein Datum"},
                                                        {"--to", "ein Datum"},
                                                        {"--output", "einen Dateinamen"}}};
-constexpr std::array<OptionSpec, 3> kSearchOptions = {
+constexpr std::array<KnownOption, 3> kSearchOptions = {
     {{"--from", "ein Datum"}, {"--to", "ein Datum"}, {"--json", ""}}};
-constexpr std::array<OptionSpec, 1> kOnThisDayOptions = {{{"--json", ""}}};
-constexpr std::array<OptionSpec, 4> kImportOptions = {
+constexpr std::array<KnownOption, 1> kOnThisDayOptions = {{{"--json", ""}}};
+constexpr std::array<KnownOption, 4> kImportOptions = {
     {{"--format", "ein Format"}, {"--lossy", ""}, {"--replace", ""}, {"--dry-run", ""}}};
 
-std::span<const OptionSpec> OptionsOf(Command command) {
+std::span<const KnownOption> OptionsOf(Command command) {
   switch (command) {
     case Command::kExport: return kExportOptions;
     case Command::kSearch: return kSearchOptions;
@@ -254,7 +254,7 @@ struct CommandArguments {
 };
 
 CommandArguments SplitCommandArguments(std::span<const std::string> arguments,
-                                       std::span<const OptionSpec> specs) {
+                                       std::span<const KnownOption> known_options) {
   CommandArguments split;
   // Help wins over everything else on the line, so that a command line
   // that went wrong can be turned into a question for help.
@@ -282,23 +282,23 @@ CommandArguments SplitCommandArguments(std::span<const std::string> arguments,
       split.error = "--journal muss vor dem Befehl stehen.";
       return split;
     }
-    auto spec = std::find_if(specs.begin(), specs.end(),
-                             [&](const OptionSpec& s) { return s.name == name; });
-    if (spec == specs.end()) {
+    auto known = std::find_if(known_options.begin(), known_options.end(),
+                              [&](const KnownOption& s) { return s.name == name; });
+    if (known == known_options.end()) {
       std::vector<std::string_view> names;
-      for (const OptionSpec& s : specs) names.push_back(s.name);
+      for (const KnownOption& s : known_options) names.push_back(s.name);
       split.error = WithSuggestion("Die Option " + std::string(name) + " gibt es nicht.",
                                    Closest(name, names));
       return split;
     }
     const bool seen = std::any_of(split.options.begin(), split.options.end(),
-                                  [&](const auto& option) { return option.first == spec->name; });
+                                  [&](const auto& option) { return option.first == known->name; });
     if (seen) {
       split.error = "Die Option " + std::string(name) + " steht mehr als einmal da.";
       return split;
     }
     std::string value;
-    if (spec->value.empty()) {
+    if (known->value.empty()) {
       if (equals != std::string::npos) {
         split.error = "Die Option " + std::string(name) + " nimmt keinen Wert.";
         return split;
@@ -311,11 +311,11 @@ CommandArguments SplitCommandArguments(std::span<const std::string> arguments,
       }
       if (value.empty()) {
         split.error = "Die Option " + std::string(name) + " braucht " +
-                      std::string(spec->value) + ".";
+                      std::string(known->value) + ".";
         return split;
       }
     }
-    split.options.emplace_back(spec->name, std::move(value));
+    split.options.emplace_back(known->name, std::move(value));
   }
   return split;
 }

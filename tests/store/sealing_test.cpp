@@ -344,7 +344,9 @@ TEST(SealedBlocks, SaveSearchCheckAndReorganiseWorkSealed) {
   for (const CheckedDay& day : checked->days) {
     EXPECT_TRUE(day.faults.empty()) << day.date.day << "." << day.date.month;
     const auto saved = store.expected.find({1994, day.date.month, day.date.day});
-    if (saved != store.expected.end()) EXPECT_EQ(day.text, saved->second.text);
+    if (saved != store.expected.end()) {
+      EXPECT_EQ(day.text, saved->second.text);
+    }
   }
 }
 
