@@ -9,6 +9,7 @@
 #include "cli/commands.h"
 #include "cli/export_formats.h"
 #include "cli/exit_codes.h"
+#include "cli/journal_days.h"
 #include "cli/output_file.h"
 #include "store/password_file.h"
 #include "store/program_files.h"
@@ -17,23 +18,6 @@
 
 namespace velmo::cli {
 namespace {
-
-std::string_view WhyLeftOut(store::DayFault fault) {
-  switch (fault) {
-    case store::DayFault::kTextFileMissing:
-      return "die Monatsdatei fehlt";
-    case store::DayFault::kPastEnd:
-      return "der Text reicht über das Ende der Monatsdatei hinaus";
-    case store::DayFault::kRunsIntoLater:
-      return "der Text läuft in den Text eines später gespeicherten Tages";
-    case store::DayFault::kLocked:
-      return "der Eintrag ist verschlüsselt, aber es ist kein Passwort gesetzt";
-    case store::DayFault::kSealBroken:
-      return "der versiegelte Block öffnet sich nicht (verändert oder von einem anderen Tag)";
-    default:
-      return "der Eintrag ist beschädigt";
-  }
-}
 
 // Collects the bytes of the writers and hands them on in pieces: to the
 // output file, or to standard output.
@@ -164,7 +148,7 @@ int RunExport(const CommandLine& line, const CommandEnvironment& environment) {
                                        store::MakesDayUnreadable);
         if (unreadable != day->faults.end()) {
           *environment.err << "velmo: " << DayText(*date) << " ausgelassen: "
-                           << WhyLeftOut(*unreadable) << " ("
+                           << WhyUnreadable(*unreadable) << " ("
                            << store::TextFileName("", date->month, date->year) << ")\n";
           left_out = true;
           continue;

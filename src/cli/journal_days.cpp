@@ -1,7 +1,6 @@
 #include "cli/journal_days.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <vector>
 
 #include "cli/export_formats.h"
@@ -98,26 +97,9 @@ store::Status ReadYearDays(store::FileSystem& files, const YearReading& reading)
 }
 
 std::string JsonString(std::string_view text) {
-  std::string out = "\"";
-  for (char ch : text) {
-    const auto byte = static_cast<unsigned char>(ch);
-    switch (ch) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (byte < 0x20 || byte == 0x7F) {
-          char escaped[8];
-          std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
-          out += escaped;
-        } else {
-          out += ch;
-        }
-    }
-  }
-  return out + "\"";
+  std::string out;
+  AppendJsonString(out, text);
+  return out;
 }
 
 std::string JsonDay(const store::Date& date, const store::IndexRecord& record,
