@@ -6,7 +6,7 @@
 #include "toolkit/help/help_window.h"
 #include "toolkit/widgets/message_box.h"
 #include "toolkit/core/program.h"
-#include "toolkit/terminal/codepage.h"
+#include "codepage/codepage.h"
 
 namespace velmo {
 

@@ -15,7 +15,7 @@
 #include "toolkit/core/menu_bar.h"
 #include "toolkit/widgets/message_box.h"
 #include "toolkit/core/status_line.h"
-#include "toolkit/terminal/codepage.h"
+#include "codepage/codepage.h"
 #include "tools/calculator_dialog.h"
 #include "tools/manual_window.h"
 #include "windows/journal_commands.h"

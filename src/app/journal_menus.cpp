@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "toolkit/terminal/codepage.h"
+#include "codepage/codepage.h"
 #include "windows/journal_commands.h"
 
 namespace velmo {

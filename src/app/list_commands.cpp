@@ -15,11 +15,11 @@
 #include "lists/term_search.h"
 #include "lists/year_lists.h"
 #include "store/file_system.h"
-#include "store/national_upper_case.h"
+#include "codepage/national_upper_case.h"
 #include "store/store_format.h"
 #include "toolkit/core/desktop.h"
 #include "toolkit/widgets/message_box.h"
-#include "toolkit/terminal/codepage.h"
+#include "codepage/codepage.h"
 #include "windows/store_error_box.h"
 
 namespace velmo {

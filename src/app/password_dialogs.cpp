@@ -1,9 +1,9 @@
 #include "app/password_dialogs.h"
 
-#include "store/national_upper_case.h"
+#include "codepage/national_upper_case.h"
 #include "toolkit/widgets/button.h"
 #include "toolkit/widgets/static_text.h"
-#include "toolkit/terminal/codepage.h"
+#include "codepage/codepage.h"
 
 namespace velmo {
 

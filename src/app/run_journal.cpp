@@ -15,7 +15,7 @@
 #include "store/program_files.h"
 #include "store/settings.h"
 #include "toolkit/widgets/message_box.h"
-#include "toolkit/terminal/codepage.h"
+#include "codepage/codepage.h"
 #include "windows/journal_commands.h"
 #include "windows/store_error_box.h"
 

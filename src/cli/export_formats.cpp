@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string_view>
 
-#include "toolkit/terminal/codepage.h"
+#include "codepage/codepage.h"
 
 namespace velmo::cli {
 namespace {

@@ -1,10 +1,10 @@
 #include "cli/journal_access.h"
 
-#include "store/national_upper_case.h"
+#include "codepage/national_upper_case.h"
 #include "store/password_change.h"
 #include "store/redo_record.h"
 #include "store/year_files.h"
-#include "toolkit/terminal/codepage.h"
+#include "codepage/codepage.h"
 
 namespace velmo::cli {
 

@@ -15,7 +15,7 @@
 
 #include "store/index_files.h"
 #include "store/journal_store.h"
-#include "store/national_upper_case.h"
+#include "codepage/national_upper_case.h"
 #include "store/store_format.h"
 #include "store/year_files.h"
 

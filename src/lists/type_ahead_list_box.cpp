@@ -1,6 +1,6 @@
 #include "lists/type_ahead_list_box.h"
 
-#include "store/national_upper_case.h"
+#include "codepage/national_upper_case.h"
 #include "toolkit/core/event.h"
 #include "windows/journal_commands.h"
 

@@ -2,7 +2,7 @@
 
 #include "toolkit/widgets/button.h"
 #include "toolkit/widgets/static_text.h"
-#include "toolkit/terminal/codepage.h"
+#include "codepage/codepage.h"
 #include "windows/next_field_input_line.h"
 
 namespace velmo {

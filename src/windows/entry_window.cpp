@@ -6,7 +6,7 @@
 #include "toolkit/editor/editor.h"
 #include "toolkit/widgets/message_box.h"
 #include "toolkit/widgets/static_text.h"
-#include "toolkit/terminal/codepage.h"
+#include "codepage/codepage.h"
 #include "windows/entry_texts.h"
 #include "windows/journal_commands.h"
 #include "windows/store_error_box.h"

@@ -22,7 +22,7 @@
 #include "store/journal_state.h"
 #include "store/journal_store.h"
 #include "toolkit/editor/editor.h"
-#include "toolkit/terminal/codepage.h"
+#include "codepage/codepage.h"
 #include "toolkit/terminal/memory_terminal.h"
 #include "windows/entry_window.h"
 

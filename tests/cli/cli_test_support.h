@@ -17,7 +17,7 @@
 #include "store/password_file.h"
 #include "store/store_format.h"
 #include "store/temp_directory.h"
-#include "toolkit/terminal/codepage.h"
+#include "codepage/codepage.h"
 
 namespace velmo::cli::testing {
 

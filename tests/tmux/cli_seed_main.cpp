@@ -7,7 +7,7 @@
 
 #include "store/journal_store.h"
 #include "store/password_file.h"
-#include "toolkit/terminal/codepage.h"
+#include "codepage/codepage.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

@@ -14,7 +14,7 @@
 #include "store/temp_directory.h"
 #include "toolkit/core/desktop.h"
 #include "toolkit/core/program.h"
-#include "toolkit/terminal/codepage.h"
+#include "codepage/codepage.h"
 #include "toolkit/terminal/memory_terminal.h"
 #include "toolkit/program_test.h"
 #include "tools/calculator_dialog.h"

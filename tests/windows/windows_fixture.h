@@ -19,7 +19,7 @@
 #include "toolkit/core/desktop.h"
 #include "toolkit/editor/editor.h"
 #include "toolkit/core/program.h"
-#include "toolkit/terminal/codepage.h"
+#include "codepage/codepage.h"
 #include "toolkit/terminal/memory_terminal.h"
 #include "toolkit/program_test.h"
 #include "windows/day_windows.h"

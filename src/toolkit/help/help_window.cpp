@@ -4,7 +4,7 @@
 
 #include "toolkit/core/draw_buffer.h"
 #include "toolkit/core/scroll_bar.h"
-#include "toolkit/terminal/codepage.h"
+#include "codepage/codepage.h"
 
 namespace tk {
 namespace {

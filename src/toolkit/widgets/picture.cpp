@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "toolkit/terminal/codepage.h"
+#include "codepage/codepage.h"
 
 namespace tk {
 
