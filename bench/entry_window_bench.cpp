@@ -16,7 +16,7 @@
 #include "toolkit/terminal/memory_terminal.h"
 #include "windows/day_windows.h"
 #include "windows/entry_window.h"
-#include "windows/journal_commands.h"
+#include "shared/journal_commands.h"
 
 namespace {
 

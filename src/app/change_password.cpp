@@ -15,7 +15,7 @@
 #include "toolkit/widgets/static_text.h"
 #include "codepage/codepage.h"
 #include "windows/day_windows.h"
-#include "windows/store_error_box.h"
+#include "shared/store_error_box.h"
 
 namespace velmo {
 namespace {

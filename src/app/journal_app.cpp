@@ -18,8 +18,8 @@
 #include "codepage/codepage.h"
 #include "tools/calculator_dialog.h"
 #include "tools/manual_window.h"
-#include "windows/journal_commands.h"
-#include "windows/store_error_box.h"
+#include "shared/journal_commands.h"
+#include "shared/store_error_box.h"
 
 namespace velmo {
 namespace {

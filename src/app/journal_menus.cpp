@@ -3,7 +3,7 @@
 #include <string>
 
 #include "codepage/codepage.h"
-#include "windows/journal_commands.h"
+#include "shared/journal_commands.h"
 
 namespace velmo {
 namespace {

@@ -20,7 +20,7 @@
 #include "toolkit/core/desktop.h"
 #include "toolkit/widgets/message_box.h"
 #include "codepage/codepage.h"
-#include "windows/store_error_box.h"
+#include "shared/store_error_box.h"
 
 namespace velmo {
 namespace {

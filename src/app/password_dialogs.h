@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "windows/next_field_input_line.h"
+#include "shared/next_field_input_line.h"
 #include "toolkit/core/dialog.h"
 
 namespace velmo {

@@ -16,8 +16,8 @@
 #include "store/settings.h"
 #include "toolkit/widgets/message_box.h"
 #include "codepage/codepage.h"
-#include "windows/journal_commands.h"
-#include "windows/store_error_box.h"
+#include "shared/journal_commands.h"
+#include "shared/store_error_box.h"
 
 namespace velmo {
 namespace {

@@ -2,7 +2,7 @@
 
 #include "codepage/national_upper_case.h"
 #include "toolkit/core/event.h"
-#include "windows/journal_commands.h"
+#include "shared/journal_commands.h"
 
 namespace velmo::lists {
 namespace {

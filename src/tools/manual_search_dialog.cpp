@@ -3,7 +3,7 @@
 #include "toolkit/widgets/button.h"
 #include "toolkit/widgets/static_text.h"
 #include "codepage/codepage.h"
-#include "windows/next_field_input_line.h"
+#include "shared/next_field_input_line.h"
 
 namespace velmo {
 

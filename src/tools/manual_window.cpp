@@ -11,8 +11,8 @@
 #include "codepage/codepage.h"
 #include "toolkit/widgets/terminal_view.h"
 #include "tools/manual_search_dialog.h"
-#include "windows/journal_commands.h"
-#include "windows/store_error_box.h"
+#include "shared/journal_commands.h"
+#include "shared/store_error_box.h"
 
 namespace velmo {
 namespace {

@@ -7,8 +7,8 @@
 #include "codepage/codepage.h"
 #include "windows/date_dialog.h"
 #include "windows/entry_window.h"
-#include "windows/free_memory.h"
-#include "windows/journal_commands.h"
+#include "shared/free_memory.h"
+#include "shared/journal_commands.h"
 #include "windows/remote_control_dialog.h"
 
 namespace velmo {

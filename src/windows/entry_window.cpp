@@ -8,8 +8,8 @@
 #include "toolkit/widgets/static_text.h"
 #include "codepage/codepage.h"
 #include "windows/entry_texts.h"
-#include "windows/journal_commands.h"
-#include "windows/store_error_box.h"
+#include "shared/journal_commands.h"
+#include "shared/store_error_box.h"
 
 namespace velmo {
 namespace {

@@ -17,7 +17,7 @@
 #include "toolkit/help/help_window.h"
 #include "toolkit/core/window.h"
 #include "windows/entry_window.h"
-#include "windows/journal_commands.h"
+#include "shared/journal_commands.h"
 
 namespace velmo {
 namespace {

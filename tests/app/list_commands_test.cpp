@@ -16,7 +16,7 @@
 #include "store/temp_directory.h"
 #include "toolkit/core/desktop.h"
 #include "windows/entry_window.h"
-#include "windows/journal_commands.h"
+#include "shared/journal_commands.h"
 
 namespace velmo {
 namespace {

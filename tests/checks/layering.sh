@@ -68,6 +68,22 @@ if [ -d cli ]; then
     echo "$linked"; failed=1
   fi
 fi
+# The journal's screens: the entry windows, the lists and the tools stand
+# side by side on src/shared, and none includes another (only the
+# application above them puts them together); src/shared includes none of
+# them.
+screens=(windows lists tools)
+for part in "${screens[@]}" shared; do
+  [ -d "$part" ] || continue
+  for other in "${screens[@]}" app; do
+    [ "$other" = "$part" ] && continue
+    sideways=$(grep -rlE "#\s*include\s*\"$other/" "$part" || true)
+    if [ -n "$sideways" ]; then
+      echo "src/$part includes src/$other:"; echo "$sideways"; failed=1
+    fi
+  done
+done
+
 front=$(grep -rlE '#\s*include\s*"cli/' toolkit app windows lists tools 2>/dev/null || true)
 if [ -n "$front" ]; then
   echo "only main.cpp may include the command line:"; echo "$front"; failed=1

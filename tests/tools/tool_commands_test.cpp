@@ -12,7 +12,7 @@
 #include "tools/calculator_dialog.h"
 #include "tools/calculator_display.h"
 #include "tools/manual_window.h"
-#include "windows/journal_commands.h"
+#include "shared/journal_commands.h"
 
 namespace velmo {
 namespace {

@@ -20,7 +20,7 @@
 #include "tools/calculator_dialog.h"
 #include "tools/manual_search_dialog.h"
 #include "tools/manual_window.h"
-#include "windows/journal_commands.h"
+#include "shared/journal_commands.h"
 
 namespace velmo::testing {
 

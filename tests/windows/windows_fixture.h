@@ -24,7 +24,7 @@
 #include "toolkit/program_test.h"
 #include "windows/day_windows.h"
 #include "windows/entry_window.h"
-#include "windows/journal_commands.h"
+#include "shared/journal_commands.h"
 
 namespace velmo::testing {
 

@@ -1,4 +1,4 @@
-#include "windows/store_error_box.h"
+#include "shared/store_error_box.h"
 
 #include <algorithm>
 #include <string>
