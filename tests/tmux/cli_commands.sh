@@ -114,12 +114,9 @@ tmux_send_keys F2
 year=$(date +%Y)
 # The commands work while the program runs on the same folder: the saved
 # day shows in the export as soon as F2 has written it.
-deadline=$((SECONDS + 10))
-until "$velmo" --journal="$other" export </dev/null 2>/dev/null \
-    | grep -q '"text": "Ein Tag woanders"'; do
-  [ "$SECONDS" -ge "$deadline" ] && tmux_fail "F2 wrote no day that export finds in $other"
-  sleep 0.05
-done
+tmux_poll '"$velmo" --journal="$other" export </dev/null 2>/dev/null |
+           grep -q "\"text\": \"Ein Tag woanders\""' ||
+  tmux_fail "F2 wrote no day that export finds in $other"
 "$velmo" --journal="$other" check </dev/null >"$work/out" \
   || tmux_fail "check while the program runs: $(cat "$work/out")"
 grep -q "^Einträge: 1 in 1 Jahr$" "$work/out" || tmux_fail "check: $(cat "$work/out")"
