@@ -10,14 +10,6 @@ int HotTextWidth(std::string_view text) {
   return width;
 }
 
-std::string WithoutHotMarks(std::string_view text) {
-  std::string out;
-  for (char ch : text) {
-    if (ch != '~') out += ch;
-  }
-  return out;
-}
-
 uint8_t HotKeyOf(std::string_view text) {
   size_t mark = text.find('~');
   if (mark == std::string_view::npos || mark + 1 >= text.size()) return 0;

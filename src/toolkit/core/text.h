@@ -12,8 +12,6 @@ namespace tk {
 
 // The number of cells a text with "~" marks takes.
 int HotTextWidth(std::string_view text);
-// The text without its "~" marks.
-std::string WithoutHotMarks(std::string_view text);
 // The upper-cased hot-key letter of a text ("~O~k" gives 'O'), or 0.
 uint8_t HotKeyOf(std::string_view text);
 // Upper case of a CP850 byte: a-z and the German umlauts.

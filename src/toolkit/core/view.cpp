@@ -30,8 +30,6 @@ void View::locate(Rect bounds) {
   }
 }
 
-void View::moveTo(int x, int y) { locate(Rect(x, y, x + size_.x, y + size_.y)); }
-
 void View::growTo(int width, int height) {
   locate(Rect(origin_.x, origin_.y, origin_.x + width, origin_.y + height));
 }
@@ -93,7 +91,6 @@ void View::setState(uint16_t flags, bool enable) {
 }
 
 void View::show() { setState(state::Visible, true); }
-void View::hide() { setState(state::Visible, false); }
 
 bool View::exposed() const {
   const View* v = this;
@@ -274,22 +271,6 @@ void View::disableCommand(Command command) {
   if (Program* root = program()) {
     CommandSet set = root->commands();
     set.disable(command);
-    root->setCommands(set);
-  }
-}
-
-void View::enableCommands(const CommandSet& commands) {
-  if (Program* root = program()) {
-    CommandSet set = root->commands();
-    set.enable(commands);
-    root->setCommands(set);
-  }
-}
-
-void View::disableCommands(const CommandSet& commands) {
-  if (Program* root = program()) {
-    CommandSet set = root->commands();
-    set.disable(commands);
     root->setCommands(set);
   }
 }

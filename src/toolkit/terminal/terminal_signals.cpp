@@ -221,8 +221,6 @@ void StopProcess() {
   g_continued = 0;
 }
 
-void RestoreTerminalNow() { RestoreFromHandler(); }
-
 void CloseAtExit(void (*close)(void* terminal), void* terminal) {
   g_exit_close = close;
   g_exit_terminal = terminal;

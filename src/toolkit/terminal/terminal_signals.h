@@ -51,9 +51,6 @@ Pending TakePending();
 // SIGTSTP) and return once it continues.
 void StopProcess();
 
-// Restores the terminal at once, from anywhere (also from a handler).
-void RestoreTerminalNow();
-
 // The terminal that exit() must close, so that a library ending the process
 // does not leave the terminal raw: `close(terminal)` runs at exit while one
 // is registered. Register nullptr when it is closed.
