@@ -24,8 +24,4 @@ class PasswordInputLine : public NextFieldInputLine {
 // button. Its data record is the typed text.
 std::unique_ptr<tk::Dialog> PasswordPromptDialog();
 
-// The gate's test: equal once both are upper-cased by the national rule
-// (a-z, ä, ö, ü); every other byte must match exactly.
-bool PasswordMatches(std::string_view typed, std::string_view stored);
-
 }  // namespace velmo

@@ -61,7 +61,7 @@ int SettingsFileFailed(const JournalRun& run, const store::Status& status) {
 bool PasswordGate(JournalApp& app, const std::string& password) {
   tk::DataRecord typed{std::string()};
   app.executeDialog(PasswordPromptDialog(), &typed);
-  if (PasswordMatches(typed.text(0), password)) return true;
+  if (store::PasswordMatches(typed.text(0), password)) return true;
   tk::MessageBox(app, tk::Cp850FromUtf8("Das Passwort ist falsch. VELMO wird abgebrochen !"),
                  tk::message_box::Error | tk::message_box::OKButton);
   return false;

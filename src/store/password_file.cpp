@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <random>
 
+#include "codepage/national_upper_case.h"
 #include "store/text_lines.h"
 
 namespace velmo::store {
@@ -75,6 +76,10 @@ Result<std::string> ReadPasswordFile(FileSystem& files, const std::string& progr
   std::vector<std::string> lines = SplitTextLines(*content);
   if (lines.empty()) return std::string();
   return DecodePasswordLine(lines.front());
+}
+
+bool PasswordMatches(std::string_view typed, std::string_view stored) {
+  return NationalUpperCase(typed) == NationalUpperCase(stored);
 }
 
 }  // namespace velmo::store

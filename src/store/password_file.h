@@ -31,6 +31,12 @@ Status WritePasswordFile(FileSystem& files, const std::string& program_dir,
 // password.
 Result<std::string> ReadPasswordFile(FileSystem& files, const std::string& program_dir);
 
+// The password rule of the start-up gate and of the commands: a typed
+// password (code page 850) opens the journal whose password file holds
+// `stored` when both are equal once upper-cased by the national rule (a-z,
+// ä, ö, ü); every other byte must match exactly.
+bool PasswordMatches(std::string_view typed, std::string_view stored);
+
 // The line (without its CR LF) and its reading, apart from any file.
 std::string EncodePasswordLine(std::string_view password, unsigned seed);
 std::string DecodePasswordLine(std::string_view line);
