@@ -30,8 +30,12 @@ constexpr char kPleaseWait[] = "Bitte warten Sie einen Moment !";
 
 }  // namespace
 
-JournalApp::JournalApp(tk::Terminal& terminal, store::JournalState& journal)
-    : tk::Program(terminal), journal_(journal), days_(*this, journal) {
+JournalApp::JournalApp(tk::Terminal& terminal, store::JournalState& journal,
+                       ManualAndHelp manual_and_help)
+    : tk::Program(terminal),
+      journal_(journal),
+      manual_and_help_(std::move(manual_and_help)),
+      days_(*this, journal) {
   setUp();
 }
 
@@ -57,8 +61,7 @@ void JournalApp::getEvent(tk::Event& event) {
     // item's.
     uint16_t context = currentHelpContext();
     help_showing_ = true;
-    ShowContextHelp(*this, journal_.help_dir.empty() ? journal_.program_dir : journal_.help_dir,
-                    context);
+    ShowContextHelp(*this, manual_and_help_.help_dir, context);
     help_showing_ = false;
     clearEvent(event);
   }
@@ -144,7 +147,8 @@ bool JournalApp::runCommand(tk::Command command) {
       queueProgramMessage(command);
       return true;
     case cmReadManual:
-      OpenManual(*this, *journal_.files, journal_.manual_path, journal_.manual_search_text);
+      OpenManual(*this, *journal_.files, manual_and_help_.manual_path,
+                 manual_and_help_.manual_search_text);
       return true;
     case cmCalculator:
       OpenCalculator(*this);

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <iostream>
+#include <utility>
 
 #include "app/clock_view.h"
 #include "app/journal_app.h"
@@ -122,7 +123,6 @@ int RunJournal(const JournalRun& run) {
   store::FileSystem& files = *run.files;
   store::JournalState journal;
   journal.program_dir = journal_dir;
-  journal.help_dir = run.program_dir;
   journal.files = run.files;
   journal.password_changed = false;
 
@@ -149,8 +149,10 @@ int RunJournal(const JournalRun& run) {
     store::Status loaded = store::LoadSettings(files, journal.program_dir, journal.settings);
     if (!loaded.ok()) return SettingsFileFailed(run, loaded);
   }
-  journal.manual_path =
+  ManualAndHelp manual_and_help;
+  manual_and_help.manual_path =
       store::FindProgramFile(files, kManualName, run.program_dir, run.search_path);
+  manual_and_help.help_dir = run.program_dir;
 
   std::string terminal_error;
   std::unique_ptr<tk::Terminal> terminal = run.open_terminal(&terminal_error);
@@ -160,8 +162,9 @@ int RunJournal(const JournalRun& run) {
   }
 
   {
-    auto app = std::make_unique<JournalApp>(*terminal, journal);
-    if (!store::FileExists(files, journal.manual_path)) app->disableCommand(cmReadManual);
+    const bool has_manual = store::FileExists(files, manual_and_help.manual_path);
+    auto app = std::make_unique<JournalApp>(*terminal, journal, std::move(manual_and_help));
+    if (!has_manual) app->disableCommand(cmReadManual);
     app->insertClock(new ClockView(kClockColumn, 0));
     app->redraw();
     if (!recovered.ok()) {

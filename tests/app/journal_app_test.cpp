@@ -30,6 +30,7 @@ class JournalAppTest : public AppOnScreenTest {
   void PrepareJournal() override {
     journal.program_dir = dir.path();
     journal.today = {16, 12, 2026};
+    manual_and_help.help_dir = dir.path();
   }
 
   TempDirectory dir;

@@ -22,7 +22,7 @@ class ToolCommandsTest : public testing::AppOnScreenTest {
   void PrepareJournal() override {
     journal.program_dir = dir.path();
     journal.today = {16, 12, 2026};
-    journal.manual_path = std::string(VELMO_BUILD_DIR) + "/VELMO.DOC";
+    manual_and_help.manual_path = std::string(VELMO_BUILD_DIR) + "/VELMO.DOC";
   }
   void Command(tk::Command command) {
     tk::Event event = tk::Event::Message(tk::ev::Command, command);
