@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <iostream>
+#include <optional>
 #include <utility>
 
 #include "app/clock_view.h"
@@ -100,35 +101,30 @@ bool PasswordFileHolds(store::FileSystem& files, const store::JournalState& jour
   return in_file.ok() && *in_file == journal.password;
 }
 
-}  // namespace
-
-int RunJournal(const JournalRun& run) {
-  if (run.has_terminal && !run.has_terminal()) {
-    ErrorOut(run) << "velmo: VELMO braucht ein Terminal für Ein- und Ausgabe.\n" << std::flush;
-    return kExitNoTerminal;
+// The folder lock was refused: another program holds the folder, or the
+// lock file failed.
+int FolderLockRefused(const JournalRun& run, const store::Status& status) {
+  if (status.error() == EWOULDBLOCK) {
+    ConsoleOut(run) << "VELMO läuft bereits in diesem Ordner.\n" << std::flush;
+    return kExitInUse;
   }
-  const std::string& journal_dir = run.journal_dir.empty() ? run.program_dir : run.journal_dir;
-  // Before any other file is touched: a second program must not even
-  // recover a pass that the first one is running. Held until the end.
-  store::Result<store::JournalLock> folder_lock = store::JournalLock::Acquire(journal_dir);
-  if (!folder_lock.ok()) {
-    if (folder_lock.status().error() == EWOULDBLOCK) {
-      ConsoleOut(run) << "VELMO läuft bereits in diesem Ordner.\n" << std::flush;
-      return kExitInUse;
-    }
-    ErrorOut(run) << "velmo: " << folder_lock.status().Message() << "\n" << std::flush;
-    return kExitFatal;
-  }
+  ErrorOut(run) << "velmo: " << status.Message() << "\n" << std::flush;
+  return kExitFatal;
+}
 
+// Reads the journal as the start finds it, before the screen is taken:
+// settles an interrupted pass (`recovered` says how that went), reads the
+// password and the settings. An exit code when the start must end here.
+std::optional<int> OpenJournal(const JournalRun& run, const std::string& journal_dir,
+                               store::JournalState& journal, store::Status& recovered) {
   store::FileSystem& files = *run.files;
-  store::JournalState journal;
   journal.program_dir = journal_dir;
   journal.files = run.files;
   journal.password_changed = false;
 
   // A month rewrite or password-file replacement that a crash interrupted
   // is settled before anything reads the store.
-  store::Status recovered = RecoverUnderPassLock(journal.program_dir, files);
+  recovered = RecoverUnderPassLock(journal.program_dir, files);
 
   if (store::FileExists(files, journal.program_dir + store::kPasswordFileName)) {
     store::Result<std::string> password = store::ReadPasswordFile(files, journal.program_dir);
@@ -149,52 +145,55 @@ int RunJournal(const JournalRun& run) {
     store::Status loaded = store::LoadSettings(files, journal.program_dir, journal.settings);
     if (!loaded.ok()) return SettingsFileFailed(run, loaded);
   }
+  return std::nullopt;
+}
+
+// The manual and the help file: looked for beside the program.
+ManualAndHelp FindManualAndHelp(const JournalRun& run) {
   ManualAndHelp manual_and_help;
   manual_and_help.manual_path =
-      store::FindProgramFile(files, kManualName, run.program_dir, run.search_path);
+      store::FindProgramFile(*run.files, kManualName, run.program_dir, run.search_path);
   manual_and_help.help_dir = run.program_dir;
+  return manual_and_help;
+}
 
-  std::string terminal_error;
-  std::unique_ptr<tk::Terminal> terminal = run.open_terminal(&terminal_error);
-  if (!terminal) {
-    ErrorOut(run) << "velmo: " << terminal_error << "\n" << std::flush;
-    return kExitNoTerminal;
+// The session on the screen: the password gate, the finishing of an
+// interrupted password change, today's window, the event loop and the
+// automatic reorganisation at the end. False when the gate refused the
+// password; nothing more may be written then.
+bool RunOnScreen(tk::Terminal& terminal, store::JournalState& journal,
+                 ManualAndHelp manual_and_help, const store::Status& recovered) {
+  const bool has_manual = store::FileExists(*journal.files, manual_and_help.manual_path);
+  auto app = std::make_unique<JournalApp>(terminal, journal, std::move(manual_and_help));
+  if (!has_manual) app->disableCommand(cmReadManual);
+  app->insertClock(new ClockView(kClockColumn, 0));
+  app->redraw();
+  if (!recovered.ok()) {
+    ShowStoreError(*app, tk::Cp850FromUtf8("Das Tagebuch konnte nicht wiederhergestellt werden."),
+                   recovered);
   }
 
-  {
-    const bool has_manual = store::FileExists(files, manual_and_help.manual_path);
-    auto app = std::make_unique<JournalApp>(*terminal, journal, std::move(manual_and_help));
-    if (!has_manual) app->disableCommand(cmReadManual);
-    app->insertClock(new ClockView(kClockColumn, 0));
-    app->redraw();
-    if (!recovered.ok()) {
-      ShowStoreError(*app, tk::Cp850FromUtf8("Das Tagebuch konnte nicht wiederhergestellt werden."),
-                     recovered);
-    }
+  if (!journal.password.empty() && !PasswordGate(*app, journal.password)) return false;
+  FinishInterruptedPasswordChange(*app, journal);
 
-    if (!journal.password.empty() && !PasswordGate(*app, journal.password)) {
-      // Nothing more is written: the settings file stays as loading left it
-      // and the password file is not touched.
-      app.reset();
-      terminal.reset();
-      return kExitRefused;
-    }
-    FinishInterruptedPasswordChange(*app, journal);
+  if (app->dayWindows().OpenDay(journal.today)) app->dayWindows().EnableSaveCommands(true);
+  app->run();
 
-    if (app->dayWindows().OpenDay(journal.today)) app->dayWindows().EnableSaveCommands(true);
-    app->run();
-
-    // The quit has validated every entry window, so every entry is saved.
-    if (journal.settings.auto_reorg()) {
-      store::Status reorganised = ReorganiseUnderPassLock(journal.Context());
-      if (!reorganised.ok()) {
-        ShowStoreError(*app, tk::Cp850FromUtf8("Die Reorganisation ist fehlgeschlagen."),
-                       reorganised);
-      }
+  // The quit has validated every entry window, so every entry is saved.
+  if (journal.settings.auto_reorg()) {
+    store::Status reorganised = ReorganiseUnderPassLock(journal.Context());
+    if (!reorganised.ok()) {
+      ShowStoreError(*app, tk::Cp850FromUtf8("Die Reorganisation ist fehlgeschlagen."),
+                     reorganised);
     }
   }
-  terminal.reset();
+  return true;
+}
 
+// After the screen is given back: the settings file, and the password file
+// when it does not hold the password the entries are enciphered with.
+int WriteAtEnd(const JournalRun& run, const store::JournalState& journal) {
+  store::FileSystem& files = *run.files;
   store::Status stored = store::StoreSettings(files, journal.program_dir, journal.settings);
   if (!stored.ok()) return SettingsFileFailed(run, stored);
 
@@ -216,6 +215,38 @@ int RunJournal(const JournalRun& run) {
     }
   }
   return kExitNormal;
+}
+
+}  // namespace
+
+int RunJournal(const JournalRun& run) {
+  if (run.has_terminal && !run.has_terminal()) {
+    ErrorOut(run) << "velmo: VELMO braucht ein Terminal für Ein- und Ausgabe.\n" << std::flush;
+    return kExitNoTerminal;
+  }
+  const std::string& journal_dir = run.journal_dir.empty() ? run.program_dir : run.journal_dir;
+  // Before any other file is touched: a second program must not even
+  // recover a pass that the first one is running. Held until the end.
+  store::Result<store::JournalLock> folder_lock = store::JournalLock::Acquire(journal_dir);
+  if (!folder_lock.ok()) return FolderLockRefused(run, folder_lock.status());
+
+  store::JournalState journal;
+  store::Status recovered;
+  if (std::optional<int> ended = OpenJournal(run, journal_dir, journal, recovered)) return *ended;
+  ManualAndHelp manual_and_help = FindManualAndHelp(run);
+
+  std::string terminal_error;
+  std::unique_ptr<tk::Terminal> terminal = run.open_terminal(&terminal_error);
+  if (!terminal) {
+    ErrorOut(run) << "velmo: " << terminal_error << "\n" << std::flush;
+    return kExitNoTerminal;
+  }
+  const bool admitted = RunOnScreen(*terminal, journal, std::move(manual_and_help), recovered);
+  terminal.reset();
+  // A refused password writes nothing more: the settings file stays as
+  // loading left it and the password file is not touched.
+  if (!admitted) return kExitRefused;
+  return WriteAtEnd(run, journal);
 }
 
 }  // namespace velmo
