@@ -44,16 +44,22 @@ run_tests() {
 
 all_steps() {
   step "packages" bash scripts/deps.sh test
-  # The tests make and remove many small files and folders: on a tmpfs
-  # where there is one, in a folder of this run only.
+  # The tests make and remove many small files and folders (each its own,
+  # removed again): on a tmpfs where there is one. The folder's name is
+  # short, since some screens the tests read show a file's full path.
   if [ -d /dev/shm ] && [ -w /dev/shm ]; then
-    TMPDIR=$(mktemp -d /dev/shm/velmo-test.XXXXXX)
-    export TMPDIR
-    trap 'rm -rf "$TMPDIR"' EXIT
+    export TMPDIR=/dev/shm
   fi
   step "release build with -Werror" build_strict
   step "sanitizer build" build_sanitized
   step "tests" run_tests
 }
 
-step "total" all_steps
+# The whole run, also when a step fails: the wall clock and the CPU time
+# of every process the steps ran (user, then system), from `times`.
+report_total() {
+  echo "test.sh: total: $SECONDS s wall, CPU (user system): $(times | tail -n 1)"
+}
+trap report_total EXIT
+
+all_steps
