@@ -57,7 +57,7 @@ class Journal {
         (std::filesystem::temp_directory_path() / "velmo_bench_XXXXXX").string();
     char* made = mkdtemp(pattern.data());
     dir_ = std::string(made ? made : ".") + "/";
-    state.program_dir = dir_;
+    state.journal_dir = dir_;
     state.password = "Geheimnis";
     state.settings.Flags = velmo::store::Settings::kUseCompression;
     state.today = {10, 3, 1994};

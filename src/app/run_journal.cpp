@@ -73,7 +73,7 @@ bool PasswordGate(JournalApp& app, const std::string& password) {
 // any window can load or save with a key; VELMO.BIN, whose password the gate
 // has just asked for, then holds the new one.
 void FinishInterruptedPasswordChange(JournalApp& app, store::JournalState& journal) {
-  if (!store::PasswordChangeInProgress(*journal.files, journal.program_dir)) return;
+  if (!store::PasswordChangeInProgress(*journal.files, journal.journal_dir)) return;
   store::StoreContext context = journal.Context();
   store::Status finished;
   {
@@ -97,7 +97,7 @@ void FinishInterruptedPasswordChange(JournalApp& app, store::JournalState& journ
 }
 
 bool PasswordFileHolds(store::FileSystem& files, const store::JournalState& journal) {
-  store::Result<std::string> in_file = store::ReadPasswordFile(files, journal.program_dir);
+  store::Result<std::string> in_file = store::ReadPasswordFile(files, journal.journal_dir);
   return in_file.ok() && *in_file == journal.password;
 }
 
@@ -118,16 +118,16 @@ int FolderLockRefused(const JournalRun& run, const store::Status& status) {
 std::optional<int> OpenJournal(const JournalRun& run, const std::string& journal_dir,
                                store::JournalState& journal, store::Status& recovered) {
   store::FileSystem& files = *run.files;
-  journal.program_dir = journal_dir;
+  journal.journal_dir = journal_dir;
   journal.files = run.files;
   journal.password_changed = false;
 
   // A month rewrite or password-file replacement that a crash interrupted
   // is settled before anything reads the store.
-  recovered = RecoverUnderPassLock(journal.program_dir, files);
+  recovered = RecoverUnderPassLock(journal.journal_dir, files);
 
-  if (store::FileExists(files, journal.program_dir + store::kPasswordFileName)) {
-    store::Result<std::string> password = store::ReadPasswordFile(files, journal.program_dir);
+  if (store::FileExists(files, journal.journal_dir + store::kPasswordFileName)) {
+    store::Result<std::string> password = store::ReadPasswordFile(files, journal.journal_dir);
     if (password.ok()) {
       journal.password = *password;
     } else if (!ContinueAfterPasswordReadFailure(run)) {
@@ -136,13 +136,13 @@ std::optional<int> OpenJournal(const JournalRun& run, const std::string& journal
   } else {
     // Writing it reports nothing: without the file the journal simply has
     // no password, which the next start finds again.
-    (void)store::WritePasswordFile(files, journal.program_dir, journal.password);
+    (void)store::WritePasswordFile(files, journal.journal_dir, journal.password);
   }
 
   journal.today = run.today();
   journal.settings = store::Settings();
-  if (store::FileExists(files, journal.program_dir + store::kSettingsFileName)) {
-    store::Status loaded = store::LoadSettings(files, journal.program_dir, journal.settings);
+  if (store::FileExists(files, journal.journal_dir + store::kSettingsFileName)) {
+    store::Status loaded = store::LoadSettings(files, journal.journal_dir, journal.settings);
     if (!loaded.ok()) return SettingsFileFailed(run, loaded);
   }
   return std::nullopt;
@@ -194,7 +194,7 @@ bool RunOnScreen(tk::Terminal& terminal, store::JournalState& journal,
 // when it does not hold the password the entries are enciphered with.
 int WriteAtEnd(const JournalRun& run, const store::JournalState& journal) {
   store::FileSystem& files = *run.files;
-  store::Status stored = store::StoreSettings(files, journal.program_dir, journal.settings);
+  store::Status stored = store::StoreSettings(files, journal.journal_dir, journal.settings);
   if (!stored.ok()) return SettingsFileFailed(run, stored);
 
   // The password change writes the file as soon as the store matches it;
@@ -204,9 +204,9 @@ int WriteAtEnd(const JournalRun& run, const store::JournalState& journal) {
   // that waits for the next start keeps the file it has: the next start
   // finishes the change with it.
   if (journal.password_changed &&
-      !store::PasswordChangeInProgress(files, journal.program_dir) &&
+      !store::PasswordChangeInProgress(files, journal.journal_dir) &&
       !PasswordFileHolds(files, journal)) {
-    store::Status written = store::WritePasswordFile(files, journal.program_dir, journal.password);
+    store::Status written = store::WritePasswordFile(files, journal.journal_dir, journal.password);
     if (!written.ok()) {
       // The entries are enciphered with this password: the user must know
       // that the file does not hold it.

@@ -14,7 +14,7 @@
 namespace velmo::store {
 
 struct JournalState {
-  std::string program_dir;  // ends in '/'; every data file lives here
+  std::string journal_dir;  // ends in '/'; every data file lives here
   FileSystem* files = &DefaultFileSystem();
   std::string password;     // the cipher key's exact bytes (code page 850)
   bool password_changed = false;
@@ -24,7 +24,7 @@ struct JournalState {
   // The context of a load or save made now, with the settings as they are.
   StoreContext Context() const {
     StoreContext context;
-    context.program_dir = program_dir;
+    context.journal_dir = journal_dir;
     context.files = files;
     context.password = password;
     context.use_compression = settings.use_compression();

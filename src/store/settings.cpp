@@ -19,8 +19,8 @@ constexpr char kLinesPerPageKey[] = "Druckzeilen";
 
 }  // namespace
 
-Status LoadSettings(FileSystem& files, const std::string& program_dir, Settings& settings) {
-  Result<IniFile> ini = IniFile::Open(files, program_dir + kSettingsFileName, kSettingsSection);
+Status LoadSettings(FileSystem& files, const std::string& journal_dir, Settings& settings) {
+  Result<IniFile> ini = IniFile::Open(files, journal_dir + kSettingsFileName, kSettingsSection);
   if (!ini.ok()) return ini.status();
   for (const FlagKey& flag : kFlagKeys) {
     if (IsYes(ini->ReadString(flag.key))) settings.Flags |= flag.bit;
@@ -30,8 +30,8 @@ Status LoadSettings(FileSystem& files, const std::string& program_dir, Settings&
   return ini->Close();
 }
 
-Status StoreSettings(FileSystem& files, const std::string& program_dir, const Settings& settings) {
-  Result<IniFile> ini = IniFile::Open(files, program_dir + kSettingsFileName, kSettingsSection);
+Status StoreSettings(FileSystem& files, const std::string& journal_dir, const Settings& settings) {
+  Result<IniFile> ini = IniFile::Open(files, journal_dir + kSettingsFileName, kSettingsSection);
   if (!ini.ok()) return ini.status();
   for (const FlagKey& flag : kFlagKeys) {
     ini->WriteString(flag.key, BoolToYesNo((settings.Flags & flag.bit) != 0));

@@ -25,11 +25,11 @@ struct Settings {
 inline constexpr char kSettingsFileName[] = "VELMO.INI";
 inline constexpr char kSettingsSection[] = "VELMO";
 
-// Reads the options from program_dir + VELMO.INI into `settings` (flags are
+// Reads the options from journal_dir + VELMO.INI into `settings` (flags are
 // only set, never cleared, so start from the defaults) and rewrites the file
 // in its normalised form.
-Status LoadSettings(FileSystem& files, const std::string& program_dir, Settings& settings);
-// Writes the options into program_dir + VELMO.INI, creating it when missing.
-Status StoreSettings(FileSystem& files, const std::string& program_dir, const Settings& settings);
+Status LoadSettings(FileSystem& files, const std::string& journal_dir, Settings& settings);
+// Writes the options into journal_dir + VELMO.INI, creating it when missing.
+Status StoreSettings(FileSystem& files, const std::string& journal_dir, const Settings& settings);
 
 }  // namespace velmo::store

@@ -42,7 +42,7 @@ const StoredDay kDays[] = {
 class ChangePasswordTest : public AppOnScreenTest {
  protected:
   void PrepareJournal() override {
-    journal.program_dir = dir.path();
+    journal.journal_dir = dir.path();
     journal.today = {16, 12, 2026};
     journal.password = Cp(StartPassword());
     // As start-up leaves it: the file holds the password the entries use.
@@ -321,7 +321,7 @@ void ChangeWithOperationFailing(int fail_at, bool persistent, int& operations) {
   tk::MemoryTerminal memory{80, 25};
   testing::RecordingTerminal terminal{memory};
   store::JournalState journal;
-  journal.program_dir = dir.path();
+  journal.journal_dir = dir.path();
   journal.today = {16, 12, 2026};
   journal.password = "Rose";
   ASSERT_TRUE(store::WritePasswordFile(store::DefaultFileSystem(), dir.path(), "Rose").ok());

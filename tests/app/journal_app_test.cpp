@@ -28,7 +28,7 @@ using namespace testing;
 class JournalAppTest : public AppOnScreenTest {
  protected:
   void PrepareJournal() override {
-    journal.program_dir = dir.path();
+    journal.journal_dir = dir.path();
     journal.today = {16, 12, 2026};
     manual_and_help.help_dir = dir.path();
   }

@@ -49,7 +49,7 @@ void ExpectPlaced(const testing::Screen& screen, const std::vector<Placed>& plac
 class ListCommandsTest : public AppOnScreenTest {
  protected:
   void PrepareJournal() override {
-    journal.program_dir = dir.path();
+    journal.journal_dir = dir.path();
     journal.today = {16, 12, 2026};
   }
 

@@ -328,7 +328,7 @@ TEST_F(RunJournalTest, LeftoverTemporaryFileIsSettledAtStart) {
 TEST_F(RunJournalTest, AutoReorgCompactsTheStoreBeforeTheSettingsAreWritten) {
   // A day saved twice leaves its first block behind as dead space.
   store::StoreContext context;
-  context.program_dir = dir.path();
+  context.journal_dir = dir.path();
   context.today = store::DayNumberOf(16, 12, 2026);
   ASSERT_NO_FATAL_FAILURE(SaveTwoVersionsOfOneDay(context));
   ASSERT_EQ(ReadFileBytes(dir / "12_2026.TXT").size(), 21u);
@@ -360,7 +360,7 @@ TEST_F(RunJournalTest, AutoReorgCompactsTheStoreBeforeTheSettingsAreWritten) {
 TEST_F(RunJournalTest, PasswordChangedInARunIsTheGatesPasswordOnTheNext) {
   SetPassword("");
   store::StoreContext context;
-  context.program_dir = dir.path();
+  context.journal_dir = dir.path();
   context.today = store::DayNumberOf(16, 12, 2026);
   store::EntryRecord entry;
   entry.date = {3, 12, 2026};
@@ -423,7 +423,7 @@ TEST_F(RunJournalTest, PasswordChangedInARunIsTheGatesPasswordOnTheNext) {
 TEST_F(RunJournalScreensTest, InterruptedPasswordChangeIsFinishedAfterTheGateBeforeAnyWindow) {
   SetPassword("Rose");
   store::StoreContext context;
-  context.program_dir = dir.path();
+  context.journal_dir = dir.path();
   context.today = store::DayNumberOf(16, 12, 2026);
   context.password = "Rose";
   const store::Date days[] = {{3, 12, 2026}, {1, 6, 2026}, {15, 1, 2025}};
@@ -560,7 +560,7 @@ TEST_F(RunJournalTest, FolderStaysLockedWhileTheProgramRuns) {
 
 TEST_F(RunJournalTest, RecoveryAndAutoReorgRunUnderThePassLock) {
   store::StoreContext context;
-  context.program_dir = dir.path();
+  context.journal_dir = dir.path();
   context.today = store::DayNumberOf(16, 12, 2026);
   // Leaves dead space for the reorganisation.
   ASSERT_NO_FATAL_FAILURE(SaveTwoVersionsOfOneDay(context));
@@ -605,7 +605,7 @@ const Ending kEndings[] = {
 class UnsavableDayTest : public RunJournalScreensTest {
  protected:
   void SetUp() override {
-    context.program_dir = dir.path();
+    context.journal_dir = dir.path();
     context.today = store::DayNumberOf(16, 12, 2026);
     // Every way of saving that needs no question is on.
     WriteFileBytes(dir / "VELMO.INI", "[VELMO]\r\nAutoSave=YES\r\nAutoReorg=NO\r\n");

@@ -40,7 +40,7 @@ class SeededJournal {
   void Save(Date date, const std::string& utf8_text, int8_t mood, bool compressed,
             bool enciphered, Date edited = Date{12, 3, 1996}) {
     store::StoreContext context;
-    context.program_dir = dir_.path();
+    context.journal_dir = dir_.path();
     context.use_compression = compressed;
     context.password = enciphered ? kPassword : "";
     context.today = store::DayNumberOf(edited);

@@ -130,10 +130,10 @@ TEST(PasswordFileUnderPowerLoss, HoldsTheOldOrTheNewPassword) {
   scenario.name = "password file written anew";
   scenario.set_up = [](StoreContext& context) { return BuildPowerLossStore(context, ""); };
   scenario.operation = [](StoreContext& context) {
-    return WritePasswordFile(*context.files, context.program_dir, "ganz anders!");
+    return WritePasswordFile(*context.files, context.journal_dir, "ganz anders!");
   };
-  scenario.check = [](FileSystem& files, const std::string& program_dir, bool succeeded) {
-    Result<std::string> password = ReadPasswordFile(files, program_dir);
+  scenario.check = [](FileSystem& files, const std::string& journal_dir, bool succeeded) {
+    Result<std::string> password = ReadPasswordFile(files, journal_dir);
     ASSERT_TRUE(password.ok()) << password.status().Describe();
     if (succeeded) {
       EXPECT_EQ(*password, "ganz anders!");
@@ -196,7 +196,7 @@ TEST_P(RecoveryAfterEveryCut, FinishesOrUndoesAnInterruptedPassWhateverItIsCutAt
       return entries;
     };
     scenario.operation = [&](StoreContext& context) {
-      return RecoverStore(*context.files, context.program_dir);
+      return RecoverStore(*context.files, context.journal_dir);
     };
     ExpectSurvivesEveryPowerCut(scenario);
     if (::testing::Test::HasFailure()) return;
@@ -248,14 +248,14 @@ TEST(RecoveryUnderPowerLoss, UndoesAPassWhoseMonthFileHasGrownSince) {
     failing.FailOperation(rename, EIO, true);
     pass.files = &failing;
     EXPECT_FALSE(Reorganise(pass).ok());
-    EXPECT_TRUE(*FileExistsChecked(disk, context.program_dir + kRedoRecordFileName));
-    EXPECT_TRUE(*FileExistsChecked(disk, context.program_dir + TemporaryNameOf("02_1994.TXT")));
+    EXPECT_TRUE(*FileExistsChecked(disk, context.journal_dir + kRedoRecordFileName));
+    EXPECT_TRUE(*FileExistsChecked(disk, context.journal_dir + TemporaryNameOf("02_1994.TXT")));
     context.use_compression = false;
     testing::Save(context, entries, Date{20, 2, 1994}, "Nach dem Fehler gespeichert.", 6);
     return entries;
   };
   scenario.operation = [](StoreContext& context) {
-    return RecoverStore(*context.files, context.program_dir);
+    return RecoverStore(*context.files, context.journal_dir);
   };
   ExpectSurvivesEveryPowerCut(scenario);
 }

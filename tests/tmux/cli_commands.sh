@@ -9,8 +9,8 @@
 source "$(dirname "$0")/lib.bash"
 
 tmux_start 80 25
-program_dir=$(tmux_install_velmo) || exit 1
-velmo="$program_dir/velmo"
+journal_dir=$(tmux_install_velmo) || exit 1
+velmo="$journal_dir/velmo"
 seed="${VELMO_BUILD_DIR:?}/tests/cli_seed"
 work="$TMUX_WORK_DIR"
 
@@ -31,8 +31,8 @@ grep -q "Die Option --bogus gibt es nicht." "$work/err" || tmux_fail "--bogus: $
 grep -q "^Aufruf: velmo" "$work/err" || tmux_fail "--bogus: no usage"
 "$velmo" --journal="$work/nowhere" check 2>"$work/err"; code=$?
 [ "$code" = 64 ] || tmux_fail "a missing --journal folder: exit $code"
-[ "$(ls "$program_dir" | tr '\n' ' ')" = "VELMO.DOC VELMO2.HLP velmo " ] \
-  || tmux_fail "the program's folder holds $(ls "$program_dir")"
+[ "$(ls "$journal_dir" | tr '\n' ' ')" = "VELMO.DOC VELMO2.HLP velmo " ] \
+  || tmux_fail "the program's folder holds $(ls "$journal_dir")"
 
 # A seeded journal with the password "Rose".
 journal="$work/tagebuch"
@@ -126,8 +126,8 @@ tmux_quit_velmo
 for file in VELMO.INI VELMO.BIN VELMO.LCK "VLM_$year.IDX" "$(date +%m)_$year.TXT"; do
   [ -f "$other/$file" ] || tmux_fail "$file is not in the journal folder: $(ls "$other")"
 done
-[ "$(ls "$program_dir" | tr '\n' ' ')" = "VELMO.DOC VELMO2.HLP velmo " ] \
-  || tmux_fail "the program's folder holds $(ls "$program_dir")"
+[ "$(ls "$journal_dir" | tr '\n' ' ')" = "VELMO.DOC VELMO2.HLP velmo " ] \
+  || tmux_fail "the program's folder holds $(ls "$journal_dir")"
 printf 'x\n' | "$velmo" --journal="$other" export | grep -q '"text": "Ein Tag woanders"' \
   || tmux_fail "the day typed is not in the export"
 # A password change cut short: export and stats refuse until VELMO has been

@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
   };
   for (const Seed& seed : seeds) {
     StoreContext context;
-    context.program_dir = dir;
+    context.journal_dir = dir;
     context.use_compression = seed.compressed;
     context.password = seed.enciphered ? "Rose" : "";
     context.today = DayNumberOf(12, 3, 1996);

@@ -20,7 +20,7 @@ namespace {
 class ToolCommandsTest : public testing::AppOnScreenTest {
  protected:
   void PrepareJournal() override {
-    journal.program_dir = dir.path();
+    journal.journal_dir = dir.path();
     journal.today = {16, 12, 2026};
     manual_and_help.manual_path = std::string(VELMO_BUILD_DIR) + "/VELMO.DOC";
   }

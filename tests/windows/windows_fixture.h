@@ -81,7 +81,7 @@ class WindowsTest : public ProgramTest {
   static constexpr store::Date kToday{10, 3, 1994};
 
   WindowsTest() {
-    journal.program_dir = dir.path();
+    journal.journal_dir = dir.path();
     journal.today = kToday;
     program.setUp();
     program.redraw();
