@@ -55,10 +55,11 @@ all_steps() {
   step "tests" run_tests
 }
 
-# The whole run, also when a step fails: the wall clock and the CPU time
-# of every process the steps ran (user, then system), from `times`.
+# The whole run, also when a step fails: the wall clock, then from `times`
+# the CPU time (user, system) of this shell and of every process it ran.
 report_total() {
-  echo "test.sh: total: $SECONDS s wall, CPU (user system): $(times | tail -n 1)"
+  echo "test.sh: total: $SECONDS s wall; CPU (user system) of the script, then of all it ran:"
+  times
 }
 trap report_total EXIT
 
