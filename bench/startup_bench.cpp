@@ -112,7 +112,7 @@ std::string JournalFolder() {
       std::abort();
     }
     store::StoreContext context;
-    context.program_dir = path;
+    context.journal_dir = path;
     context.today = store::DayNumberOf(store::TodayDate());
     store::EntryRecord entry;
     entry.date = store::TodayDate();

@@ -158,7 +158,7 @@ struct Store {
 
   store::StoreContext Context(const std::string& dir) const {
     store::StoreContext context;
-    context.program_dir = dir;
+    context.journal_dir = dir;
     context.use_compression = true;
     return context;
   }

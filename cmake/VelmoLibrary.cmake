@@ -25,8 +25,8 @@ endfunction()
 # velmo_link_all(TARGET): links every library of the program that exists,
 # for the test binary, the benchmarks and the programs the scenarios drive.
 function(velmo_link_all target)
-  foreach(lib velmo_app velmo_cli velmo_windows velmo_lists velmo_tools
-              velmo_toolkit velmo_terminal velmo_store)
+  foreach(lib velmo_app velmo_cli velmo_windows velmo_lists velmo_tools velmo_shared
+              velmo_toolkit velmo_terminal velmo_store velmo_codepage)
     if(TARGET ${lib})
       target_link_libraries(${target} PRIVATE ${lib})
     endif()

@@ -13,9 +13,9 @@
 #include "toolkit/widgets/message_box.h"
 #include "toolkit/core/program.h"
 #include "toolkit/widgets/static_text.h"
-#include "toolkit/terminal/codepage.h"
+#include "codepage/codepage.h"
 #include "windows/day_windows.h"
-#include "windows/store_error_box.h"
+#include "shared/store_error_box.h"
 
 namespace velmo {
 namespace {
@@ -83,7 +83,7 @@ void ChangeJournalPassword(tk::Program& program, DayWindows& days, store::Journa
     // No command-line reader may see the store half re-keyed. The lock goes
     // with this block, before any box: a reader (a cron job's export) must
     // not wait for someone to press Enter.
-    store::Result<store::PassLock> pass = store::PassLock::Begin(journal.program_dir);
+    store::Result<store::PassLock> pass = store::PassLock::Begin(journal.journal_dir);
     if (!pass.ok()) {
       ShowStoreError(program, Cp("Das Passwort konnte nicht geändert werden."), pass.status());
       return;
@@ -118,8 +118,8 @@ void ChangeJournalPassword(tk::Program& program, DayWindows& days, store::Journa
   // password wherever they land; enciphered entries stay locked meanwhile.
   // When the files cannot even be looked at, the program cannot tell either.
   store::Result<bool> waiting = store::FileExistsChecked(
-      *journal.files, journal.program_dir + store::kPasswordChangeFileName);
-  store::Result<std::string> in_file = store::ReadPasswordFile(*journal.files, journal.program_dir);
+      *journal.files, journal.journal_dir + store::kPasswordChangeFileName);
+  store::Result<std::string> in_file = store::ReadPasswordFile(*journal.files, journal.journal_dir);
   journal.password = waiting.ok() && !*waiting && in_file.ok() ? *in_file : std::string();
   ShowStoreError(program, Cp("Das Passwort konnte nicht geändert werden."), changed);
 }

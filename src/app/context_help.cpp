@@ -6,12 +6,12 @@
 #include "toolkit/help/help_window.h"
 #include "toolkit/widgets/message_box.h"
 #include "toolkit/core/program.h"
-#include "toolkit/terminal/codepage.h"
+#include "codepage/codepage.h"
 
 namespace velmo {
 
-void ShowContextHelp(tk::Program& program, const std::string& program_dir, uint16_t context) {
-  tk::HelpFile file = tk::HelpFile::FromPath(program_dir + kHelpFileName);
+void ShowContextHelp(tk::Program& program, const std::string& help_dir, uint16_t context) {
+  tk::HelpFile file = tk::HelpFile::FromPath(help_dir + kHelpFileName);
   if (!file.ok()) {
     tk::MessageBox(program, tk::Cp850FromUtf8("Fehler beim Öffnen der Hilfe-Datei"),
                    tk::message_box::Error | tk::message_box::OKButton);

@@ -109,7 +109,7 @@ int RunImport(const CommandLine& line, const CommandEnvironment& environment) {
   }
 
   ImportRun run;
-  run.context.program_dir = dir;
+  run.context.journal_dir = dir;
   run.context.files = &files;
   run.context.password = *stored;
   run.context.use_compression = settings.use_compression();

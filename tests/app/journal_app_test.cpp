@@ -17,7 +17,7 @@
 #include "toolkit/help/help_window.h"
 #include "toolkit/core/window.h"
 #include "windows/entry_window.h"
-#include "windows/journal_commands.h"
+#include "shared/journal_commands.h"
 
 namespace velmo {
 namespace {
@@ -28,8 +28,9 @@ using namespace testing;
 class JournalAppTest : public AppOnScreenTest {
  protected:
   void PrepareJournal() override {
-    journal.program_dir = dir.path();
+    journal.journal_dir = dir.path();
     journal.today = {16, 12, 2026};
+    manual_and_help.help_dir = dir.path();
   }
 
   TempDirectory dir;

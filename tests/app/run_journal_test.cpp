@@ -302,7 +302,7 @@ TEST_F(RunJournalScreensTest, AStartWritesTheSettingsOnlyWhenTheyChangeAndNeverF
       {"changed, full disk", "[VELMO]\r\nAutoSave=NO", true, true},
   };
   store::StoreContext context;
-  context.program_dir = dir.path();
+  context.journal_dir = dir.path();
   context.today = store::DayNumberOf(16, 12, 2026);
   store::EntryRecord entry;
   entry.date = {16, 12, 2026};
@@ -439,7 +439,7 @@ TEST_F(RunJournalTest, LeftoverTemporaryFileIsSettledAtStart) {
 TEST_F(RunJournalTest, AutoReorgCompactsTheStoreBeforeTheSettingsAreWritten) {
   // A day saved twice leaves its first block behind as dead space.
   store::StoreContext context;
-  context.program_dir = dir.path();
+  context.journal_dir = dir.path();
   context.today = store::DayNumberOf(16, 12, 2026);
   ASSERT_NO_FATAL_FAILURE(SaveTwoVersionsOfOneDay(context));
   ASSERT_EQ(ReadFileBytes(dir / "12_2026.TXT").size(), 21u);
@@ -472,7 +472,7 @@ TEST_F(RunJournalTest, AutoReorgCompactsTheStoreBeforeTheSettingsAreWritten) {
 // compaction waits for the next normal end, the settings are written.
 TEST_F(RunJournalTest, AnInterruptedEndLeavesTheAutomaticReorganisationForLater) {
   store::StoreContext context;
-  context.program_dir = dir.path();
+  context.journal_dir = dir.path();
   context.today = store::DayNumberOf(16, 12, 2026);
   ASSERT_NO_FATAL_FAILURE(SaveTwoVersionsOfOneDay(context));
   const std::string month = ReadFileBytes(dir / "12_2026.TXT");
@@ -487,7 +487,7 @@ TEST_F(RunJournalTest, AnInterruptedEndLeavesTheAutomaticReorganisationForLater)
 TEST_F(RunJournalTest, PasswordChangedInARunIsTheGatesPasswordOnTheNext) {
   SetPassword("");
   store::StoreContext context;
-  context.program_dir = dir.path();
+  context.journal_dir = dir.path();
   context.today = store::DayNumberOf(16, 12, 2026);
   store::EntryRecord entry;
   entry.date = {3, 12, 2026};
@@ -552,7 +552,7 @@ TEST_F(RunJournalTest, PasswordChangedInARunIsTheGatesPasswordOnTheNext) {
 TEST_F(RunJournalTest, PasswordFileIsNotRewrittenAtTheEndWhileAChangeWaits) {
   SetPassword("Rose");
   store::StoreContext context;
-  context.program_dir = dir.path();
+  context.journal_dir = dir.path();
   context.password = "Rose";
   context.today = store::DayNumberOf(16, 12, 2026);
   store::EntryRecord entry;
@@ -614,7 +614,7 @@ TEST_F(RunJournalTest, PasswordFileIsNotRewrittenAtTheEndWhileAChangeWaits) {
 TEST_F(RunJournalScreensTest, InterruptedPasswordChangeIsFinishedAfterTheGateBeforeAnyWindow) {
   SetPassword("Rose");
   store::StoreContext context;
-  context.program_dir = dir.path();
+  context.journal_dir = dir.path();
   context.today = store::DayNumberOf(16, 12, 2026);
   context.password = "Rose";
   const store::Date days[] = {{3, 12, 2026}, {1, 6, 2026}, {15, 1, 2025}};
@@ -751,7 +751,7 @@ TEST_F(RunJournalTest, FolderStaysLockedWhileTheProgramRuns) {
 
 TEST_F(RunJournalTest, RecoveryAndAutoReorgRunUnderThePassLock) {
   store::StoreContext context;
-  context.program_dir = dir.path();
+  context.journal_dir = dir.path();
   context.today = store::DayNumberOf(16, 12, 2026);
   // Leaves dead space for the reorganisation.
   ASSERT_NO_FATAL_FAILURE(SaveTwoVersionsOfOneDay(context));
@@ -796,7 +796,7 @@ const Ending kEndings[] = {
 class UnsavableDayTest : public RunJournalScreensTest {
  protected:
   void SetUp() override {
-    context.program_dir = dir.path();
+    context.journal_dir = dir.path();
     context.today = store::DayNumberOf(16, 12, 2026);
     // Every way of saving that needs no question is on.
     WriteFileBytes(dir / "VELMO.INI", "[VELMO]\r\nAutoSave=YES\r\nAutoReorg=NO\r\n");
@@ -967,7 +967,7 @@ TEST_F(RunJournalTest, ALostTerminalEndsTheProgramInOrderWhateverIsShown) {
     EXPECT_LE(loss.waits_after_loss, 1);
     if (!c.password) {
       store::JournalState journal;
-      journal.program_dir = folder.path();
+      journal.journal_dir = folder.path();
       journal.files = &store::DefaultFileSystem();
       store::EntryRecord entry;
       entry.date = store::Date{16, 12, 2026};

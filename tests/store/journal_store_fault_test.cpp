@@ -39,7 +39,7 @@ void BuildStore(const StoreContext& context) {
 
 EntryRecord LoadPlain(const std::string& dir, Date date) {
   StoreContext context;
-  context.program_dir = dir;
+  context.journal_dir = dir;
   context.password = "geheim";
   EntryRecord entry;
   entry.date = date;

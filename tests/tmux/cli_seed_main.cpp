@@ -7,7 +7,7 @@
 
 #include "store/journal_store.h"
 #include "store/password_file.h"
-#include "toolkit/terminal/codepage.h"
+#include "codepage/codepage.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
   };
   for (const Seed& seed : seeds) {
     StoreContext context;
-    context.program_dir = dir;
+    context.journal_dir = dir;
     context.use_compression = seed.compressed;
     context.password = seed.enciphered ? "Rose" : "";
     context.today = DayNumberOf(12, 3, 1996);
