@@ -9,7 +9,7 @@
 #include "toolkit/editor/editor.h"
 #include "toolkit/core/program.h"
 #include "toolkit/core/scroll_bar.h"
-#include "toolkit/terminal/memory_terminal.h"
+#include "support/memory_terminal.h"
 #include "toolkit/core/window.h"
 
 namespace {

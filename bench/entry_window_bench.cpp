@@ -14,7 +14,7 @@
 #include "store/store_format.h"
 #include "toolkit/core/desktop.h"
 #include "toolkit/core/program.h"
-#include "toolkit/terminal/memory_terminal.h"
+#include "support/memory_terminal.h"
 #include "windows/day_windows.h"
 #include "windows/entry_window.h"
 #include "shared/journal_commands.h"

@@ -23,7 +23,8 @@
 #include "cli/commands.h"
 #include "cli/export_formats.h"
 #include "store/calendar.h"
-#include "store/forwarding_file_system.h"
+#include "support/forwarding_file_system.h"
+#include "support/test_environment.h"
 #include "store/journal_store.h"
 #include "store/store_check.h"
 #include "store/year_files.h"
@@ -87,7 +88,7 @@ struct Journal {
     target = base + "/target/";
     json = base + "/journal.json";
     fs::create_directories(journal);
-    WithoutFlushes files(store::DefaultFileSystem());
+    WithoutFlushes files(velmo::testing::DiskFiles());
     store::StoreContext context;
     context.journal_dir = journal;
     context.files = &files;
@@ -127,11 +128,11 @@ struct Journal {
   void ExportHoldingEveryDay() const {
     std::vector<cli::ExportDay> days;
     store::Result<std::vector<std::string>> names =
-        store::FindYearIndexFiles(store::DefaultFileSystem(), journal);
+        store::FindYearIndexFiles(velmo::testing::DiskFiles(), journal);
     for (const std::string& name : *names) {
       const int year = *store::YearOfIndexName(name);
       store::Result<store::CheckedYear> checked =
-          store::CheckYear(store::DefaultFileSystem(), journal, name, year, "", true);
+          store::CheckYear(velmo::testing::DiskFiles(), journal, name, year, "", true);
       for (const store::CheckedDay& day : checked->days) {
         days.push_back(cli::ExportDay{day.date, day.record.mood,
                                       store::DateOfDayNumber(day.record.last_edit),

@@ -24,6 +24,7 @@
 #include "store/calendar.h"
 #include "store/journal_store.h"
 #include "store/password_file.h"
+#include "store/posix_environment.h"
 #include "store/settings.h"
 
 namespace {
@@ -106,16 +107,20 @@ std::string JournalFolder() {
     fs::remove_all(dir);
     fs::create_directories(dir);
     const std::string path = dir.string() + "/";
-    store::FileSystem& files = store::DefaultFileSystem();
+    // Today by the real clock: the journal the program opens shows it.
+    static store::PosixEnvironment environment;
+    store::FileSystem& files = environment.files();
     if (!store::WritePasswordFile(files, path, "").ok() ||
         !store::StoreSettings(files, path, store::Settings()).ok()) {
       std::abort();
     }
     store::StoreContext context;
     context.journal_dir = path;
-    context.today = store::DayNumberOf(store::TodayDate());
+    context.files = &files;
+    const store::Date today = store::TodayIn(environment);
+    context.today = store::DayNumberOf(today);
     store::EntryRecord entry;
-    entry.date = store::TodayDate();
+    entry.date = today;
     entry.text = "Ein Eintrag von heute, damit das Fenster etwas zu zeigen hat.";
     if (!store::SaveEntry(context, entry).ok()) std::abort();
     return path;

@@ -23,6 +23,7 @@
 #include "store/password_file.h"
 #include "store/reorganise.h"
 #include "store/store_format.h"
+#include "support/test_environment.h"
 
 namespace {
 
@@ -141,7 +142,7 @@ struct Store {
       }
     }
     // A store the benchmarks cannot build would time nothing meaningful.
-    if (!store::WritePasswordFile(store::DefaultFileSystem(), plain, "").ok()) std::abort();
+    if (!store::WritePasswordFile(velmo::testing::DiskFiles(), plain, "").ok()) std::abort();
     uintmax_t bytes = 0;
     int count = 0;
     for (const auto& entry : fs::directory_iterator(plain)) {
@@ -150,7 +151,7 @@ struct Store {
     }
     std::fprintf(stderr, "store: %d files, %.1f MB, %zu entries in the searched year\n", count,
                  static_cast<double>(bytes) / 1e6, search_texts.size());
-    if (!store::WritePasswordFile(store::DefaultFileSystem(), enciphered, kPassword).ok()) {
+    if (!store::WritePasswordFile(velmo::testing::DiskFiles(), enciphered, kPassword).ok()) {
       std::abort();
     }
   }
@@ -158,6 +159,7 @@ struct Store {
 
   store::StoreContext Context(const std::string& dir) const {
     store::StoreContext context;
+    context.files = &velmo::testing::DiskFiles();
     context.journal_dir = dir;
     context.use_compression = true;
     return context;

@@ -22,11 +22,12 @@ function(velmo_library name)
   endif()
 endfunction()
 
-# velmo_link_all(TARGET): links every library of the program that exists,
-# for the test binary, the benchmarks and the programs the scenarios drive.
+# velmo_link_all(TARGET): links every library of the program that exists and
+# the test-support library, for the test binary, the benchmarks, the fuzz
+# targets and the programs the scenarios drive (never for velmo itself).
 function(velmo_link_all target)
-  foreach(lib velmo_app velmo_cli velmo_windows velmo_lists velmo_tools velmo_shared
-              velmo_toolkit velmo_terminal velmo_store velmo_codepage)
+  foreach(lib velmo_test_support velmo_app velmo_cli velmo_windows velmo_lists velmo_tools
+              velmo_shared velmo_toolkit velmo_terminal velmo_store velmo_codepage)
     if(TARGET ${lib})
       target_link_libraries(${target} PRIVATE ${lib})
     endif()

@@ -12,7 +12,7 @@
 
 #include "store/calendar.h"
 #include "store/journal_store.h"
-#include "store/memory_file_system.h"
+#include "support/memory_file_system.h"
 #include "store/password_file.h"
 #include "store/store_format.h"
 #include "store/text_lines.h"

@@ -2,11 +2,8 @@
 // every file in the directory of the program itself; the command line can
 // name another journal folder and run the commands beside it (export,
 // import, check, stats), which need no terminal.
-#include <unistd.h>
-
-#include <chrono>
 #include <cstdlib>
-#include <iostream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -14,8 +11,7 @@
 #include "cli/command_line.h"
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
-#include "cli/password_prompt.h"
-#include "store/program_files.h"
+#include "store/posix_environment.h"
 #include "toolkit/terminal/curses_terminal.h"
 
 static_assert(velmo::cli::kExitDone == velmo::kExitNormal);
@@ -27,15 +23,14 @@ static_assert(velmo::cli::kExitWrongCommandLine == velmo::kExitWrongCommandLine)
 
 namespace {
 
-int RunInteractive(const velmo::cli::CommandLine& line) {
+int RunInteractive(const velmo::cli::CommandLine& line, velmo::store::Environment& environment) {
   velmo::JournalRun run;
-  run.program_dir = velmo::store::ProgramDir();
+  run.environment = &environment;
   run.journal_dir = line.journal_dir;
   // A terminal that cannot show the desktop counts as none: refused before
   // any file is touched.
-  run.has_terminal = [] {
-    return isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1 &&
-           tk::TerminalTypeCanShowDesktop(std::getenv("TERM"));
+  run.terminal_can_show_desktop = [] {
+    return tk::TerminalTypeCanShowDesktop(std::getenv("TERM"));
   };
   run.open_terminal = [](std::string* error) { return tk::OpenSystemTerminal(error); };
   const char* path = std::getenv("PATH");
@@ -43,27 +38,26 @@ int RunInteractive(const velmo::cli::CommandLine& line) {
   return velmo::RunJournal(run);
 }
 
-int RunCommand(const velmo::cli::CommandLine& line) {
+int RunCommand(const velmo::cli::CommandLine& line, velmo::store::Environment& environment) {
   using velmo::cli::Command;
-  velmo::cli::CommandEnvironment environment;
-  environment.journal_dir =
-      line.journal_dir.empty() ? velmo::store::ProgramDir() : line.journal_dir;
-  environment.out = &std::cout;
-  environment.err = &std::cerr;
-  environment.read_password = velmo::cli::ReadPasswordFromConsole;
-  environment.colours = velmo::cli::OutputHas256Colours(
-      ::isatty(STDOUT_FILENO) != 0, std::getenv("TERM"), std::getenv("COLORTERM"),
+  velmo::cli::CommandEnvironment command;
+  command.journal_dir =
+      line.journal_dir.empty() ? environment.ProgramFolder() : line.journal_dir;
+  command.files = &environment.files();
+  command.out = &environment.ConsoleOut();
+  command.err = &environment.ErrorOut();
+  command.read_password = [&environment] { return environment.ReadHiddenLine("Passwort: "); };
+  command.colours = velmo::cli::OutputHas256Colours(
+      environment.OutputIsTerminal(), std::getenv("TERM"), std::getenv("COLORTERM"),
       std::getenv("NO_COLOR"));
-  environment.err_is_terminal = ::isatty(STDERR_FILENO) != 0;
-  environment.seconds = [] {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-  };
+  command.err_is_terminal = environment.ErrorIsTerminal();
+  command.seconds = [&environment] { return environment.MonotonicSeconds(); };
+  command.today = [&environment] { return velmo::store::TodayIn(environment); };
   switch (line.command) {
-    case Command::kExport: return velmo::cli::RunExport(line, environment);
-    case Command::kCheck: return velmo::cli::RunCheck(environment);
-    case Command::kStats: return velmo::cli::RunStats(line, environment);
-    case Command::kImport: return velmo::cli::RunImport(line, environment);
+    case Command::kExport: return velmo::cli::RunExport(line, command);
+    case Command::kCheck: return velmo::cli::RunCheck(command);
+    case Command::kStats: return velmo::cli::RunStats(line, command);
+    case Command::kImport: return velmo::cli::RunImport(line, command);
     default: return velmo::cli::kExitWrongCommandLine;
   }
 }
@@ -71,23 +65,27 @@ int RunCommand(const velmo::cli::CommandLine& line) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The one environment of the process: every file, lock, folder, clock and
+  // console access below goes through it.
+  velmo::store::PosixEnvironment environment;
   const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
   velmo::cli::ParsedCommandLine parsed =
-      velmo::cli::ParseCommandLine(arguments, velmo::store::DefaultFileSystem());
+      velmo::cli::ParseCommandLine(arguments, environment.files());
   if (!parsed.ok) {
-    std::cerr << "velmo: " << parsed.error << "\n\n" << velmo::cli::UsageText() << std::flush;
+    environment.ErrorOut() << "velmo: " << parsed.error << "\n\n"
+                           << velmo::cli::UsageText() << std::flush;
     return velmo::cli::kExitWrongCommandLine;
   }
   switch (parsed.line.command) {
     case velmo::cli::Command::kInteractive:
-      return RunInteractive(parsed.line);
+      return RunInteractive(parsed.line, environment);
     case velmo::cli::Command::kHelp:
-      std::cout << velmo::cli::UsageText() << std::flush;
+      environment.ConsoleOut() << velmo::cli::UsageText() << std::flush;
       return velmo::cli::kExitDone;
     case velmo::cli::Command::kVersion:
-      std::cout << velmo::cli::VersionLine() << "\n" << std::flush;
+      environment.ConsoleOut() << velmo::cli::VersionLine() << "\n" << std::flush;
       return velmo::cli::kExitDone;
     default:
-      return RunCommand(parsed.line);
+      return RunCommand(parsed.line, environment);
   }
 }

@@ -83,7 +83,8 @@ void ChangeJournalPassword(tk::Program& program, DayWindows& days, store::Journa
     // No command-line reader may see the store half re-keyed. The lock goes
     // with this block, before any box: a reader (a cron job's export) must
     // not wait for someone to press Enter.
-    store::Result<store::PassLock> pass = store::PassLock::Begin(journal.journal_dir);
+    store::Result<store::PassLock> pass =
+        store::PassLock::Begin(*journal.files, journal.journal_dir);
     if (!pass.ok()) {
       ShowStoreError(program, Cp("Das Passwort konnte nicht geändert werden."), pass.status());
       return;

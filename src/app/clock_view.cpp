@@ -1,6 +1,6 @@
 #include "app/clock_view.h"
 
-#include <ctime>
+#include <utility>
 
 namespace velmo {
 namespace {
@@ -12,15 +12,8 @@ constexpr int kClockColour = 2;
 
 }  // namespace
 
-ClockTime SystemClockTime() {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return ClockTime{local.tm_hour, local.tm_min};
-}
-
 ClockView::ClockView(int x, int y, TimeSource time)
-    : tk::View(tk::Rect(x, y, x + 6, y + 1)), time_(time) {
+    : tk::View(tk::Rect(x, y, x + 6, y + 1)), time_(std::move(time)) {
   // The clock stays at its column of the top row whatever the screen width.
 }
 

@@ -1,9 +1,10 @@
 // The clock on the menu bar: six cells, " HH:MM". It is redrawn from the
 // idle hook on every idle cycle but writes only on every tenth draw, so the
-// system time is read about twice a second, not twenty times.
+// clock is read about twice a second, not twenty times.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "toolkit/core/view.h"
 
@@ -14,15 +15,13 @@ struct ClockTime {
   int minute = 0;  // 0..59
 };
 
-// The local time of the system clock.
-ClockTime SystemClockTime();
-
 class ClockView : public tk::View {
  public:
-  using TimeSource = ClockTime (*)();
+  // The environment's clock (store::Environment::Now), or a fixed one.
+  using TimeSource = std::function<ClockTime()>;
 
   // Covers columns x..x+5 of row y.
-  ClockView(int x, int y, TimeSource time = SystemClockTime);
+  ClockView(int x, int y, TimeSource time);
 
   // Refresh: counts the draw and writes the time on every tenth.
   void draw() override;

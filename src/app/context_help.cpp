@@ -10,8 +10,11 @@
 
 namespace velmo {
 
-void ShowContextHelp(tk::Program& program, const std::string& help_dir, uint16_t context) {
-  tk::HelpFile file = tk::HelpFile::FromPath(help_dir + kHelpFileName);
+void ShowContextHelp(tk::Program& program, store::FileSystem& files,
+                     const std::string& help_dir, uint16_t context) {
+  store::Result<std::string> bytes = store::ReadWholeFile(files, help_dir + kHelpFileName);
+  // A file that cannot be read fails as an empty one does.
+  tk::HelpFile file = tk::HelpFile::FromBytes(bytes.ok() ? *bytes : std::string());
   if (!file.ok()) {
     tk::MessageBox(program, tk::Cp850FromUtf8("Fehler beim Öffnen der Hilfe-Datei"),
                    tk::message_box::Error | tk::message_box::OKButton);

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "store/file_system.h"
+
 namespace tk {
 class Program;
 }
@@ -15,7 +17,8 @@ inline constexpr char kHelpFileName[] = "VELMO2.HLP";
 
 // Shows the topic of `context` from help_dir + VELMO2.HLP and returns
 // when the help window is closed; a missing or unreadable file gives
-// "Fehler beim Öffnen der Hilfe-Datei".
-void ShowContextHelp(tk::Program& program, const std::string& help_dir, uint16_t context);
+// "Fehler beim Öffnen der Hilfe-Datei". The file is read through `files`.
+void ShowContextHelp(tk::Program& program, store::FileSystem& files, const std::string& help_dir,
+                     uint16_t context);
 
 }  // namespace velmo

@@ -61,7 +61,7 @@ void JournalApp::getEvent(tk::Event& event) {
     // item's.
     uint16_t context = currentHelpContext();
     help_showing_ = true;
-    ShowContextHelp(*this, manual_and_help_.help_dir, context);
+    ShowContextHelp(*this, *journal_.files, manual_and_help_.help_dir, context);
     help_showing_ = false;
     clearEvent(event);
   }

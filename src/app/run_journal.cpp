@@ -1,8 +1,9 @@
 #include "app/run_journal.h"
 
 #include <cerrno>
-#include <iostream>
+#include <istream>
 #include <optional>
+#include <ostream>
 #include <utility>
 
 #include "app/clock_view.h"
@@ -29,15 +30,9 @@ constexpr int kClockColumn = 73;
 
 // The password file exists but could not be read: the user decides on the
 // console whether to go on with what could be read. False for the answer N.
-std::istream& ConsoleIn(const JournalRun& run) {
-  return run.console_in ? *run.console_in : std::cin;
-}
-std::ostream& ConsoleOut(const JournalRun& run) {
-  return run.console_out ? *run.console_out : std::cout;
-}
-std::ostream& ErrorOut(const JournalRun& run) {
-  return run.error_out ? *run.error_out : std::cerr;
-}
+std::istream& ConsoleIn(const JournalRun& run) { return run.environment->ConsoleIn(); }
+std::ostream& ConsoleOut(const JournalRun& run) { return run.environment->ConsoleOut(); }
+std::ostream& ErrorOut(const JournalRun& run) { return run.environment->ErrorOut(); }
 
 bool ContinueAfterPasswordReadFailure(const JournalRun& run) {
   std::ostream& out = ConsoleOut(run);
@@ -119,9 +114,9 @@ int FolderLockRefused(const JournalRun& run, const store::Status& status) {
 std::optional<int> OpenJournal(const JournalRun& run, const std::string& journal_dir,
                                store::JournalState& journal, store::Status& recovered,
                                store::Status& settings_rewritten) {
-  store::FileSystem& files = *run.files;
+  store::FileSystem& files = run.environment->files();
   journal.journal_dir = journal_dir;
-  journal.files = run.files;
+  journal.files = &files;
   journal.password_changed = false;
 
   // A month rewrite or password-file replacement that a crash interrupted
@@ -141,7 +136,7 @@ std::optional<int> OpenJournal(const JournalRun& run, const std::string& journal
     (void)store::WritePasswordFile(files, journal.journal_dir, journal.password);
   }
 
-  journal.today = run.today();
+  journal.today = store::TodayIn(*run.environment);
   journal.settings = store::Settings();
   // A settings file that cannot be read ends the start; one that cannot be
   // rewritten does not: the journal opens, and the error is shown once.
@@ -154,12 +149,15 @@ std::optional<int> OpenJournal(const JournalRun& run, const std::string& journal
   return std::nullopt;
 }
 
-// The manual and the help file: looked for beside the program.
-ManualAndHelp FindManualAndHelp(const JournalRun& run) {
+// The manual and the help file: looked for beside the program, in the
+// program's folder `program_dir`.
+ManualAndHelp FindManualAndHelp(const JournalRun& run, const std::string& program_dir) {
+  store::Environment& environment = *run.environment;
   ManualAndHelp manual_and_help;
   manual_and_help.manual_path =
-      store::FindProgramFile(*run.files, kManualName, run.program_dir, run.search_path);
-  manual_and_help.help_dir = run.program_dir;
+      store::FindProgramFile(environment.files(), kManualName, environment.CurrentFolder(),
+                             program_dir, run.search_path);
+  manual_and_help.help_dir = program_dir;
   return manual_and_help;
 }
 
@@ -168,13 +166,16 @@ ManualAndHelp FindManualAndHelp(const JournalRun& run) {
 // automatic reorganisation at the end; first the boxes of a failed recovery
 // and of a settings file that could not be rewritten. False when the gate
 // refused the password; nothing more may be written then.
-bool RunOnScreen(tk::Terminal& terminal, store::JournalState& journal,
-                 ManualAndHelp manual_and_help, const store::Status& recovered,
-                 const store::Status& settings_rewritten) {
+bool RunOnScreen(tk::Terminal& terminal, store::Environment& environment,
+                 store::JournalState& journal, ManualAndHelp manual_and_help,
+                 const store::Status& recovered, const store::Status& settings_rewritten) {
   const bool has_manual = store::FileExists(*journal.files, manual_and_help.manual_path);
   auto app = std::make_unique<JournalApp>(terminal, journal, std::move(manual_and_help));
   if (!has_manual) app->disableCommand(cmReadManual);
-  app->insertClock(new ClockView(kClockColumn, 0));
+  app->insertClock(new ClockView(kClockColumn, 0, [&environment] {
+    store::LocalTime now = environment.Now();
+    return ClockTime{now.hour, now.minute};
+  }));
   app->redraw();
   if (!recovered.ok()) {
     ShowStoreError(*app, tk::Cp850FromUtf8("Das Tagebuch konnte nicht wiederhergestellt werden."),
@@ -207,7 +208,7 @@ bool RunOnScreen(tk::Terminal& terminal, store::JournalState& journal,
 // After the screen is given back: the settings file, and the password file
 // when it does not hold the password the entries are enciphered with.
 int WriteAtEnd(const JournalRun& run, const store::JournalState& journal) {
-  store::FileSystem& files = *run.files;
+  store::FileSystem& files = run.environment->files();
   store::Status stored = store::StoreSettings(files, journal.journal_dir, journal.settings);
   if (!stored.ok()) return SettingsFileFailed(run, stored);
 
@@ -234,14 +235,20 @@ int WriteAtEnd(const JournalRun& run, const store::JournalState& journal) {
 }  // namespace
 
 int RunJournal(const JournalRun& run) {
-  if (run.has_terminal && !run.has_terminal()) {
+  store::Environment& environment = *run.environment;
+  // A cheap look for a terminal, made before any file is touched, so that a
+  // start without one changes nothing.
+  if (!environment.ConsoleIsTerminal() ||
+      (run.terminal_can_show_desktop && !run.terminal_can_show_desktop())) {
     ErrorOut(run) << "velmo: VELMO braucht ein Terminal für Ein- und Ausgabe.\n" << std::flush;
     return kExitNoTerminal;
   }
-  const std::string& journal_dir = run.journal_dir.empty() ? run.program_dir : run.journal_dir;
+  const std::string program_dir = environment.ProgramFolder();
+  const std::string& journal_dir = run.journal_dir.empty() ? program_dir : run.journal_dir;
   // Before any other file is touched: a second program must not even
   // recover a pass that the first one is running. Held until the end.
-  store::Result<store::JournalLock> folder_lock = store::JournalLock::Acquire(journal_dir);
+  store::Result<store::JournalLock> folder_lock =
+      store::JournalLock::Acquire(environment.files(), journal_dir);
   if (!folder_lock.ok()) return FolderLockRefused(run, folder_lock.status());
 
   store::JournalState journal;
@@ -251,7 +258,7 @@ int RunJournal(const JournalRun& run) {
           OpenJournal(run, journal_dir, journal, recovered, settings_rewritten)) {
     return *ended;
   }
-  ManualAndHelp manual_and_help = FindManualAndHelp(run);
+  ManualAndHelp manual_and_help = FindManualAndHelp(run, program_dir);
 
   std::string terminal_error;
   std::unique_ptr<tk::Terminal> terminal = run.open_terminal(&terminal_error);
@@ -259,8 +266,8 @@ int RunJournal(const JournalRun& run) {
     ErrorOut(run) << "velmo: " << terminal_error << "\n" << std::flush;
     return kExitNoTerminal;
   }
-  const bool admitted = RunOnScreen(*terminal, journal, std::move(manual_and_help), recovered,
-                                    settings_rewritten);
+  const bool admitted = RunOnScreen(*terminal, environment, journal, std::move(manual_and_help),
+                                    recovered, settings_rewritten);
   terminal.reset();
   // A refused password writes nothing more: the settings file stays as
   // loading left it and the password file is not touched.

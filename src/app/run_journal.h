@@ -1,16 +1,14 @@
 // The program's main procedure: start-up, the event loop and shutdown, in
 // the order that keeps the journal consistent. Everything it touches comes
-// in through JournalRun, so tests can run it on an in-memory terminal with
-// real files in a directory of their own.
+// in through JournalRun, so tests can run it on an in-memory terminal and an
+// environment of their own.
 #pragma once
 
 #include <functional>
-#include <iosfwd>
 #include <memory>
 #include <string>
 
-#include "store/calendar.h"
-#include "store/file_system.h"
+#include "store/environment.h"
 #include "toolkit/terminal/terminal.h"
 
 namespace velmo {
@@ -25,21 +23,17 @@ inline constexpr int kExitDaysLeftOut = 5;        // export: unreadable days lef
 inline constexpr int kExitWrongCommandLine = 64;  // an unknown command or option, a bad value
 
 struct JournalRun {
-  std::string program_dir;  // ends in "/"; the manual and the help file are looked for here
-  std::string journal_dir;  // ends in "/"; every journal file lives here; empty: program_dir
-  store::FileSystem* files = &store::DefaultFileSystem();
+  // The files, the program's folder (the manual and the help file are
+  // looked for there), the current folder, the clock and the console;
+  // never null.
+  store::Environment* environment = nullptr;
+  std::string journal_dir;  // ends in "/"; every journal file lives here; empty: the program's folder
   // Takes over the screen; null (with the reason) when it cannot.
   std::function<std::unique_ptr<tk::Terminal>(std::string* error)> open_terminal;
-  // The console before the screen is taken and after it is given back;
-  // null: the process's standard streams.
-  std::istream* console_in = nullptr;
-  std::ostream* console_out = nullptr;
-  std::ostream* error_out = nullptr;
-  std::function<store::Date()> today = store::TodayDate;
   std::string search_path;  // PATH, for finding the manual
-  // A cheap look for a terminal, made before any file is touched, so that
-  // a start without one changes nothing; null: there is one.
-  std::function<bool()> has_terminal;
+  // Whether the terminal's type can show the desktop (cursor addressing);
+  // unset: any terminal can.
+  std::function<bool()> terminal_can_show_desktop;
 };
 
 // Runs the journal; returns the process exit code.

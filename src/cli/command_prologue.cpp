@@ -25,7 +25,7 @@ int FileFailed(const CommandEnvironment& environment, const store::Status& statu
 ReadingStart StartReading(const CommandEnvironment& environment, bool refuse_unfinished) {
   ReadingStart start;
   store::Result<store::PassReadLock> wait =
-      store::PassReadLock::WaitForNoPass(environment.journal_dir);
+      store::PassReadLock::WaitForNoPass(*environment.files, environment.journal_dir);
   if (!wait.ok()) {
     start.exit_code = FileFailed(environment, wait.status());
     return start;

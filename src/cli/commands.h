@@ -17,7 +17,7 @@ namespace velmo::cli {
 
 struct CommandEnvironment {
   std::string journal_dir;  // ends in "/"
-  store::FileSystem* files = &store::DefaultFileSystem();
+  store::FileSystem* files = nullptr;  // never null
   std::ostream* out = nullptr;  // standard output
   std::ostream* err = nullptr;  // standard error
   // The password as typed (UTF-8); nothing when no input came.
@@ -26,7 +26,8 @@ struct CommandEnvironment {
   bool err_is_terminal = false;  // standard error is a terminal (progress lines)
   // Seconds on a clock that only goes forward, for progress lines; may be empty.
   std::function<double()> seconds;
-  std::function<store::Date()> today = store::TodayDate;
+  // Today by the environment's clock; never empty.
+  std::function<store::Date()> today;
 };
 
 // Each returns the process exit code.

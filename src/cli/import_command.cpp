@@ -72,7 +72,7 @@ int RunImport(const CommandLine& line, const CommandEnvironment& environment) {
   // lock file.
   std::optional<store::JournalLock> lock;
   if (!line.dry_run) {
-    store::Result<store::JournalLock> acquired = store::JournalLock::Acquire(dir);
+    store::Result<store::JournalLock> acquired = store::JournalLock::Acquire(*environment.files, dir);
     if (!acquired.ok()) {
       if (acquired.status().error() == EWOULDBLOCK) {
         *environment.err << "velmo: VELMO läuft in diesem Ordner; der Import ist erst möglich, "

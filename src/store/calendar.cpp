@@ -1,6 +1,5 @@
 #include "store/calendar.h"
 
-#include <ctime>
 
 namespace velmo::store {
 
@@ -161,13 +160,6 @@ bool IsValidDate(const Date& date) {
 
 bool IsStorableDate(const Date& date) {
   return IsValidDate(date) && DayNumberOf(date) <= kLastStorableDayNumber;
-}
-
-Date TodayDate() {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return Date{local.tm_mday, local.tm_mon + 1, local.tm_year + 1900};
 }
 
 }  // namespace velmo::store

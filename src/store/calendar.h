@@ -79,7 +79,4 @@ bool IsValidDate(const Date& date);
 // Valid and with a day number that fits the year files (at most 65535).
 bool IsStorableDate(const Date& date);
 
-// Today's date from the system clock, local time.
-Date TodayDate();
-
 }  // namespace velmo::store

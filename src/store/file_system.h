@@ -1,7 +1,8 @@
 // The one door through which the store, the settings file and the password
 // file reach the disk. Every call reports failure as a value carrying the
 // file name and errno, and the whole surface is virtual so that tests can
-// wrap it and make any single operation fail (see fault_injecting_file_system.h).
+// wrap it and make any single operation fail. The program's one instance
+// belongs to its environment (environment.h), made in main and handed down.
 #pragma once
 
 #include <cstddef>
@@ -36,6 +37,8 @@ struct NodeInfo {
   NodeKind kind = NodeKind::kMissing;
   bool writable = false;  // a file or directory this user may write
 };
+enum class LockKind { kShared, kExclusive };
+enum class LockWait { kFailAtOnce, kUntilFree };
 
 class FileSystem {
  public:
@@ -68,15 +71,24 @@ class FileSystem {
   // ".." resolved, without a trailing "/" (but "/" itself).
   virtual Result<std::string> ResolvePath(const std::string& name) = 0;
 
+  // Creates a new empty file (mode 0600) in `directory` under a name that no
+  // entry there has, `prefix` followed by a few characters; the handle reads
+  // and writes, and `name` receives the whole path. Nothing removes it: the
+  // caller renames it into place or removes it.
+  virtual Result<FileHandle> CreateTemporary(const std::string& directory,
+                                             const std::string& prefix, std::string* name) = 0;
+
+  // Locks one byte of an open file for this handle, not for the process: a
+  // second handle on the same file conflicts as another process would. A
+  // shared lock conflicts with an exclusive one of another handle, an
+  // exclusive one with any. kFailAtOnce fails with EWOULDBLOCK on a
+  // conflict; kUntilFree waits for the holder to let go. The lock goes with
+  // the handle's Close, and with the process.
+  virtual Status LockByte(FileHandle file, uint64_t byte, LockKind kind, LockWait wait) = 0;
+
   // The name an open handle was opened under, for error messages.
   virtual std::string NameOf(FileHandle file) const = 0;
 };
-
-// The process-wide POSIX file system: the one default the program keeps for
-// the whole process (the other process-wide state is what signal handlers
-// reach, in toolkit/terminal/terminal_signals.cpp). Code takes a FileSystem&
-// (or a JournalState's `files`), so tests pass another.
-FileSystem& DefaultFileSystem();
 
 // Closes the handle when it goes out of scope unless Close() was called;
 // error paths thus never leak a descriptor. The explicit Close() reports.

@@ -1,119 +1,101 @@
 #include "store/journal_lock.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <utility>
 
 namespace velmo::store {
 namespace {
 
-constexpr off_t kProgramByte = 0;
-constexpr off_t kPassByte = 1;
+constexpr uint64_t kProgramByte = 0;
+constexpr uint64_t kPassByte = 1;
 
 std::string LockPath(const std::string& journal_dir) {
   if (journal_dir.empty() || journal_dir.back() == '/') return journal_dir + kLockFileName;
   return journal_dir + "/" + kLockFileName;
 }
 
-Result<int> OpenLockFile(const std::string& path, int flags) {
-  int fd;
-  do {
-    fd = ::open(path.c_str(), flags | O_CLOEXEC, 0600);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return Status::Error("open", path, errno);
-  return fd;
-}
-
-// One byte, locked for this open file description (not for the process, so
-// that a second open in the same process conflicts as another process would).
-int LockByte(int fd, short type, off_t byte, bool wait) {
-  struct flock region {};
-  region.l_type = type;
-  region.l_whence = SEEK_SET;
-  region.l_start = byte;
-  region.l_len = 1;
-  region.l_pid = 0;
-  int result;
-  do {
-    result = ::fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &region);
-  } while (result < 0 && errno == EINTR);
-  if (result < 0) return errno == EAGAIN || errno == EACCES ? EWOULDBLOCK : errno;
-  return 0;
-}
-
-Result<int> OpenAndLock(const std::string& journal_dir, short type, off_t byte, bool wait,
-                        int open_flags) {
-  std::string path = LockPath(journal_dir);
-  Result<int> fd = OpenLockFile(path, open_flags);
-  if (!fd.ok()) return fd.status();
-  int error = LockByte(*fd, type, byte, wait);
-  if (error != 0) {
-    ::close(*fd);
-    return Status::Error("lock", path, error);
+Result<FileHandle> OpenAndLock(FileSystem& files, const std::string& journal_dir, OpenMode mode,
+                               uint64_t byte, LockKind kind, LockWait wait) {
+  Result<FileHandle> opened = files.Open(LockPath(journal_dir), mode);
+  if (!opened.ok()) return opened.status();
+  if (Status locked = files.LockByte(*opened, byte, kind, wait); !locked.ok()) {
+    // Deliberately unchecked: the lock's failure is the one to report.
+    (void)files.Close(*opened);
+    return locked;
   }
-  return *fd;
+  return *opened;
 }
 
-void CloseLock(int& fd) {
-  if (fd >= 0) ::close(fd);
-  fd = -1;
+// A lock's end: closing its handle lets it go. Deliberately unchecked: a
+// failing close still releases the lock, and there is nobody to tell.
+void Release(FileSystem* files, FileHandle& file) {
+  if (files != nullptr && file.valid()) (void)files->Close(file);
+  file = FileHandle{};
 }
 
 }  // namespace
 
-Result<JournalLock> JournalLock::Acquire(const std::string& journal_dir) {
-  Result<int> fd = OpenAndLock(journal_dir, F_WRLCK, kProgramByte, false, O_RDWR | O_CREAT);
-  if (!fd.ok()) return fd.status();
-  return JournalLock(*fd);
+Result<JournalLock> JournalLock::Acquire(FileSystem& files, const std::string& journal_dir) {
+  Result<FileHandle> file = OpenAndLock(files, journal_dir, OpenMode::kOpenOrCreate, kProgramByte,
+                                        LockKind::kExclusive, LockWait::kFailAtOnce);
+  if (!file.ok()) return file.status();
+  return JournalLock(&files, *file);
 }
 
-JournalLock::JournalLock(JournalLock&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+JournalLock::JournalLock(JournalLock&& other) noexcept
+    : files_(other.files_), file_(std::exchange(other.file_, FileHandle{})) {}
 JournalLock& JournalLock::operator=(JournalLock&& other) noexcept {
   if (this != &other) {
-    CloseLock(fd_);
-    fd_ = std::exchange(other.fd_, -1);
+    Release(files_, file_);
+    files_ = other.files_;
+    file_ = std::exchange(other.file_, FileHandle{});
   }
   return *this;
 }
-JournalLock::~JournalLock() { CloseLock(fd_); }
+JournalLock::~JournalLock() { Release(files_, file_); }
 
-Result<PassLock> PassLock::Begin(const std::string& journal_dir) {
-  Result<int> fd = OpenAndLock(journal_dir, F_WRLCK, kPassByte, true, O_RDWR | O_CREAT);
-  if (!fd.ok()) return fd.status();
-  return PassLock(*fd);
+Result<PassLock> PassLock::Begin(FileSystem& files, const std::string& journal_dir) {
+  Result<FileHandle> file = OpenAndLock(files, journal_dir, OpenMode::kOpenOrCreate, kPassByte,
+                                        LockKind::kExclusive, LockWait::kUntilFree);
+  if (!file.ok()) return file.status();
+  return PassLock(&files, *file);
 }
 
-PassLock::PassLock(PassLock&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+PassLock::PassLock(PassLock&& other) noexcept
+    : files_(other.files_), file_(std::exchange(other.file_, FileHandle{})) {}
 PassLock& PassLock::operator=(PassLock&& other) noexcept {
   if (this != &other) {
-    CloseLock(fd_);
-    fd_ = std::exchange(other.fd_, -1);
+    Release(files_, file_);
+    files_ = other.files_;
+    file_ = std::exchange(other.file_, FileHandle{});
   }
   return *this;
 }
-PassLock::~PassLock() { CloseLock(fd_); }
+PassLock::~PassLock() { Release(files_, file_); }
 
-Result<PassReadLock> PassReadLock::WaitForNoPass(const std::string& journal_dir) {
-  Result<int> fd = OpenAndLock(journal_dir, F_RDLCK, kPassByte, true, O_RDONLY);
-  if (!fd.ok()) {
-    if (fd.status().error() == ENOENT && fd.status().operation() == "open") {
-      return PassReadLock(-1);
+Result<PassReadLock> PassReadLock::WaitForNoPass(FileSystem& files,
+                                                 const std::string& journal_dir) {
+  Result<FileHandle> file = OpenAndLock(files, journal_dir, OpenMode::kRead, kPassByte,
+                                        LockKind::kShared, LockWait::kUntilFree);
+  if (!file.ok()) {
+    if (file.status().error() == ENOENT && file.status().operation() == "open") {
+      return PassReadLock(&files, FileHandle{});
     }
-    return fd.status();
+    return file.status();
   }
-  return PassReadLock(*fd);
+  return PassReadLock(&files, *file);
 }
 
-PassReadLock::PassReadLock(PassReadLock&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+PassReadLock::PassReadLock(PassReadLock&& other) noexcept
+    : files_(other.files_), file_(std::exchange(other.file_, FileHandle{})) {}
 PassReadLock& PassReadLock::operator=(PassReadLock&& other) noexcept {
   if (this != &other) {
-    CloseLock(fd_);
-    fd_ = std::exchange(other.fd_, -1);
+    Release(files_, file_);
+    files_ = other.files_;
+    file_ = std::exchange(other.file_, FileHandle{});
   }
   return *this;
 }
-PassReadLock::~PassReadLock() { CloseLock(fd_); }
+PassReadLock::~PassReadLock() { Release(files_, file_); }
 
 }  // namespace velmo::store

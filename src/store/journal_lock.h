@@ -1,7 +1,7 @@
 // One program per journal folder, and no reader in the middle of a pass.
 //
-// The locks are open-file-description locks on VELMO.LCK: the kernel drops
-// them when the last descriptor of the open file goes, so a killed program
+// The locks are byte locks of the file system on VELMO.LCK (FileSystem::
+// LockByte): on the disk they go with the process, so a killed program
 // never blocks the next start and there is no stale lock to clean up.
 // Byte 0 is the program lock; byte 1 is the pass lock, written by the
 // program for the length of a pass and read by the command-line commands.
@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "store/file_system.h"
 #include "store/status.h"
 
 namespace velmo::store {
@@ -20,7 +21,7 @@ class JournalLock {
  public:
   // Fails with errno EWOULDBLOCK when another process holds the folder.
   // Creates VELMO.LCK (mode 0600) when it is missing.
-  static Result<JournalLock> Acquire(const std::string& journal_dir);
+  static Result<JournalLock> Acquire(FileSystem& files, const std::string& journal_dir);
 
   JournalLock(JournalLock&& other) noexcept;
   JournalLock& operator=(JournalLock&& other) noexcept;
@@ -29,8 +30,9 @@ class JournalLock {
   ~JournalLock();
 
  private:
-  explicit JournalLock(int fd) : fd_(fd) {}
-  int fd_ = -1;
+  JournalLock(FileSystem* files, FileHandle file) : files_(files), file_(file) {}
+  FileSystem* files_ = nullptr;
+  FileHandle file_;
 };
 
 // "A pass is running": taken by the program around the start-up recovery,
@@ -38,7 +40,7 @@ class JournalLock {
 // shared lock, so that no reader sees a pass half done.
 class PassLock {
  public:
-  static Result<PassLock> Begin(const std::string& journal_dir);
+  static Result<PassLock> Begin(FileSystem& files, const std::string& journal_dir);
 
   PassLock(PassLock&& other) noexcept;
   PassLock& operator=(PassLock&& other) noexcept;
@@ -47,8 +49,9 @@ class PassLock {
   ~PassLock();
 
  private:
-  explicit PassLock(int fd) : fd_(fd) {}
-  int fd_ = -1;
+  PassLock(FileSystem* files, FileHandle file) : files_(files), file_(file) {}
+  FileSystem* files_ = nullptr;
+  FileHandle file_;
 };
 
 // Taken shared by the command-line commands while they read the store:
@@ -56,7 +59,7 @@ class PassLock {
 // VELMO.LCK no program has ever run a pass there, and it holds nothing.
 class PassReadLock {
  public:
-  static Result<PassReadLock> WaitForNoPass(const std::string& journal_dir);
+  static Result<PassReadLock> WaitForNoPass(FileSystem& files, const std::string& journal_dir);
 
   PassReadLock(PassReadLock&& other) noexcept;
   PassReadLock& operator=(PassReadLock&& other) noexcept;
@@ -65,11 +68,12 @@ class PassReadLock {
   ~PassReadLock();
 
   // False when there was no lock file to lock.
-  bool held() const { return fd_ >= 0; }
+  bool held() const { return file_.valid(); }
 
  private:
-  explicit PassReadLock(int fd) : fd_(fd) {}
-  int fd_ = -1;
+  PassReadLock(FileSystem* files, FileHandle file) : files_(files), file_(file) {}
+  FileSystem* files_ = nullptr;
+  FileHandle file_;
 };
 
 }  // namespace velmo::store

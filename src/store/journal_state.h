@@ -15,7 +15,7 @@ namespace velmo::store {
 
 struct JournalState {
   std::string journal_dir;  // ends in '/'; every data file lives here
-  FileSystem* files = &DefaultFileSystem();
+  FileSystem* files = nullptr;  // the environment's; never null once set up
   std::string password;     // the cipher key's exact bytes (code page 850)
   bool password_changed = false;
   Settings settings;

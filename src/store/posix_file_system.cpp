@@ -189,15 +189,42 @@ Status PosixFileSystem::SyncDirectory(const std::string& directory) {
   return Status::Ok();
 }
 
+Result<FileHandle> PosixFileSystem::CreateTemporary(const std::string& directory,
+                                                    const std::string& prefix, std::string* name) {
+  std::string pattern = directory;
+  if (!pattern.empty() && pattern.back() != '/') pattern += '/';
+  pattern += prefix + "XXXXXX";
+  // mkostemp creates the file exclusively with mode 0600.
+  int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+  if (fd < 0) return Status::Error("create", directory, errno);
+  std::lock_guard lock(mutex_);
+  names_[fd] = pattern;
+  if (name) *name = pattern;
+  return FileHandle{fd};
+}
+
+Status PosixFileSystem::LockByte(FileHandle file, uint64_t byte, LockKind kind, LockWait wait) {
+  struct flock region {};
+  region.l_type = kind == LockKind::kShared ? F_RDLCK : F_WRLCK;
+  region.l_whence = SEEK_SET;
+  region.l_start = static_cast<off_t>(byte);
+  region.l_len = 1;
+  region.l_pid = 0;
+  int result;
+  do {
+    result = ::fcntl(file.id, wait == LockWait::kUntilFree ? F_OFD_SETLKW : F_OFD_SETLK, &region);
+  } while (result < 0 && errno == EINTR);
+  if (result < 0) {
+    int error = (errno == EAGAIN || errno == EACCES) ? EWOULDBLOCK : errno;
+    return Status::Error("lock", NameOf(file), error);
+  }
+  return Status::Ok();
+}
+
 std::string PosixFileSystem::NameOf(FileHandle file) const {
   std::lock_guard lock(mutex_);
   auto found = names_.find(file.id);
   return found == names_.end() ? std::string("?") : found->second;
-}
-
-FileSystem& DefaultFileSystem() {
-  static PosixFileSystem files;
-  return files;
 }
 
 }  // namespace velmo::store

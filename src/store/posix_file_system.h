@@ -1,4 +1,5 @@
-// The real file layer on POSIX calls. Created files get mode 0600: a journal
+// The real file layer on POSIX calls, part of the POSIX environment
+// (posix_environment.h): with it, the only files of src/ that call them. Created files get mode 0600: a journal
 // is private, and the password file holds the password in a reversible form.
 #pragma once
 
@@ -25,6 +26,11 @@ class PosixFileSystem : public FileSystem {
   Status SyncDirectory(const std::string& directory) override;
   Result<NodeInfo> Inspect(const std::string& name) override;
   Result<std::string> ResolvePath(const std::string& name) override;
+  Result<FileHandle> CreateTemporary(const std::string& directory, const std::string& prefix,
+                                     std::string* name) override;
+  // Open-file-description locks: the kernel drops them with the last
+  // descriptor of the open file, so a killed process leaves none behind.
+  Status LockByte(FileHandle file, uint64_t byte, LockKind kind, LockWait wait) override;
   std::string NameOf(FileHandle file) const override;
 
  private:

@@ -1,21 +1,6 @@
 #include "store/program_files.h"
 
-#include <unistd.h>
-
-#include <cstdlib>
-#include <vector>
-
 namespace velmo::store {
-
-std::string ProgramDir() {
-  std::vector<char> path(4096);
-  ssize_t length = ::readlink("/proc/self/exe", path.data(), path.size() - 1);
-  if (length <= 0) return "/";
-  std::string dir(path.data(), static_cast<size_t>(length));
-  size_t slash = dir.find_last_of('/');
-  if (slash == std::string::npos) return "/";
-  return dir.substr(0, slash + 1);
-}
 
 bool FileExists(FileSystem& files, const std::string& name) {
   if (name.empty()) return false;
@@ -30,19 +15,16 @@ std::string Joined(const std::string& dir, const std::string& name) {
   return dir.back() == '/' ? dir + name : dir + "/" + name;
 }
 
-std::string CurrentDirectory() {
-  std::vector<char> buffer(4096);
-  if (::getcwd(buffer.data(), buffer.size()) == nullptr) return ".";
-  return buffer.data();
-}
-
 }  // namespace
 
 std::string FindProgramFile(FileSystem& files, const std::string& name,
-                            const std::string& program_dir, std::string_view search_path) {
-  if (FileExists(files, name)) {
-    return (!name.empty() && name.front() == '/') ? name : Joined(CurrentDirectory(), name);
-  }
+                            const std::string& current_folder, const std::string& program_dir,
+                            std::string_view search_path) {
+  // A relative name is looked for in the current folder by its absolute
+  // path: the file system is not asked where "here" is.
+  const bool absolute = !name.empty() && name.front() == '/';
+  const std::string here = absolute ? name : Joined(current_folder, name);
+  if (FileExists(files, here)) return here;
   if (std::string candidate = Joined(program_dir, name); FileExists(files, candidate)) {
     return candidate;
   }
@@ -54,12 +36,7 @@ std::string FindProgramFile(FileSystem& files, const std::string& name,
     if (dir.empty()) continue;  // an empty element would mean the current directory, tried already
     if (std::string candidate = Joined(dir, name); FileExists(files, candidate)) return candidate;
   }
-  return name;
-}
-
-std::string FindProgramFile(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  return FindProgramFile(DefaultFileSystem(), name, ProgramDir(), path ? path : "");
+  return here;
 }
 
 }  // namespace velmo::store

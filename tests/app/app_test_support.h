@@ -3,9 +3,6 @@
 // whenever the program waits for input, and a journal application on it.
 #pragma once
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <functional>
 #include <memory>
@@ -16,15 +13,17 @@
 
 #include "app/clock_view.h"
 #include "app/journal_app.h"
-#include "store/fault_injecting_file_system.h"
+#include "support/fault_injecting_file_system.h"
 #include "store/journal_lock.h"
 #include "store/redo_record.h"
 #include "store/journal_state.h"
 #include "store/journal_store.h"
 #include "toolkit/editor/editor.h"
 #include "codepage/codepage.h"
-#include "toolkit/terminal/memory_terminal.h"
+#include "support/memory_terminal.h"
 #include "windows/entry_window.h"
+#include "support/test_environment.h"
+#include "support/test_files.h"
 
 namespace velmo::testing {
 
@@ -132,7 +131,7 @@ class AppOnScreenTest : public ::testing::Test {
 
   tk::MemoryTerminal memory{80, 25};
   RecordingTerminal terminal{memory};
-  store::JournalState journal;
+  store::JournalState journal = velmo::testing::JournalOn(velmo::testing::TestFiles());
   ManualAndHelp manual_and_help;
   std::unique_ptr<JournalApp> app;
 };
@@ -151,16 +150,14 @@ inline void SaveTwoVersionsOfOneDay(const store::StoreContext& context) {
 // Whether some open file holds the pass lock: a reader could not have its
 // shared lock now.
 inline bool PassRunning(const std::string& dir) {
-  int fd = ::open((dir + store::kLockFileName).c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct flock region {};
-  region.l_type = F_RDLCK;
-  region.l_whence = SEEK_SET;
-  region.l_start = 1;
-  region.l_len = 1;
-  bool running = ::fcntl(fd, F_OFD_GETLK, &region) == 0 && region.l_type != F_UNLCK;
-  ::close(fd);
-  return running;
+  store::FileSystem& files = velmo::testing::TestFiles();
+  store::Result<store::FileHandle> opened =
+      files.Open(dir + store::kLockFileName, store::OpenMode::kRead);
+  if (!opened.ok()) return false;
+  store::Status shared =
+      files.LockByte(*opened, 1, store::LockKind::kShared, store::LockWait::kFailAtOnce);
+  (void)files.Close(*opened);
+  return shared.error() == EWOULDBLOCK;
 }
 
 // Notes for every operation on a temporary file of a pass whether the pass
@@ -168,7 +165,7 @@ inline bool PassRunning(const std::string& dir) {
 class PassWatchingFileSystem : public store::FaultInjectingFileSystem {
  public:
   explicit PassWatchingFileSystem(std::string dir)
-      : store::FaultInjectingFileSystem(store::DefaultFileSystem()), dir_(std::move(dir)) {}
+      : store::FaultInjectingFileSystem(velmo::testing::TestFiles()), dir_(std::move(dir)) {}
   store::Result<store::FileHandle> Open(const std::string& name, store::OpenMode mode) override {
     Watch(name);
     return store::FaultInjectingFileSystem::Open(name, mode);

@@ -13,7 +13,7 @@
 #include "app_test_support.h"
 #include "cli/command_line.h"
 #include "cli/commands.h"
-#include "store/fault_injecting_file_system.h"
+#include "support/fault_injecting_file_system.h"
 #include "store/journal_store.h"
 #include "store/password_change.h"
 #include "store/password_file.h"
@@ -22,6 +22,7 @@
 #include "toolkit/editor/editor.h"
 #include "windows/entry_window.h"
 #include "shared/journal_commands.h"
+#include "support/test_environment.h"
 
 namespace velmo {
 namespace {
@@ -50,7 +51,7 @@ class ChangePasswordTest : public AppOnScreenTest {
     journal.today = {16, 12, 2026};
     journal.password = Cp(StartPassword());
     // As start-up leaves it: the file holds the password the entries use.
-    ASSERT_TRUE(store::WritePasswordFile(store::DefaultFileSystem(), dir.path(), journal.password).ok());
+    ASSERT_TRUE(store::WritePasswordFile(velmo::testing::TestFiles(), dir.path(), journal.password).ok());
     store::StoreContext context = journal.Context();
     for (const StoredDay& day : kDays) {
       store::EntryRecord entry;
@@ -79,13 +80,13 @@ class ChangePasswordTest : public AppOnScreenTest {
 
   std::string FilePassword() {
     store::Result<std::string> password =
-        store::ReadPasswordFile(store::DefaultFileSystem(), dir.path());
+        store::ReadPasswordFile(velmo::testing::TestFiles(), dir.path());
     EXPECT_TRUE(password.ok());
     return password.ok() ? *password : std::string("<unreadable>");
   }
   store::EntryRecord Load(const store::Date& date, const std::string& key) {
     store::StoreContext context = journal.Context();
-    context.files = &store::DefaultFileSystem();
+    context.files = &velmo::testing::TestFiles();
     context.password = key;
     store::EntryRecord entry;
     entry.date = date;
@@ -297,13 +298,13 @@ TEST_F(ChangeFromRoseTest, FailingSaveOfAnOpenWindowStopsTheChange) {
   const std::string password_file = ReadFileBytes(dir / "VELMO.BIN");
   const store::Date today{16, 12, 2026};
   const std::string typed = Cp("Geht nicht verloren");
-  store::FaultInjectingFileSystem failing(store::DefaultFileSystem());
+  store::FaultInjectingFileSystem failing(velmo::testing::TestFiles());
   ASSERT_NO_FATAL_FAILURE(OpenDayWhoseSaveFails(today, typed, failing));
 
   app->putEvent(tk::Event::Message(tk::ev::Command, cmChangePassword));
   memory.pushKey(tk::key::Enter);  // closes the save's error box
   RunUntilQuit();
-  journal.files = &store::DefaultFileSystem();
+  journal.files = &velmo::testing::TestFiles();
 
   const Screen* error = FirstShowing(terminal.screens, "No space left on device");
   ASSERT_NE(error, nullptr) << terminal.screens.back().text();
@@ -319,7 +320,7 @@ TEST_F(ChangeFromRoseTest, FailingSaveOfAnOpenWindowStopsTheChange) {
 // Enter: the pass is over, so the export reads the store at once, with the
 // new password.
 TEST_F(ChangeFromRoseTest, ExportWhileTheConfirmationShowsDoesNotWait) {
-  cli::ParsedCommandLine parsed = cli::ParseCommandLine({"export"}, store::DefaultFileSystem());
+  cli::ParsedCommandLine parsed = cli::ParseCommandLine({"export"}, velmo::testing::TestFiles());
   ASSERT_TRUE(parsed.ok);
   bool box_seen = false;
   bool lock_held_at_box = false;
@@ -333,6 +334,7 @@ TEST_F(ChangeFromRoseTest, ExportWhileTheConfirmationShowsDoesNotWait) {
     if (lock_held_at_box) return;
     std::ostringstream out, err;
     cli::CommandEnvironment environment;
+    environment.files = &velmo::testing::TestFiles();
     environment.journal_dir = dir.path();
     environment.out = &out;
     environment.err = &err;
@@ -360,17 +362,18 @@ void ChangeWithOperationFailing(int fail_at, bool persistent, int& operations) {
   tk::MemoryTerminal memory{80, 25};
   testing::RecordingTerminal terminal{memory};
   store::JournalState journal;
+  journal.files = &velmo::testing::TestFiles();
   journal.journal_dir = dir.path();
   journal.today = {16, 12, 2026};
   journal.password = "Rose";
-  ASSERT_TRUE(store::WritePasswordFile(store::DefaultFileSystem(), dir.path(), "Rose").ok());
+  ASSERT_TRUE(store::WritePasswordFile(velmo::testing::TestFiles(), dir.path(), "Rose").ok());
   for (const StoredDay& day : kDays) {
     store::EntryRecord entry;
     entry.date = day.date;
     entry.text = Cp(day.text);
     ASSERT_TRUE(store::SaveEntry(journal.Context(), entry).ok());
   }
-  store::FaultInjectingFileSystem failing(store::DefaultFileSystem());
+  store::FaultInjectingFileSystem failing(velmo::testing::TestFiles());
   failing.FailOperation(fail_at, EIO, persistent);
   journal.files = &failing;
   // The program waits for input only with a box or the desktop on the
@@ -392,7 +395,7 @@ void ChangeWithOperationFailing(int fail_at, bool persistent, int& operations) {
     memory.pushKey(tk::key::AltX);
     ASSERT_EQ(app.run(), tk::cm::Quit);
   }
-  journal.files = &store::DefaultFileSystem();
+  journal.files = &velmo::testing::TestFiles();
   // A change that still waits leaves the running program without a key
   // that reads every month: it saves plain meanwhile.
   const bool waited = store::testing::PathExists(dir / "VELMO.PWC");
@@ -403,7 +406,7 @@ void ChangeWithOperationFailing(int fail_at, bool persistent, int& operations) {
     // The disk that went away is back for the next start, whose
     // recovery settles the month the pass stopped in and finishes the
     // change.
-    ASSERT_TRUE(store::RecoverStore(store::DefaultFileSystem(), dir.path()).ok());
+    ASSERT_TRUE(store::RecoverStore(velmo::testing::TestFiles(), dir.path()).ok());
     store::StoreContext next_start = journal.Context();
     ASSERT_TRUE(store::FinishPasswordChange(next_start).ok());
   } else {
@@ -412,8 +415,13 @@ void ChangeWithOperationFailing(int fail_at, bool persistent, int& operations) {
   }
   const std::string where = "failing at operation " + std::to_string(fail_at) +
                             (persistent ? " and after" : " once");
-  const bool failed = fail_at <= failing.operation_count();
-  if (!failed) operations = failing.operation_count();
+  // Closing the lock file lets the pass lock go even when the close
+  // reports an error: nothing to show then.
+  const bool releases_the_lock =
+      fail_at <= failing.operation_count() &&
+      failing.log()[fail_at - 1].find("close " + dir / store::kLockFileName) == 0;
+  const bool failed = fail_at <= failing.operation_count() && !releases_the_lock;
+  if (fail_at > failing.operation_count()) operations = failing.operation_count();
 
   const Screen* error = FirstShowing(terminal.screens, "Input/output error");
   EXPECT_EQ(error != nullptr, failed) << where;
@@ -422,7 +430,7 @@ void ChangeWithOperationFailing(int fail_at, bool persistent, int& operations) {
       << where;
 
   store::Result<std::string> in_file =
-      store::ReadPasswordFile(store::DefaultFileSystem(), dir.path());
+      store::ReadPasswordFile(velmo::testing::TestFiles(), dir.path());
   ASSERT_TRUE(in_file.ok()) << where;
   std::vector<std::string> keys = {*in_file};
   // A program whose disk went away for good cannot tell whether the

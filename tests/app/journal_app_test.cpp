@@ -8,7 +8,7 @@
 #include "app/clock_view.h"
 #include "app/notice_box.h"
 #include "app_test_support.h"
-#include "store/fault_injecting_file_system.h"
+#include "support/fault_injecting_file_system.h"
 #include "store/journal_store.h"
 #include "store/temp_directory.h"
 #include "toolkit/core/desktop.h"
@@ -18,6 +18,7 @@
 #include "toolkit/core/window.h"
 #include "windows/entry_window.h"
 #include "shared/journal_commands.h"
+#include "support/test_environment.h"
 
 namespace velmo {
 namespace {
@@ -199,7 +200,7 @@ TEST_F(JournalAppTest, ReorganiseFailureShowsTheFileAndKeepsRunning) {
   entry.date = {3, 12, 2026};
   entry.text = "Eintrag";
   ASSERT_TRUE(store::SaveEntry(context, entry).ok());
-  store::FaultInjectingFileSystem failing(store::DefaultFileSystem());
+  store::FaultInjectingFileSystem failing(velmo::testing::TestFiles());
   failing.FailOperation(1, EIO, true);
   journal.files = &failing;
   app->putEvent(tk::Event::Message(tk::ev::Command, cmReorganise));
@@ -212,7 +213,7 @@ TEST_F(JournalAppTest, ReorganiseFailureShowsTheFileAndKeepsRunning) {
   };
   EXPECT_EQ(app->run(), tk::cm::Quit);
   terminal.on_wait = nullptr;
-  journal.files = &store::DefaultFileSystem();
+  journal.files = &velmo::testing::TestFiles();
   const Screen* error = FirstShowing(terminal.screens, "Error");
   ASSERT_NE(error, nullptr);
   EXPECT_TRUE(error->contains("Input/output error")) << error->text();
@@ -227,7 +228,7 @@ TEST_F(JournalAppTest, ReorganiseRunsUnderThePassLock) {
   app->putEvent(tk::Event::Message(tk::ev::Command, cmReorganise));
   memory.pushKey(tk::key::AltX);
   app->run();
-  journal.files = &store::DefaultFileSystem();
+  journal.files = &velmo::testing::TestFiles();
   EXPECT_EQ(ReadFileBytes(dir / "12_2026.TXT"), "Zweiter");
   EXPECT_GE(watching.inside_pass, 2);  // written and renamed
   EXPECT_EQ(watching.outside_pass, 0);
@@ -239,7 +240,7 @@ TEST_F(JournalAppTest, FailingSaveBeforeAReorganisationShowsItsErrorWithoutTheNo
   const std::string month = ReadFileBytes(dir / "12_2026.TXT");
 
   const std::string typed = Cp("Geht nicht verloren");
-  store::FaultInjectingFileSystem failing(store::DefaultFileSystem());
+  store::FaultInjectingFileSystem failing(velmo::testing::TestFiles());
   // Another month file than the one the reorganisation would compact.
   ASSERT_NO_FATAL_FAILURE(OpenDayWhoseSaveFails({16, 11, 2026}, typed, failing));
 
@@ -248,7 +249,7 @@ TEST_F(JournalAppTest, FailingSaveBeforeAReorganisationShowsItsErrorWithoutTheNo
   memory.pushKey(tk::key::Enter);  // closes the save's error box
   memory.pushKey(tk::key::AltX);
   app->run();
-  journal.files = &store::DefaultFileSystem();
+  journal.files = &velmo::testing::TestFiles();
 
   const Screen* error = FirstShowing(terminal.screens, "No space left on device");
   ASSERT_NE(error, nullptr) << terminal.screens.back().text();
@@ -383,12 +384,13 @@ TEST_F(JournalAppTest, InterruptWithAFailingSaveAsksNothingAndEnds) {
   ASSERT_TRUE(app->dayWindows().OpenDay(journal.today));
   memory.typeText("Kein Platz");
   memory.pushInterrupt();
-  store::FaultInjectingFileSystem failing(store::DefaultFileSystem());
+  store::FaultInjectingFileSystem failing(*journal.files);
   failing.FailOperation(1, EIO, true);
+  store::FileSystem* files = journal.files;
   journal.files = &failing;
   terminal.record_flushes = true;
   EXPECT_EQ(app->run(), tk::cm::Quit);
-  journal.files = &store::DefaultFileSystem();
+  journal.files = files;
   EXPECT_NE(FirstShowing(terminal.screens, "konnte nicht gespeichert"), nullptr);
   EXPECT_EQ(FirstShowing(terminal.screens, "gesichert"), nullptr);
 }

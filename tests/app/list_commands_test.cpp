@@ -11,12 +11,13 @@
 #include "app/app_test_support.h"
 #include "lists/day_list_window.h"
 #include "lists/type_ahead_list_box.h"
-#include "store/fault_injecting_file_system.h"
+#include "support/fault_injecting_file_system.h"
 #include "store/journal_store.h"
 #include "store/temp_directory.h"
 #include "toolkit/core/desktop.h"
 #include "windows/entry_window.h"
 #include "shared/journal_commands.h"
+#include "support/test_environment.h"
 
 namespace velmo {
 namespace {
@@ -203,13 +204,13 @@ TEST_F(ListCommandsTest, SearchDialog) {
 
 TEST_F(ListCommandsTest, AReadErrorNamesTheFileAndOpensNoList) {
   Store({5, 3, 1994}, "Frühling");
-  store::FaultInjectingFileSystem failing(store::DefaultFileSystem());
+  store::FaultInjectingFileSystem failing(velmo::testing::TestFiles());
   // The directory search succeeds, the index file's first read fails.
   failing.FailOperation(3, EIO, true);
   journal.files = &failing;
   memory.pushKey(tk::key::Enter);  // closes the error box
   TotalListCommand(*app);
-  journal.files = &store::DefaultFileSystem();
+  journal.files = &velmo::testing::TestFiles();
   const testing::Screen* error = FirstShowing(terminal.screens, "Error");
   ASSERT_NE(error, nullptr) << terminal.screens.back().text() << "\n" << failing.log().size();
   EXPECT_TRUE(error->contains("VLM_1994.IDX")) << error->text();
@@ -278,8 +279,8 @@ class PrintCommandTest : public ListCommandsTest {
            separator + "  Kurz";
   }
 
-  TempDirectory output_dir;
-  TempDirectory spooler_dir;
+  TempDirectory output_dir{store::testing::kOnDisk};
+  TempDirectory spooler_dir{store::testing::kOnDisk};  // the spooler is a real program
   std::string previous_directory;
   std::string previous_path;
 };
@@ -344,10 +345,10 @@ TEST_F(PrintCommandTest, AWriteErrorNamesTheFile) {
 // close names the file, and the store's own reads are not disturbed.
 TEST_F(PrintCommandTest, EveryFailingOperationOnTheOutputFileIsShown) {
   StoreTwoDays();
-  store::FaultInjectingFileSystem counting(store::DefaultFileSystem());
+  store::FaultInjectingFileSystem counting(velmo::testing::TestFiles());
   journal.files = &counting;
   Print("1.3.1994", "31.3.1994", "2", "DRUCK.TXT");
-  journal.files = &store::DefaultFileSystem();
+  journal.files = &velmo::testing::TestFiles();
   ASSERT_EQ(ReadFileBytes(output_dir / "DRUCK.TXT"), TwoDaysPrinted());
   std::vector<std::string> operations = counting.log();
 
@@ -358,12 +359,12 @@ TEST_F(PrintCommandTest, EveryFailingOperationOnTheOutputFileIsShown) {
     SCOPED_TRACE(operation);
     ++checked;
     const bool opening = operation.rfind("open ", 0) == 0;
-    store::FaultInjectingFileSystem failing(store::DefaultFileSystem());
+    store::FaultInjectingFileSystem failing(velmo::testing::TestFiles());
     failing.FailOperation(static_cast<int>(i + 1), ENOSPC, false);
     journal.files = &failing;
     terminal.screens.clear();
     Print("1.3.1994", "31.3.1994", "2", "DRUCK.TXT", /*close_message=*/true);
-    journal.files = &store::DefaultFileSystem();
+    journal.files = &velmo::testing::TestFiles();
     ASSERT_EQ(failing.log().at(i), operation + " (failed)");
     if (opening) {
       EXPECT_TRUE(Showed("Beim Öffnen der Druckdatei")) << terminal.screens.back().text();

@@ -14,12 +14,13 @@
 #include <sstream>
 
 #include "app_test_support.h"
-#include "store/fault_injecting_file_system.h"
+#include "support/fault_injecting_file_system.h"
 #include "store/journal_lock.h"
 #include "store/journal_store.h"
 #include "store/password_change.h"
 #include "store/password_file.h"
 #include "store/temp_directory.h"
+#include "support/test_environment.h"
 
 namespace velmo {
 namespace {
@@ -34,7 +35,7 @@ constexpr char kDefaultSettingsFile[] =
 class FailingOpenFileSystem : public store::FaultInjectingFileSystem {
  public:
   explicit FailingOpenFileSystem(std::string suffix)
-      : store::FaultInjectingFileSystem(store::DefaultFileSystem()), suffix_(std::move(suffix)) {}
+      : store::FaultInjectingFileSystem(velmo::testing::TestFiles()), suffix_(std::move(suffix)) {}
   store::Result<store::FileHandle> Open(const std::string& name, store::OpenMode mode) override {
     if (name.size() >= suffix_.size() &&
         name.compare(name.size() - suffix_.size(), suffix_.size(), suffix_) == 0) {
@@ -51,7 +52,7 @@ class FailingOpenFileSystem : public store::FaultInjectingFileSystem {
 // fails with ENOSPC and names its file.
 class FullDiskFileSystem : public store::FaultInjectingFileSystem {
  public:
-  FullDiskFileSystem() : store::FaultInjectingFileSystem(store::DefaultFileSystem()) {}
+  FullDiskFileSystem() : store::FaultInjectingFileSystem(velmo::testing::TestFiles()) {}
   store::Result<store::FileHandle> Open(const std::string& name, store::OpenMode mode) override {
     store::Result<store::FileHandle> opened = store::FaultInjectingFileSystem::Open(name, mode);
     if (opened.ok()) names_[opened->id] = name;
@@ -68,17 +69,15 @@ class FullDiskFileSystem : public store::FaultInjectingFileSystem {
 // Every file of the folder with its bytes.
 std::map<std::string, std::string> FolderContents(const std::string& dir) {
   std::map<std::string, std::string> contents;
-  for (const auto& item : std::filesystem::directory_iterator(dir)) {
-    contents[item.path().filename().string()] = ReadFileBytes(item.path().string());
-  }
+  for (const std::string& name : FolderNames(dir)) contents[name] = ReadFileBytes(dir + name);
   return contents;
 }
 
 class RunJournalTest : public ::testing::Test {
  protected:
   RunJournalTest() {
-    run.program_dir = dir.path();
-    run.files = &logged;
+    environment.program_folder = dir.path();
+    run.environment = &environment;
     run.open_terminal = [this](std::string*) -> std::unique_ptr<tk::Terminal> {
       ++terminals_opened;
       auto terminal = std::make_unique<RecordingTerminal>(memory, [this] {
@@ -89,17 +88,13 @@ class RunJournalTest : public ::testing::Test {
       recording = terminal.get();
       return terminal;
     };
-    run.console_in = &console_in;
-    run.console_out = &console_out;
-    run.error_out = &errors;
-    run.today = [] { return store::Date{16, 12, 2026}; };
     run.search_path = "";
   }
 
   int Run() { return RunJournal(run); }
 
   void SetPassword(const std::string& utf8) {
-    ASSERT_TRUE(store::WritePasswordFile(store::DefaultFileSystem(), dir.path(), Cp(utf8.c_str()))
+    ASSERT_TRUE(store::WritePasswordFile(velmo::testing::TestFiles(), dir.path(), Cp(utf8.c_str()))
                     .ok());
   }
   void TypePassword(const char* utf8) {
@@ -109,13 +104,14 @@ class RunJournalTest : public ::testing::Test {
   }
 
   TempDirectory dir;
-  store::FaultInjectingFileSystem logged{store::DefaultFileSystem()};
+  store::FaultInjectingFileSystem logged{velmo::testing::TestFiles()};
   tk::MemoryTerminal memory{80, 25};
   RecordingTerminal* recording = nullptr;
   std::vector<testing::Screen> screens_copy;
-  std::istringstream console_in;
-  std::ostringstream console_out;
-  std::ostringstream errors;
+  TestEnvironment environment{logged};
+  std::istringstream& console_in = environment.console_in;
+  std::ostringstream& console_out = environment.console_out;
+  std::ostringstream& errors = environment.error_out;
   std::string errors_when_closed;
   bool terminal_closed = false;
   int terminals_opened = 0;
@@ -158,7 +154,7 @@ TEST_F(RunJournalTest, FirstStartCreatesThePasswordFileAndTheSettingsFileAtTheEn
   ASSERT_EQ(line.size(), 226u);
   EXPECT_EQ(line.substr(224), "\r\n");
   store::Result<std::string> password =
-      store::ReadPasswordFile(store::DefaultFileSystem(), dir.path());
+      store::ReadPasswordFile(velmo::testing::TestFiles(), dir.path());
   ASSERT_TRUE(password.ok());
   EXPECT_EQ(*password, "");
   EXPECT_EQ(ReadFileBytes(dir / "VELMO.INI"), kDefaultSettingsFile);
@@ -258,7 +254,7 @@ TEST_F(RunJournalTest, PasswordReadFailureAsksOnTheConsoleFirst) {
     SCOPED_TRACE(c.answer);
     SetPassword("geheim");
     FailingOpenFileSystem failing("VELMO.BIN");
-    run.files = &failing;
+    environment.UseFiles(failing);
     console_in.clear();
     console_in.str(c.answer);
     console_out.str("");
@@ -278,7 +274,14 @@ TEST_F(RunJournalTest, PasswordReadFailureAsksOnTheConsoleFirst) {
 
 // The inode and modification time of a file: a rewrite through a
 // replacement changes both.
+// The file's identity and change time; in memory its file number, which a
+// replacement (a new file renamed over it) changes.
 std::pair<ino_t, int64_t> Identity(const std::string& name) {
+  if (velmo::testing::InMemory(name)) {
+    const auto ids = velmo::testing::TestMemory().FileIds();
+    auto found = ids.find(store::MemoryFileSystem::Normalise(name));
+    return {found == ids.end() ? 0 : static_cast<ino_t>(found->second), 0};
+  }
   struct stat info {};
   if (::stat(name.c_str(), &info) != 0) return {0, 0};
   return {info.st_ino, int64_t{info.st_mtim.tv_sec} * 1000000000 + info.st_mtim.tv_nsec};
@@ -302,6 +305,7 @@ TEST_F(RunJournalScreensTest, AStartWritesTheSettingsOnlyWhenTheyChangeAndNeverF
       {"changed, full disk", "[VELMO]\r\nAutoSave=NO", true, true},
   };
   store::StoreContext context;
+  context.files = &velmo::testing::TestFiles();
   context.journal_dir = dir.path();
   context.today = store::DayNumberOf(16, 12, 2026);
   store::EntryRecord entry;
@@ -315,7 +319,7 @@ TEST_F(RunJournalScreensTest, AStartWritesTheSettingsOnlyWhenTheyChangeAndNeverF
     WriteFileBytes(dir / "VELMO.INI", c.file);
     const auto before = Identity(dir / "VELMO.INI");
     FullDiskFileSystem full;
-    run.files = c.full_disk ? &full : &logged;
+    environment.UseFiles(c.full_disk ? static_cast<store::FileSystem&>(full) : logged);
     // What the file is at the first wait for input, when the start is done.
     std::optional<std::pair<ino_t, int64_t>> at_start;
     std::string bytes_at_start;
@@ -369,7 +373,7 @@ TEST_F(RunJournalScreensTest, AStartWritesTheSettingsOnlyWhenTheyChangeAndNeverF
 
 TEST_F(RunJournalTest, SettingsFileFailureAtTheEndIsFatalAfterTheScreenIsBack) {
   FailingOpenFileSystem failing("VELMO.INI");
-  run.files = &failing;
+  environment.UseFiles(failing);
   memory.pushKey(tk::key::AltX);
   EXPECT_EQ(Run(), kExitFatal);
   EXPECT_TRUE(terminal_closed);
@@ -381,7 +385,7 @@ TEST_F(RunJournalTest, SettingsFileFailureAtTheEndIsFatalAfterTheScreenIsBack) {
 TEST_F(RunJournalTest, UnreadableSettingsFileAtStartIsFatalBeforeTheScreen) {
   WriteFileBytes(dir / "VELMO.INI", kDefaultSettingsFile);
   FailingOpenFileSystem failing("VELMO.INI");
-  run.files = &failing;
+  environment.UseFiles(failing);
   EXPECT_EQ(Run(), kExitFatal);
   EXPECT_EQ(terminals_opened, 0);
   EXPECT_NE(errors.str().find("VELMO.INI: "), std::string::npos) << errors.str();
@@ -439,6 +443,7 @@ TEST_F(RunJournalTest, LeftoverTemporaryFileIsSettledAtStart) {
 TEST_F(RunJournalTest, AutoReorgCompactsTheStoreBeforeTheSettingsAreWritten) {
   // A day saved twice leaves its first block behind as dead space.
   store::StoreContext context;
+  context.files = &velmo::testing::TestFiles();
   context.journal_dir = dir.path();
   context.today = store::DayNumberOf(16, 12, 2026);
   ASSERT_NO_FATAL_FAILURE(SaveTwoVersionsOfOneDay(context));
@@ -472,6 +477,7 @@ TEST_F(RunJournalTest, AutoReorgCompactsTheStoreBeforeTheSettingsAreWritten) {
 // compaction waits for the next normal end, the settings are written.
 TEST_F(RunJournalTest, AnInterruptedEndLeavesTheAutomaticReorganisationForLater) {
   store::StoreContext context;
+  context.files = &velmo::testing::TestFiles();
   context.journal_dir = dir.path();
   context.today = store::DayNumberOf(16, 12, 2026);
   ASSERT_NO_FATAL_FAILURE(SaveTwoVersionsOfOneDay(context));
@@ -487,6 +493,7 @@ TEST_F(RunJournalTest, AnInterruptedEndLeavesTheAutomaticReorganisationForLater)
 TEST_F(RunJournalTest, PasswordChangedInARunIsTheGatesPasswordOnTheNext) {
   SetPassword("");
   store::StoreContext context;
+  context.files = &velmo::testing::TestFiles();
   context.journal_dir = dir.path();
   context.today = store::DayNumberOf(16, 12, 2026);
   store::EntryRecord entry;
@@ -522,7 +529,7 @@ TEST_F(RunJournalTest, PasswordChangedInARunIsTheGatesPasswordOnTheNext) {
   ASSERT_FALSE(file_after_change.empty());
   EXPECT_EQ(ReadFileBytes(dir / "VELMO.BIN"), file_after_change);
   store::Result<std::string> password =
-      store::ReadPasswordFile(store::DefaultFileSystem(), dir.path());
+      store::ReadPasswordFile(velmo::testing::TestFiles(), dir.path());
   ASSERT_TRUE(password.ok());
   EXPECT_EQ(*password, "Rose");
   EXPECT_EQ(errors.str(), "");
@@ -552,6 +559,7 @@ TEST_F(RunJournalTest, PasswordChangedInARunIsTheGatesPasswordOnTheNext) {
 TEST_F(RunJournalTest, PasswordFileIsNotRewrittenAtTheEndWhileAChangeWaits) {
   SetPassword("Rose");
   store::StoreContext context;
+  context.files = &velmo::testing::TestFiles();
   context.journal_dir = dir.path();
   context.password = "Rose";
   context.today = store::DayNumberOf(16, 12, 2026);
@@ -561,7 +569,7 @@ TEST_F(RunJournalTest, PasswordFileIsNotRewrittenAtTheEndWhileAChangeWaits) {
   ASSERT_TRUE(store::SaveEntry(context, entry).ok());
 
   FailingOpenFileSystem failing(".TMP");
-  run.files = &failing;
+  environment.UseFiles(failing);
   std::string file_at_error;
   run.open_terminal = [this, &file_at_error](std::string*) -> std::unique_ptr<tk::Terminal> {
     auto terminal = std::make_unique<RecordingTerminal>(memory);
@@ -591,7 +599,7 @@ TEST_F(RunJournalTest, PasswordFileIsNotRewrittenAtTheEndWhileAChangeWaits) {
 
   // The next start, on a disk that works again, asks for the new password
   // and finishes the change with it.
-  run.files = &store::DefaultFileSystem();
+  environment.UseFiles(velmo::testing::TestFiles());
   run.open_terminal = [this](std::string*) -> std::unique_ptr<tk::Terminal> {
     auto terminal = std::make_unique<RecordingTerminal>(memory);
     recording = terminal.get();
@@ -614,6 +622,7 @@ TEST_F(RunJournalTest, PasswordFileIsNotRewrittenAtTheEndWhileAChangeWaits) {
 TEST_F(RunJournalScreensTest, InterruptedPasswordChangeIsFinishedAfterTheGateBeforeAnyWindow) {
   SetPassword("Rose");
   store::StoreContext context;
+  context.files = &velmo::testing::TestFiles();
   context.journal_dir = dir.path();
   context.today = store::DayNumberOf(16, 12, 2026);
   context.password = "Rose";
@@ -659,7 +668,7 @@ TEST_F(RunJournalScreensTest, InterruptedPasswordChangeIsFinishedAfterTheGateBef
 
   EXPECT_FALSE(PathExists(dir / "VELMO.PWC"));
   store::Result<std::string> password =
-      store::ReadPasswordFile(store::DefaultFileSystem(), dir.path());
+      store::ReadPasswordFile(velmo::testing::TestFiles(), dir.path());
   ASSERT_TRUE(password.ok());
   EXPECT_EQ(*password, "Tulpe");
   context.password = "Tulpe";
@@ -684,7 +693,7 @@ TEST_F(RunJournalTest, WithoutATerminalNoFileIsCreatedOrChanged) {
     std::map<std::string, std::string> before = FolderContents(dir.path());
     logged.Reset();
     errors.str("");
-    run.has_terminal = [] { return false; };
+    environment.console_is_terminal = false;
     EXPECT_EQ(Run(), kExitNoTerminal);
     EXPECT_EQ(FolderContents(dir.path()), before);
     EXPECT_FALSE(PathExists(dir / store::kLockFileName));
@@ -709,14 +718,17 @@ TEST_F(RunJournalTest, SecondProgramOnTheFolderIsRefusedAndTouchesNothing) {
   WriteFileBytes(dir / "VELMO.INI", kDefaultSettingsFile);
   {
     // An open file of its own conflicts as another process's would.
-    store::Result<store::JournalLock> first = store::JournalLock::Acquire(dir.path());
+    store::Result<store::JournalLock> first = store::JournalLock::Acquire(velmo::testing::TestFiles(), dir.path());
     ASSERT_TRUE(first.ok());
     std::map<std::string, std::string> before = FolderContents(dir.path());
     memory.pushKey(tk::key::AltX);
     EXPECT_EQ(Run(), kExitInUse);
     EXPECT_EQ(console_out.str(), "VELMO läuft bereits in diesem Ordner.\n");
     EXPECT_EQ(FolderContents(dir.path()), before);
-    EXPECT_TRUE(logged.log().empty());
+    // Only the lock file was opened, to be refused.
+    for (const std::string& operation : logged.log()) {
+      EXPECT_NE(operation.find(dir / store::kLockFileName), std::string::npos) << operation;
+    }
     EXPECT_EQ(terminals_opened, 0);
   }
   // Once the first has ended, the folder is free again.
@@ -733,7 +745,7 @@ TEST_F(RunJournalTest, FolderStaysLockedWhileTheProgramRuns) {
     auto terminal = open(error);
     recording->on_wait = [&] {
       ++probes;
-      store::Result<store::JournalLock> other = store::JournalLock::Acquire(dir.path());
+      store::Result<store::JournalLock> other = store::JournalLock::Acquire(velmo::testing::TestFiles(), dir.path());
       if (!other.ok() && other.status().error() == EWOULDBLOCK) ++refusals;
     };
     return terminal;
@@ -743,14 +755,12 @@ TEST_F(RunJournalTest, FolderStaysLockedWhileTheProgramRuns) {
   EXPECT_EQ(Run(), kExitNormal);
   EXPECT_GT(probes, 0);
   EXPECT_EQ(refusals, probes);
-  struct stat info;
-  ASSERT_EQ(::stat((dir / store::kLockFileName).c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 0777, 0600u);
-  EXPECT_TRUE(store::JournalLock::Acquire(dir.path()).ok());
+  EXPECT_TRUE(store::JournalLock::Acquire(velmo::testing::TestFiles(), dir.path()).ok());
 }
 
 TEST_F(RunJournalTest, RecoveryAndAutoReorgRunUnderThePassLock) {
   store::StoreContext context;
+  context.files = &velmo::testing::TestFiles();
   context.journal_dir = dir.path();
   context.today = store::DayNumberOf(16, 12, 2026);
   // Leaves dead space for the reorganisation.
@@ -759,7 +769,7 @@ TEST_F(RunJournalTest, RecoveryAndAutoReorgRunUnderThePassLock) {
   WriteFileBytes(dir / "VELMO.INI", "[VELMO]\r\nAutoReorg=YES\r\n");
 
   PassWatchingFileSystem watching(dir.path());
-  run.files = &watching;
+  environment.UseFiles(watching);
   bool pass_while_running = true;
   auto open = run.open_terminal;
   run.open_terminal = [&](std::string* error) {
@@ -810,7 +820,7 @@ class UnsavableDayTest : public RunJournalScreensTest {
     const std::string index_name = store::IndexFileName(dir.path(), today.year);
     const std::string index = ReadFileBytes(index_name);
     const std::string month = ReadFileBytes(dir / month_file);
-    run.today = [today] { return today; };
+    environment.now = store::LocalTime{today.year, today.month, today.day, 9, 5, 0};
     memory.pushKey(tk::key::Enter);  // closes the error box
     for (tk::KeyCode key : ending.keys) memory.pushKey(key);
     if (ending.interrupt) memory.pushInterrupt();
@@ -820,7 +830,11 @@ class UnsavableDayTest : public RunJournalScreensTest {
     while (!memory.scriptEmpty()) memory.waitInput(0);
   }
 
-  store::StoreContext context;
+  store::StoreContext context = [] {
+    store::StoreContext on_disk;
+    on_disk.files = &velmo::testing::TestFiles();
+    return on_disk;
+  }();
 };
 
 TEST_F(UnsavableDayTest, DamagedDayOpensEmptyWithItsErrorAndStaysAsStored) {
@@ -830,7 +844,7 @@ TEST_F(UnsavableDayTest, DamagedDayOpensEmptyWithItsErrorAndStaysAsStored) {
   entry.text = std::string(300, 'a') + "ENDE DES ERSTEN";
   ASSERT_TRUE(store::SaveEntry(context, entry).ok());
   // Cut short outside the program, then a later day saved behind it.
-  std::filesystem::resize_file(dir / "12_2026.TXT", 100);
+  ResizeFile(dir / "12_2026.TXT", 100);
   entry.date = {17, 12, 2026};
   // Long enough that 1.12's block no longer reaches past the end.
   entry.text = "Der siebzehnte" + std::string(400, 'z');
@@ -865,7 +879,7 @@ TEST_F(UnsavableDayTest, EncipheredDayWithoutThePasswordFileIsLockedAndStaysAsSt
   entry.text = "Geheim\rnur\nfür mich";
   entry.mood = 3;
   ASSERT_TRUE(store::SaveEntry(enciphering, entry).ok());
-  std::filesystem::remove(dir / "VELMO.BIN");
+  RemoveFile(dir / "VELMO.BIN");
 
   for (const Ending& ending : kEndings) {
     RunAndExpectUntouched(ending, today, "12_2026.TXT");
@@ -879,7 +893,7 @@ TEST_F(UnsavableDayTest, EncipheredDayWithoutThePasswordFileIsLockedAndStaysAsSt
   // The start made a password file again, with no password: the entry
   // stays locked until the right one is put back.
   store::Result<std::string> password =
-      store::ReadPasswordFile(store::DefaultFileSystem(), dir.path());
+      store::ReadPasswordFile(velmo::testing::TestFiles(), dir.path());
   ASSERT_TRUE(password.ok());
   EXPECT_EQ(*password, "");
   SetPassword("Rose");
@@ -947,14 +961,15 @@ TEST_F(RunJournalTest, ALostTerminalEndsTheProgramInOrderWhateverIsShown) {
     TempDirectory folder;
     if (c.password) {
       ASSERT_TRUE(
-          store::WritePasswordFile(store::DefaultFileSystem(), folder.path(), c.password).ok());
+          store::WritePasswordFile(velmo::testing::TestFiles(), folder.path(), c.password).ok());
     }
     FailingOpenFileSystem files(c.failing_file ? c.failing_file : "no such file");
     tk::MemoryTerminal screen(80, 25);
     TerminalLoss loss;
+    TestEnvironment lost_environment{files};
+    lost_environment.program_folder = folder.path();
     JournalRun lost_run = run;
-    lost_run.program_dir = folder.path();
-    lost_run.files = &files;
+    lost_run.environment = &lost_environment;
     lost_run.open_terminal = [&](std::string*) -> std::unique_ptr<tk::Terminal> {
       return std::make_unique<LosingTerminal>(screen, c.lose_at, loss);
     };
@@ -968,7 +983,7 @@ TEST_F(RunJournalTest, ALostTerminalEndsTheProgramInOrderWhateverIsShown) {
     if (!c.password) {
       store::JournalState journal;
       journal.journal_dir = folder.path();
-      journal.files = &store::DefaultFileSystem();
+      journal.files = &velmo::testing::TestFiles();
       store::EntryRecord entry;
       entry.date = store::Date{16, 12, 2026};
       ASSERT_TRUE(store::LoadEntry(journal.Context(), entry).ok());
@@ -977,7 +992,7 @@ TEST_F(RunJournalTest, ALostTerminalEndsTheProgramInOrderWhateverIsShown) {
     // An orderly end writes the settings file; the gate's end writes nothing.
     EXPECT_EQ(PathExists(folder / "VELMO.INI"), c.exit_code == kExitNormal);
     // The folder is free for the next start.
-    EXPECT_TRUE(store::JournalLock::Acquire(folder.path()).ok());
+    EXPECT_TRUE(store::JournalLock::Acquire(velmo::testing::TestFiles(), folder.path()).ok());
   }
 }
 

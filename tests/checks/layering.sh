@@ -89,5 +89,30 @@ if [ -n "$front" ]; then
   echo "only main.cpp may include the command line:"; echo "$front"; failed=1
 fi
 
+# Files, locks, folders and the clock are reached through the environment
+# (src/store/environment.h): only the POSIX environment calls the system for
+# them. Besides it, the terminal backend talks to its terminal device and
+# keeps its own time for key timeouts, the print spooler writes into the
+# pipe of the child it starts, and the converters are build-time programs
+# that are not part of velmo.
+posix_allowed='^(store/posix_(environment|file_system|console)\.cpp|toolkit/terminal/(curses_terminal|terminal_signals|terminal_type)\.cpp|lists/spooler_print_sink\.cpp|toolkit/converters/.*)$'
+unambiguous='mkstemp|mkostemp|mkdtemp|tmpfile|fsync|fdatasync|ftruncate|pread|pwrite|fcntl|flock|lockf|opendir|readdir|closedir|getcwd|chdir|readlink|realpath|lstat|fstat|clock_gettime|gettimeofday|localtime_r|localtime|gmtime_r|gmtime|mkdir|rmdir|unlink'
+qualified='open|openat|creat|close|read|write|rename|remove|stat|truncate|access|time|fopen'
+raw=$(grep -rnE "(^|[^A-Za-z0-9_.>:])(::|std::)?($unambiguous)\s*\(|(^|[^A-Za-z0-9_])(::|std::)($qualified)\s*\(|#\s*include\s*<(fcntl\.h|dirent\.h|sys/file\.h|sys/stat\.h)>" \
+        --include='*.cpp' --include='*.h' . \
+      | sed 's|^\./||' | grep -vE '^[^:]+:[0-9]+:\s*//' || true)
+raw=$(printf '%s\n' "$raw" | while IFS= read -r hit; do
+        [ -n "$hit" ] || continue
+        file=${hit%%:*}
+        [[ $file =~ $posix_allowed ]] || printf '%s\n' "$hit"
+      done)
+if [ -n "$raw" ]; then
+  echo "a file, lock, folder or clock call outside the POSIX environment:"; echo "$raw"; failed=1
+fi
+support=$(grep -rlE '#\s*include\s*"support/' . || true)
+if [ -n "$support" ]; then
+  echo "the program includes the tests' support library:"; echo "$support"; failed=1
+fi
+
 [ $failed -eq 0 ] && echo "layering holds"
 exit $failed

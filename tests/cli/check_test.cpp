@@ -7,7 +7,7 @@
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
 #include "cli_test_support.h"
-#include "store/fault_injecting_file_system.h"
+#include "support/fault_injecting_file_system.h"
 #include "store/journal_store.h"
 #include "store/password_change.h"
 #include "store/redo_record.h"
@@ -121,11 +121,11 @@ TEST(CheckTest, EveryKindOfDamageIsReportedAndNothingChanges) {
        [](SeededJournal& j) { testing::WriteFileBytes(j / "05_1990.TXT", "Rest"); },
        "05_1990.TXT: Monatsdatei ohne die Indexdatei ihres Jahres (VLM_1990.IDX)"},
       {"enciphered entry without a password",
-       [](SeededJournal& j) { std::filesystem::remove(j / "VELMO.BIN"); },
+       [](SeededJournal& j) { store::testing::RemoveFile(j / "VELMO.BIN"); },
        "28.2.1996: 02_1996.TXT: der Eintrag ist verschlüsselt, aber es ist kein Passwort "
        "gesetzt"},
       {"month file missing",
-       [](SeededJournal& j) { std::filesystem::remove(j / "01_1997.TXT"); },
+       [](SeededJournal& j) { store::testing::RemoveFile(j / "01_1997.TXT"); },
        "1.1.1997: 01_1997.TXT: die Monatsdatei fehlt"},
       {"index cut short",
        [](SeededJournal& j) {
@@ -165,7 +165,7 @@ TEST(CheckTest, EveryKindOfDamageIsReportedAndNothingChanges) {
 TEST(CheckTest, ALeftoverOfAnInterruptedIndexCreationIsNamedUntilTheNextStart) {
   SeededJournal journal;
   journal.SeedEveryKind();
-  store::FaultInjectingFileSystem counting(store::DefaultFileSystem());
+  store::FaultInjectingFileSystem counting(velmo::testing::TestFiles());
   store::StoreContext context;
   context.journal_dir = journal.path();
   context.files = &counting;
@@ -176,7 +176,7 @@ TEST(CheckTest, ALeftoverOfAnInterruptedIndexCreationIsNamedUntilTheNextStart) {
   int rename_at = 0;
   {
     store::testing::TempDirectory scratch;
-    store::FaultInjectingFileSystem probe(store::DefaultFileSystem());
+    store::FaultInjectingFileSystem probe(velmo::testing::TestFiles());
     store::StoreContext trial = context;
     trial.journal_dir = scratch.path();
     trial.files = &probe;
@@ -202,7 +202,7 @@ TEST(CheckTest, ALeftoverOfAnInterruptedIndexCreationIsNamedUntilTheNextStart) {
   EXPECT_TRUE(std::filesystem::exists(journal / "VLM_2026.IDX.NEW"));
 
   // What the program's start runs before anything else.
-  ASSERT_TRUE(store::RecoverStore(store::DefaultFileSystem(), journal.path()).ok());
+  ASSERT_TRUE(store::RecoverStore(velmo::testing::TestFiles(), journal.path()).ok());
   EXPECT_FALSE(std::filesystem::exists(journal / "VLM_2026.IDX.NEW"));
   outcome = Check(journal);
   EXPECT_EQ(outcome.code, kExitDone) << outcome.out;

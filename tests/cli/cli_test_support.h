@@ -18,6 +18,7 @@
 #include "store/store_format.h"
 #include "store/temp_directory.h"
 #include "codepage/codepage.h"
+#include "support/test_environment.h"
 
 namespace velmo::cli::testing {
 
@@ -40,6 +41,7 @@ class SeededJournal {
   void Save(Date date, const std::string& utf8_text, int8_t mood, bool compressed,
             bool enciphered, Date edited = Date{12, 3, 1996}) {
     store::StoreContext context;
+    context.files = &velmo::testing::TestFiles();
     context.journal_dir = dir_.path();
     context.use_compression = compressed;
     context.password = enciphered ? kPassword : "";
@@ -53,7 +55,7 @@ class SeededJournal {
   }
 
   void SetPassword(const std::string& password) {
-    ASSERT_TRUE(store::WritePasswordFile(store::DefaultFileSystem(), dir_.path(), password).ok());
+    ASSERT_TRUE(store::WritePasswordFile(velmo::testing::TestFiles(), dir_.path(), password).ok());
   }
 
   // The standard seed: leap year 1996 and the following 1997, every kind
@@ -75,11 +77,13 @@ class SeededJournal {
                      bool colours = false) {
     std::ostringstream out, err;
     CommandEnvironment environment;
+    environment.files = &velmo::testing::TestFiles();
     environment.journal_dir = dir_.path();
     environment.out = &out;
     environment.err = &err;
     environment.read_password = [typed] { return typed; };
     environment.colours = colours;
+    environment.today = [] { return velmo::store::Date{16, 12, 2026}; };
     CommandOutcome outcome;
     outcome.code = command(environment);
     outcome.out = out.str();
@@ -91,7 +95,7 @@ class SeededJournal {
   std::string operator/(const std::string& name) const { return dir_ / name; }
 
  private:
-  TempDirectory dir_;
+  TempDirectory dir_{velmo::store::testing::kOnDisk};
 };
 
 // Every entry of a folder with its bytes, size and modification time, to

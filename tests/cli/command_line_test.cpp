@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "store/temp_directory.h"
+#include "support/test_environment.h"
 
 namespace velmo::cli {
 namespace {
@@ -14,7 +15,7 @@ std::string Joined(const std::vector<std::string>& arguments) {
 }
 
 TEST(CommandLineTest, GoodCommandLines) {
-  store::testing::TempDirectory journal;
+  store::testing::TempDirectory journal{velmo::store::testing::kOnDisk};
   const std::string dir = journal.path().substr(0, journal.path().size() - 1);  // no "/"
   struct Case {
     std::vector<std::string> arguments;
@@ -38,7 +39,7 @@ TEST(CommandLineTest, GoodCommandLines) {
       {{"--journal=" + dir, "import", "--dry-run", "--format=files", "ordner"}, Command::kImport},
   };
   for (const Case& c : cases) {
-    ParsedCommandLine parsed = ParseCommandLine(c.arguments, store::DefaultFileSystem());
+    ParsedCommandLine parsed = ParseCommandLine(c.arguments, velmo::testing::TestFiles());
     ASSERT_TRUE(parsed.ok) << Joined(c.arguments) << ": " << parsed.error;
     EXPECT_EQ(parsed.line.command, c.command) << Joined(c.arguments);
   }
@@ -46,33 +47,33 @@ TEST(CommandLineTest, GoodCommandLines) {
   ParsedCommandLine parsed = ParseCommandLine(
       {"--journal=" + dir, "export", "--to=29.02.1996", "--format=txt", "--from=1.2.1996",
        "--output=x.txt"},
-      store::DefaultFileSystem());
+      velmo::testing::TestFiles());
   ASSERT_TRUE(parsed.ok) << parsed.error;
   EXPECT_EQ(parsed.line.journal_dir, journal.path());
   EXPECT_EQ(parsed.line.format, ExportFormat::kText);
   EXPECT_EQ(parsed.line.from, (store::Date{1, 2, 1996}));
   EXPECT_EQ(parsed.line.to, (store::Date{29, 2, 1996}));
   EXPECT_EQ(parsed.line.output, "x.txt");
-  parsed = ParseCommandLine({"export"}, store::DefaultFileSystem());
+  parsed = ParseCommandLine({"export"}, velmo::testing::TestFiles());
   EXPECT_EQ(parsed.line.format, ExportFormat::kJson);
   EXPECT_FALSE(parsed.line.from);
   EXPECT_EQ(parsed.line.journal_dir, "");
-  parsed = ParseCommandLine({"stats", "2001"}, store::DefaultFileSystem());
+  parsed = ParseCommandLine({"stats", "2001"}, velmo::testing::TestFiles());
   EXPECT_EQ(parsed.line.stats_year, 2001);
 
   parsed = ParseCommandLine({"import", "--replace", "quelle.json", "--lossy", "--format=jrnl"},
-                            store::DefaultFileSystem());
+                            velmo::testing::TestFiles());
   ASSERT_TRUE(parsed.ok) << parsed.error;
   EXPECT_EQ(parsed.line.source, "quelle.json");
   EXPECT_EQ(parsed.line.import_format, ImportFormat::kJrnl);
   EXPECT_TRUE(parsed.line.replace && parsed.line.lossy && !parsed.line.dry_run);
-  parsed = ParseCommandLine({"import", "x"}, store::DefaultFileSystem());
+  parsed = ParseCommandLine({"import", "x"}, velmo::testing::TestFiles());
   EXPECT_EQ(parsed.line.import_format, ImportFormat::kDetect);
   EXPECT_FALSE(parsed.line.replace || parsed.line.lossy || parsed.line.dry_run);
 }
 
 TEST(CommandLineTest, WrongCommandLinesSayWhatIsWrong) {
-  store::testing::TempDirectory journal;
+  store::testing::TempDirectory journal{velmo::store::testing::kOnDisk};
   struct Case {
     std::vector<std::string> arguments;
     const char* message;
@@ -113,7 +114,7 @@ TEST(CommandLineTest, WrongCommandLinesSayWhatIsWrong) {
       {{"import", "a", "--journal=/tmp"}, "--journal muss vor dem Befehl stehen."},
   };
   for (const Case& c : cases) {
-    ParsedCommandLine parsed = ParseCommandLine(c.arguments, store::DefaultFileSystem());
+    ParsedCommandLine parsed = ParseCommandLine(c.arguments, velmo::testing::TestFiles());
     EXPECT_FALSE(parsed.ok) << Joined(c.arguments);
     EXPECT_NE(parsed.error.find(c.message), std::string::npos)
         << Joined(c.arguments) << ": " << parsed.error;

@@ -10,9 +10,9 @@
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
 #include "cli_test_support.h"
-#include "store/forwarding_file_system.h"
-#include "store/memory_file_system.h"
-#include "store/power_loss_file_system.h"
+#include "support/forwarding_file_system.h"
+#include "support/memory_file_system.h"
+#include "support/power_loss_file_system.h"
 #include "store/power_loss_support.h"
 
 namespace velmo::cli {
@@ -26,7 +26,7 @@ using testing::TempDirectory;
 CommandOutcome Export(SeededJournal& journal, const std::string& output,
                       store::FileSystem* files = nullptr) {
   ParsedCommandLine parsed =
-      ParseCommandLine({"export", "--output=" + output}, store::DefaultFileSystem());
+      ParseCommandLine({"export", "--output=" + output}, velmo::testing::TestFiles());
   EXPECT_TRUE(parsed.ok) << parsed.error;
   return journal.Run([&](const CommandEnvironment& e) {
     CommandEnvironment environment = e;
@@ -48,7 +48,7 @@ std::vector<std::string> LeftOver(const std::string& folder) {
 TEST(ExportOutputTest, EveryRefusalLeavesTheTargetAndTheJournalAsTheyWere) {
   SeededJournal journal;
   journal.SeedEveryKind();
-  TempDirectory elsewhere;
+  TempDirectory elsewhere{velmo::store::testing::kOnDisk};
   std::string journal_dir = journal.path();
   journal_dir.pop_back();
   const std::string journal_name = journal_dir.substr(journal_dir.rfind('/') + 1);
@@ -108,7 +108,7 @@ TEST(ExportOutputTest, DashIsStandardOutput) {
   const auto before = FolderState(journal.path());
   CommandOutcome dash = Export(journal, "-");
   ASSERT_EQ(dash.code, kExitDone) << dash.err;
-  ParsedCommandLine plain = ParseCommandLine({"export"}, store::DefaultFileSystem());
+  ParsedCommandLine plain = ParseCommandLine({"export"}, velmo::testing::TestFiles());
   CommandOutcome outcome =
       journal.Run([&](const CommandEnvironment& e) { return RunExport(plain.line, e); });
   EXPECT_EQ(dash.out, outcome.out);
@@ -147,7 +147,7 @@ class FailingOutput : public store::ForwardingFileSystem {
 TEST(ExportOutputTest, AFailureNamesTheTargetAndItsRealReasonAndLeavesNothingBehind) {
   SeededJournal journal;
   journal.SeedEveryKind();
-  TempDirectory elsewhere;
+  TempDirectory elsewhere{velmo::store::testing::kOnDisk};
   const std::string target = elsewhere / "tagebuch.json";
   testing::WriteFileBytes(target, "alter Inhalt");
   struct Case {
@@ -162,7 +162,7 @@ TEST(ExportOutputTest, AFailureNamesTheTargetAndItsRealReasonAndLeavesNothingBeh
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.operation);
-    FailingOutput files(store::DefaultFileSystem(), test.operation, test.error);
+    FailingOutput files(velmo::testing::TestFiles(), test.operation, test.error);
     CommandOutcome outcome = Export(journal, target, &files);
     EXPECT_EQ(outcome.code, kExitFileFailed);
     EXPECT_EQ(outcome.err, "velmo: " + target + ": " + test.reason + "\n");

@@ -17,6 +17,7 @@
 #include "store/redo_record.h"
 #include "store/store_format.h"
 #include "store/year_files.h"
+#include "support/test_environment.h"
 
 namespace velmo::cli {
 namespace {
@@ -150,7 +151,7 @@ std::string Iso(const Date& date) {
 CommandOutcome Export(SeededJournal& journal, std::vector<std::string> options,
                       std::optional<std::string> typed = std::string(testing::kPassword)) {
   options.insert(options.begin(), "export");
-  ParsedCommandLine parsed = ParseCommandLine(options, store::DefaultFileSystem());
+  ParsedCommandLine parsed = ParseCommandLine(options, velmo::testing::TestFiles());
   EXPECT_TRUE(parsed.ok) << parsed.error;
   return journal.Run([&](const CommandEnvironment& e) { return RunExport(parsed.line, e); },
                      typed);
@@ -188,6 +189,7 @@ TEST(ExportTest, JsonReadBackEqualsEveryStoredDay) {
   // Every day the store holds (a text, a mood or a last-edit date), loaded
   // through the store with the password.
   store::StoreContext context;
+  context.files = &velmo::testing::TestFiles();
   context.journal_dir = journal.path();
   context.password = testing::kPassword;
   std::vector<store::EntryRecord> stored;
@@ -300,6 +302,7 @@ TEST_F(TwoDays, TextByteForByteAndAsPrinted) {
 
   // The printed form without margin and page breaks, in UTF-8 with LF.
   store::StoreContext context;
+  context.files = &velmo::testing::TestFiles();
   context.journal_dir = journal_.path();
   lists::StringPrintSink sink;
   ASSERT_EQ(lists::PrintJournal(context, "1.3.1994", "31.3.1994", "", "99999", sink).outcome,
@@ -326,7 +329,7 @@ TEST_F(TwoDays, RangeTakesTheDaysFromAndTo) {
 }
 
 TEST_F(TwoDays, OutputFileIsPrivateAndNothingElseIsLeftBehind) {
-  testing::TempDirectory elsewhere;
+  testing::TempDirectory elsewhere{velmo::store::testing::kOnDisk};
   const std::string name = elsewhere / "tagebuch.json";
   testing::WriteFileBytes(name, "old content");
   ::chmod(name.c_str(), 0644);
@@ -355,7 +358,7 @@ TEST(ExportTest, PasswordIsAskedAndCheckedLikeTheGate) {
   for (std::optional<std::string> typed :
        {std::optional<std::string>("Rosen"), std::optional<std::string>(""),
         std::optional<std::string>()}) {
-    testing::TempDirectory elsewhere;
+    testing::TempDirectory elsewhere{velmo::store::testing::kOnDisk};
     const std::string name = elsewhere / "out.json";
     CommandOutcome outcome = Export(journal, {"--output=" + name}, typed);
     EXPECT_EQ(outcome.code, kExitRefused);
@@ -375,7 +378,7 @@ TEST(ExportTest, PasswordIsAskedAndCheckedLikeTheGate) {
   SeededJournal open;
   open.Save({1, 1, 2000}, "x", 0, false, false);
   bool asked = false;
-  ParsedCommandLine parsed = ParseCommandLine({"export"}, store::DefaultFileSystem());
+  ParsedCommandLine parsed = ParseCommandLine({"export"}, velmo::testing::TestFiles());
   CommandOutcome outcome = open.Run([&](const CommandEnvironment& e) {
     CommandEnvironment counting = e;
     counting.read_password = [&] {
@@ -442,7 +445,7 @@ TEST(ExportTest, AnUnfinishedPassIsNotRead) {
     EXPECT_EQ(outcome.out, "");
     EXPECT_NE(outcome.err.find("VELMO muss einmal gestartet werden"), std::string::npos)
         << outcome.err;
-    ParsedCommandLine stats = ParseCommandLine({"stats"}, store::DefaultFileSystem());
+    ParsedCommandLine stats = ParseCommandLine({"stats"}, velmo::testing::TestFiles());
     outcome = journal.Run([&](const CommandEnvironment& e) { return RunStats(stats.line, e); });
     EXPECT_EQ(outcome.code, kExitFileFailed);
     EXPECT_EQ(outcome.out, "");

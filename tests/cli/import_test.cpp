@@ -12,7 +12,7 @@
 #include "cli/export_formats.h"
 #include "cli/journal_import.h"
 #include "cli_test_support.h"
-#include "store/forwarding_file_system.h"
+#include "support/forwarding_file_system.h"
 #include "store/journal_lock.h"
 #include "store/power_loss_support.h"
 #include "store/store_format.h"
@@ -34,7 +34,7 @@ CommandOutcome RunCommand(SeededJournal& journal, const std::string& command,
                           std::vector<std::string> options,
                           std::optional<std::string> typed = std::string(testing::kPassword)) {
   options.insert(options.begin(), command);
-  ParsedCommandLine parsed = ParseCommandLine(options, store::DefaultFileSystem());
+  ParsedCommandLine parsed = ParseCommandLine(options, velmo::testing::TestFiles());
   EXPECT_TRUE(parsed.ok) << parsed.error;
   return journal.Run(
       [&](const CommandEnvironment& e) {
@@ -49,6 +49,7 @@ CommandOutcome RunCommand(SeededJournal& journal, const std::string& command,
 // The day as the store loads it, with the password of SeededJournal.
 store::EntryRecord Load(SeededJournal& journal, Date date, bool with_password = true) {
   store::StoreContext context;
+  context.files = &velmo::testing::TestFiles();
   context.journal_dir = journal.path();
   if (with_password) context.password = testing::kPassword;
   store::EntryRecord entry;
@@ -297,7 +298,7 @@ TEST(ImportTest, SavedUnderThePasswordAndTheLockOfTheFolder) {
   }
   {
     // While the interactive program holds the folder.
-    store::Result<store::JournalLock> held = store::JournalLock::Acquire(journal.path());
+    store::Result<store::JournalLock> held = store::JournalLock::Acquire(velmo::testing::TestFiles(), journal.path());
     ASSERT_TRUE(held.ok());
     const auto locked = FolderState(journal.path());
     CommandOutcome outcome = RunCommand(journal, "import", {source});
@@ -308,7 +309,7 @@ TEST(ImportTest, SavedUnderThePasswordAndTheLockOfTheFolder) {
   CommandOutcome outcome = RunCommand(journal, "import", {source}, "rose");
   ASSERT_EQ(outcome.code, kExitDone) << outcome.err;
   store::Result<std::vector<store::IndexRecord>> records =
-      store::ReadYearIndex(store::DefaultFileSystem(), journal / "VLM_2001.IDX");
+      store::ReadYearIndex(velmo::testing::TestFiles(), journal / "VLM_2001.IDX");
   ASSERT_TRUE(records.ok());
   EXPECT_EQ((*records)[static_cast<size_t>(store::DayIndexInYear({1, 5, 2001}))].enciphered, 1);
   EXPECT_EQ(Load(journal, {1, 5, 2001}).text, "Geheim.");
@@ -326,7 +327,7 @@ TEST(ImportTest, AProgressLineOnATerminalOnlyWhenItTakesMoreThanASecond) {
   for (const Case& test : cases) {
     SeededJournal journal;
     double now = 100;
-    ParsedCommandLine parsed = ParseCommandLine({"import", source}, store::DefaultFileSystem());
+    ParsedCommandLine parsed = ParseCommandLine({"import", source}, velmo::testing::TestFiles());
     CommandOutcome outcome = journal.Run([&](const CommandEnvironment& e) {
       CommandEnvironment environment = e;
       environment.err_is_terminal = test.terminal;
@@ -458,19 +459,20 @@ class WithoutFlushes : public store::ForwardingFileSystem {
 TEST(ImportKill, KilledAtRandomInstantsAndRunAgainTheJournalExportsAsTheSource) {
   // A journal whose days the import replaces, and a source covering them.
   const std::vector<ExportDay> days = YearOfDays(1999, 200);
-  TempDirectory elsewhere;
+  TempDirectory elsewhere{velmo::store::testing::kOnDisk};
   const std::string source = elsewhere / "tage.json";
   const std::string content = ExportAll(ExportFormat::kJson, {days.front().date, days.back().date}, days);
   WriteFileBytes(source, content);
   std::mt19937 random(18);
   auto run_import = [&](const std::string& journal_dir) {
-    WithoutFlushes files(store::DefaultFileSystem());
+    WithoutFlushes files(velmo::testing::TestFiles());
     CommandEnvironment environment;
     std::ostringstream out, err;
     environment.journal_dir = journal_dir;
     environment.files = &files;
     environment.out = &out;
     environment.err = &err;
+    environment.today = [] { return store::Date{16, 12, 2026}; };
     CommandLine line;
     line.command = Command::kImport;
     line.source = source;

@@ -16,6 +16,7 @@
 #include "store/journal_lock.h"
 #include "cli_test_support.h"
 #include "store/redo_record.h"
+#include "support/test_environment.h"
 
 namespace velmo::cli {
 namespace {
@@ -46,15 +47,15 @@ TEST(PassWaitTest, CommandsWaitWhileAPassRunsAndThenSeeItsEnd) {
 
     // The program in the middle of a pass: both its locks held, a redo
     // record written.
-    store::Result<store::JournalLock> program = store::JournalLock::Acquire(journal.path());
+    store::Result<store::JournalLock> program = store::JournalLock::Acquire(velmo::testing::TestFiles(), journal.path());
     ASSERT_TRUE(program.ok()) << program.status().Describe();
-    std::optional<store::Result<store::PassLock>> pass(store::PassLock::Begin(journal.path()));
+    std::optional<store::Result<store::PassLock>> pass(store::PassLock::Begin(velmo::testing::TestFiles(), journal.path()));
     ASSERT_TRUE(pass->ok()) << pass->status().Describe();
     testing::WriteFileBytes(journal / store::kRedoRecordFileName, "x");
     struct stat info {};
     ASSERT_EQ(::stat((journal / store::kLockFileName).c_str(), &info), 0);
 
-    ParsedCommandLine parsed = ParseCommandLine({name}, store::DefaultFileSystem());
+    ParsedCommandLine parsed = ParseCommandLine({name}, velmo::testing::TestFiles());
     ASSERT_TRUE(parsed.ok);
     std::future<CommandOutcome> running = std::async(std::launch::async, [&] {
       return journal.Run([&](const CommandEnvironment& e) {
@@ -79,7 +80,7 @@ TEST(PassWaitTest, CommandsWaitWhileAPassRunsAndThenSeeItsEnd) {
     EXPECT_TRUE(waited) << "the command did not wait for the pass";
 
     // The pass ends: its files are gone, the lock is released.
-    std::filesystem::remove(journal / store::kRedoRecordFileName);
+    store::testing::RemoveFile(journal / store::kRedoRecordFileName);
     pass.reset();
     CommandOutcome outcome = running.get();
     EXPECT_EQ(outcome.code, kExitDone) << outcome.out << outcome.err;
@@ -90,7 +91,7 @@ TEST(PassWaitTest, AHeldProgramLockDoesNotStopTheCommands) {
   SeededJournal journal;
   journal.Save({1, 3, 1996}, "Erster Tag", 1, false, false);
   // The running program holds its lock for its lifetime; no pass runs.
-  store::Result<store::JournalLock> program = store::JournalLock::Acquire(journal.path());
+  store::Result<store::JournalLock> program = store::JournalLock::Acquire(velmo::testing::TestFiles(), journal.path());
   ASSERT_TRUE(program.ok()) << program.status().Describe();
   const auto before = testing::FolderState(journal.path());
   CommandOutcome outcome =

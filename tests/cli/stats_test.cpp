@@ -4,6 +4,7 @@
 #include "cli/exit_codes.h"
 #include "cli/mood_statistics.h"
 #include "cli_test_support.h"
+#include "support/test_environment.h"
 
 namespace velmo::cli {
 namespace {
@@ -15,7 +16,7 @@ using testing::SeededJournal;
 CommandOutcome Stats(SeededJournal& journal, std::vector<std::string> arguments,
                      bool colours = false) {
   arguments.insert(arguments.begin(), "stats");
-  ParsedCommandLine parsed = ParseCommandLine(arguments, store::DefaultFileSystem());
+  ParsedCommandLine parsed = ParseCommandLine(arguments, velmo::testing::TestFiles());
   EXPECT_TRUE(parsed.ok) << parsed.error;
   return journal.Run([&](const CommandEnvironment& e) { return RunStats(parsed.line, e); },
                      std::nullopt, colours);

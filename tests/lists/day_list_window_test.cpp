@@ -14,7 +14,8 @@
 #include "app/journal_app.h"
 #include "lists/type_ahead_list_box.h"
 #include "toolkit/core/desktop.h"
-#include "toolkit/terminal/memory_terminal.h"
+#include "support/memory_terminal.h"
+#include "support/test_environment.h"
 
 namespace velmo::lists {
 namespace {
@@ -55,7 +56,7 @@ class DayListWindowHeightTest : public ::testing::Test {
     EXPECT_NE(memory->rowText(memory->rows() - 1).find("Alt-X Ende"), std::string::npos);
   }
 
-  store::JournalState journal;
+  store::JournalState journal = velmo::testing::JournalOn(velmo::testing::TestFiles());
   std::unique_ptr<tk::MemoryTerminal> memory;
   std::unique_ptr<JournalApp> app;
 };

@@ -171,7 +171,7 @@ TEST(FindTermInYear, SkipsLockedEntriesAndBlocksThatAreNotWhole) {
   ExpectedEntries expected;
   Save(keyed, expected, Date{2, 3, 1994}, ", (", 0);  // "mai" once enciphered with "A"
   Save(context, expected, Date{1, 5, 1994}, std::string(300, '-'), 0);
-  std::filesystem::resize_file(store::TextFileName(directory.path(), 5, 1994), 100);
+  ResizeFile(store::TextFileName(directory.path(), 5, 1994), 100);
   // Long enough that 1.5's block no longer reaches past the end.
   Save(context, expected, Date{17, 5, 1994}, "Mai" + std::string(300, '-'), 0);
 
@@ -190,7 +190,7 @@ TEST(FindTermInYear, MissingIndexIsAnErrorMissingTextFileHoldsNothing) {
   ExpectedEntries expected;
   EXPECT_EQ(FindTermInYear(context, "x", "VLM_1994.IDX").status().error(), ENOENT);
   Save(context, expected, Date{1, 7, 2000}, "x", 0);
-  std::remove(store::TextFileName(directory.path(), 7, 2000).c_str());
+  RemoveFile(store::TextFileName(directory.path(), 7, 2000));
   store::Result<DayLineCollection> found = FindTermInYear(context, "x", "VLM_2000.IDX");
   ASSERT_TRUE(found.ok());
   EXPECT_TRUE(found->empty());

@@ -23,7 +23,7 @@ TEST(ListStoredYears, SortedYearTextsOfIndexFilesOnly) {
                            "VLM_1994.IDX.NEW", "03_1994.TXT"}) {
     store::testing::WriteFileBytes(directory.path() + name, "");
   }
-  std::filesystem::create_directory(directory.path() + "VLM_1999.IDX");
+  MakeFolder(directory.path() + "VLM_1999.IDX");
   years = ListStoredYears(context);
   ASSERT_TRUE(years.ok());
   EXPECT_EQ(*years, (std::vector<std::string>{"1994", "1995", "1996", "2001"}));
@@ -57,11 +57,11 @@ TEST(ListAllEntries, AllYearsInDateOrder) {
   Save(context, expected, Date{31, 12, 1994}, "b", 0);
   Save(context, expected, Date{5, 3, 1994}, "a", 0);
   Save(context, expected, Date{9, 9, 2003}, "d", 0);
-  std::filesystem::create_directory(directory.path() + "VLM_1999.IDX");
+  MakeFolder(directory.path() + "VLM_1999.IDX");
   // A short index is read as far as it goes: 2003 keeps January only.
-  std::filesystem::resize_file(store::IndexFileName(directory.path(), 2003), 32 * 31);
+  ResizeFile(store::IndexFileName(directory.path(), 2003), 32 * 31);
   Save(context, expected, Date{7, 1, 2003}, "e", 0);
-  std::filesystem::resize_file(store::IndexFileName(directory.path(), 2003), 32 * 31);
+  ResizeFile(store::IndexFileName(directory.path(), 2003), 32 * 31);
 
   store::Result<DayLineCollection> lines = ListAllEntries(context);
   ASSERT_TRUE(lines.ok()) << lines.status().Describe();

@@ -205,10 +205,5 @@ TEST(Calendar, ParseDate) {
   EXPECT_FALSE(IsValidDate(ParseDate("1.1.1977")));
 }
 
-TEST(Calendar, TodayIsAValidDate) {
-  Date today = TodayDate();
-  EXPECT_TRUE(IsValidDate(today)) << today;
-}
-
 }  // namespace
 }  // namespace velmo::store

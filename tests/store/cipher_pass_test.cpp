@@ -5,6 +5,7 @@
 #include "store/store_format.h"
 #include "store/year_files.h"
 #include "store/pass_test_support.h"
+#include "support/test_environment.h"
 
 namespace velmo::store {
 namespace {
@@ -17,7 +18,7 @@ void ExpectEveryEntry(const std::string& directory, const ExpectedEntries& expec
                       const std::string& key) {
   for (int year : {1994, 1996}) {
     Result<std::vector<IndexRecord>> records =
-        ReadYearIndex(DefaultFileSystem(), IndexFileName(directory, year));
+        ReadYearIndex(velmo::testing::TestFiles(), IndexFileName(directory, year));
     ASSERT_TRUE(records.ok());
     for (int month = 1; month <= 12; ++month) {
       std::string wanted;
@@ -49,7 +50,7 @@ TEST(ChangePassword, EmptyToPasswordToAnotherAndBackLeavesEveryEntryWhole) {
     Status status = ChangePassword(context, password);
     ASSERT_TRUE(status.ok()) << status.Describe();
     EXPECT_EQ(context.password, password);
-    Result<std::string> in_file = ReadPasswordFile(DefaultFileSystem(), directory.path());
+    Result<std::string> in_file = ReadPasswordFile(velmo::testing::TestFiles(), directory.path());
     ASSERT_TRUE(in_file.ok());
     EXPECT_EQ(*in_file, password);
     ExpectEveryEntry(directory.path(), expected, password);

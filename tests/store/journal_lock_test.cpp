@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "store/temp_directory.h"
+#include "support/test_environment.h"
 
 namespace velmo::store {
 namespace {
@@ -80,60 +81,60 @@ class LockHolder {
 };
 
 TEST(JournalLockTest, SecondProgramOnTheFolderIsRefusedUntilTheFirstEnds) {
-  TempDirectory dir;
-  Result<JournalLock> first = JournalLock::Acquire(dir.path());
+  TempDirectory dir{testing::kOnDisk};
+  Result<JournalLock> first = JournalLock::Acquire(velmo::testing::TestFiles(), dir.path());
   ASSERT_TRUE(first.ok()) << first.status().Describe();
 
   struct stat info;
   ASSERT_EQ(::stat((dir / kLockFileName).c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
 
-  LockHolder second([&] { return JournalLock::Acquire(dir.path()).ok(); });
+  LockHolder second([&] { return JournalLock::Acquire(velmo::testing::TestFiles(), dir.path()).ok(); });
   EXPECT_FALSE(second.taken());
   // In this process too: the lock belongs to the open file, not the process.
-  Result<JournalLock> again = JournalLock::Acquire(dir.path());
+  Result<JournalLock> again = JournalLock::Acquire(velmo::testing::TestFiles(), dir.path());
   ASSERT_FALSE(again.ok());
   EXPECT_EQ(again.status().error(), EWOULDBLOCK);
   EXPECT_EQ(again.status().file_name(), dir / kLockFileName);
 
   second.Release();
   { JournalLock released = std::move(*first); }
-  LockHolder after([&] { return JournalLock::Acquire(dir.path()).ok(); });
+  LockHolder after([&] { return JournalLock::Acquire(velmo::testing::TestFiles(), dir.path()).ok(); });
   EXPECT_TRUE(after.taken());
 }
 
 TEST(JournalLockTest, KilledHolderFreesTheFolder) {
-  TempDirectory dir;
+  TempDirectory dir{testing::kOnDisk};
   LockHolder holder([&] {
-    Result<JournalLock> lock = JournalLock::Acquire(dir.path());
+    Result<JournalLock> lock = JournalLock::Acquire(velmo::testing::TestFiles(), dir.path());
     if (!lock.ok()) return false;
     static std::optional<JournalLock> kept;  // held until the child is killed
     kept.emplace(std::move(*lock));
     return true;
   });
   ASSERT_TRUE(holder.taken());
-  Result<JournalLock> refused = JournalLock::Acquire(dir.path());
+  Result<JournalLock> refused = JournalLock::Acquire(velmo::testing::TestFiles(), dir.path());
   ASSERT_FALSE(refused.ok());
   EXPECT_EQ(refused.status().error(), EWOULDBLOCK);
 
   holder.Kill();
-  Result<JournalLock> taken = JournalLock::Acquire(dir.path());
+  Result<JournalLock> taken = JournalLock::Acquire(velmo::testing::TestFiles(), dir.path());
   EXPECT_TRUE(taken.ok()) << taken.status().Describe();
 }
 
 TEST(JournalLockTest, ReadersWaitWhileAPassRunsAndGoOnAfter) {
-  TempDirectory dir;
+  TempDirectory dir{testing::kOnDisk};
   // The program's own folder lock does not keep readers out; only a pass does.
-  Result<JournalLock> program = JournalLock::Acquire(dir.path());
+  Result<JournalLock> program = JournalLock::Acquire(velmo::testing::TestFiles(), dir.path());
   ASSERT_TRUE(program.ok());
   {
-    Result<PassReadLock> reader = PassReadLock::WaitForNoPass(dir.path());
+    Result<PassReadLock> reader = PassReadLock::WaitForNoPass(velmo::testing::TestFiles(), dir.path());
     ASSERT_TRUE(reader.ok()) << reader.status().Describe();
     EXPECT_TRUE(reader->held());
   }
 
   LockHolder pass([&] {
-    Result<PassLock> lock = PassLock::Begin(dir.path());
+    Result<PassLock> lock = PassLock::Begin(velmo::testing::TestFiles(), dir.path());
     if (!lock.ok()) return false;
     static std::optional<PassLock> kept;
     kept.emplace(std::move(*lock));
@@ -145,7 +146,7 @@ TEST(JournalLockTest, ReadersWaitWhileAPassRunsAndGoOnAfter) {
   std::atomic<bool> returned_before_release{false};
   std::atomic<bool> reader_ok{false};
   std::thread reader([&] {
-    Result<PassReadLock> lock = PassReadLock::WaitForNoPass(dir.path());
+    Result<PassReadLock> lock = PassReadLock::WaitForNoPass(velmo::testing::TestFiles(), dir.path());
     returned_before_release = !released.load();
     reader_ok = lock.ok();
   });
@@ -159,17 +160,17 @@ TEST(JournalLockTest, ReadersWaitWhileAPassRunsAndGoOnAfter) {
 }
 
 TEST(JournalLockTest, PassWaitsForAReaderAndReadersShareTheLock) {
-  TempDirectory dir;
+  TempDirectory dir{testing::kOnDisk};
   LockHolder reader([&] {
-    Result<PassReadLock> lock = PassReadLock::WaitForNoPass(dir.path());
+    Result<PassReadLock> lock = PassReadLock::WaitForNoPass(velmo::testing::TestFiles(), dir.path());
     return lock.ok() && !lock->held();  // no lock file yet
   });
   EXPECT_TRUE(reader.taken());
   reader.Release();
-  ASSERT_TRUE(PassLock::Begin(dir.path()).ok());  // creates the file
+  ASSERT_TRUE(PassLock::Begin(velmo::testing::TestFiles(), dir.path()).ok());  // creates the file
 
   LockHolder first_reader([&] {
-    Result<PassReadLock> lock = PassReadLock::WaitForNoPass(dir.path());
+    Result<PassReadLock> lock = PassReadLock::WaitForNoPass(velmo::testing::TestFiles(), dir.path());
     if (!lock.ok() || !lock->held()) return false;
     static std::optional<PassReadLock> kept;
     kept.emplace(std::move(*lock));
@@ -178,7 +179,7 @@ TEST(JournalLockTest, PassWaitsForAReaderAndReadersShareTheLock) {
   ASSERT_TRUE(first_reader.taken());
   std::optional<PassReadLock> second_reader;
   {
-    Result<PassReadLock> lock = PassReadLock::WaitForNoPass(dir.path());
+    Result<PassReadLock> lock = PassReadLock::WaitForNoPass(velmo::testing::TestFiles(), dir.path());
     ASSERT_TRUE(lock.ok() && lock->held());
     second_reader.emplace(std::move(*lock));
   }
@@ -186,7 +187,7 @@ TEST(JournalLockTest, PassWaitsForAReaderAndReadersShareTheLock) {
   std::atomic<bool> released{false};
   std::atomic<bool> began_before_release{false};
   std::thread pass([&] {
-    Result<PassLock> lock = PassLock::Begin(dir.path());
+    Result<PassLock> lock = PassLock::Begin(velmo::testing::TestFiles(), dir.path());
     began_before_release = !released.load();
   });
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -198,14 +199,14 @@ TEST(JournalLockTest, PassWaitsForAReaderAndReadersShareTheLock) {
 }
 
 TEST(JournalLockTest, ReaderNeverCreatesTheLockFile) {
-  TempDirectory dir;
-  Result<PassReadLock> reader = PassReadLock::WaitForNoPass(dir.path());
+  TempDirectory dir{testing::kOnDisk};
+  Result<PassReadLock> reader = PassReadLock::WaitForNoPass(velmo::testing::TestFiles(), dir.path());
   ASSERT_TRUE(reader.ok()) << reader.status().Describe();
   EXPECT_FALSE(reader->held());
   EXPECT_FALSE(PathExists(dir / kLockFileName));
   // A folder given without the closing slash is the same folder.
   std::string bare = dir.path().substr(0, dir.path().size() - 1);
-  ASSERT_TRUE(JournalLock::Acquire(bare).ok());
+  ASSERT_TRUE(JournalLock::Acquire(velmo::testing::TestFiles(), bare).ok());
   EXPECT_TRUE(PathExists(dir / kLockFileName));
 }
 

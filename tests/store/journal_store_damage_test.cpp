@@ -14,6 +14,8 @@
 namespace velmo::store {
 namespace {
 
+using testing::ResizeFile;
+using testing::FileSize;
 using testing::ContextFor;
 using testing::Entry;
 using testing::MustLoad;
@@ -51,9 +53,9 @@ TEST(DamagedStore, ARecordPointingPastTheEndOfItsFileIsDamage) {
   const std::string text = Lines(400);
   MustSave(context, Entry(kDay, text));
   // One byte short of whole.
-  std::filesystem::resize_file(dir / "03_1994.TXT", 399);
+  ResizeFile(dir / "03_1994.TXT", 399);
   ExpectDamaged(context, kDay, dir / "03_1994.TXT");
-  std::filesystem::resize_file(dir / "03_1994.TXT", 150);
+  ResizeFile(dir / "03_1994.TXT", 150);
   ExpectDamaged(context, kDay, dir / "03_1994.TXT");
 
   IndexRecord record = RecordOnDisk(dir.path(), kDay);
@@ -80,7 +82,7 @@ TEST(DamagedStore, ABlockRunningIntoALaterBlockOfItsMonthIsDamage) {
   const Date first{1, 12, 1994};
   const Date later{17, 12, 1994};
   MustSave(context, Entry(first, Lines(400)));
-  std::filesystem::resize_file(dir / "12_1994.TXT", 100);
+  ResizeFile(dir / "12_1994.TXT", 100);
   // Long enough that 1.12's block no longer reaches past the end.
   const std::string later_text = "Der siebzehnte " + Lines(400);
   MustSave(context, Entry(later, later_text));
@@ -189,7 +191,7 @@ TEST(DamagedStore, AShortIndexReadsMissingRecordsAsEmptyAndASaveMakesItWhole) {
   MustSave(context, Entry({2, 1, 1994}, "Januar", 1));
   MustSave(context, Entry({1, 3, 1994}, "Maerz", 2));
   // Cut inside record 40: records 0..39 remain whole.
-  std::filesystem::resize_file(dir / "VLM_1994.IDX", 40 * 32 + 17);
+  ResizeFile(dir / "VLM_1994.IDX", 40 * 32 + 17);
 
   EXPECT_EQ(MustLoad(context, {2, 1, 1994}).text, "Januar");
   EntryRecord cut = MustLoad(context, {1, 3, 1994});
@@ -208,9 +210,9 @@ TEST(DamagedStore, AShortIndexReadsMissingRecordsAsEmptyAndASaveMakesItWhole) {
   EXPECT_EQ(MustLoad(context, {2, 1, 1994}).text, "Januar");
 
   // A save to a day inside the whole part of a short index works too.
-  std::filesystem::resize_file(dir / "VLM_1994.IDX", 100);
+  ResizeFile(dir / "VLM_1994.IDX", 100);
   MustSave(context, Entry({1, 1, 1994}, "Neujahr"));
-  EXPECT_EQ(std::filesystem::file_size(dir / "VLM_1994.IDX"), 11712u);
+  EXPECT_EQ(FileSize(dir / "VLM_1994.IDX"), 11712u);
   EXPECT_EQ(MustLoad(context, {1, 1, 1994}).text, "Neujahr");
   EXPECT_EQ(MustLoad(context, {2, 1, 1994}).text, "Januar");
 }

@@ -8,13 +8,16 @@
 #include <filesystem>
 #include <map>
 
-#include "store/fault_injecting_file_system.h"
+#include "support/fault_injecting_file_system.h"
 #include "store/journal_store.h"
 #include "store_test_support.h"
+#include "support/test_environment.h"
 
 namespace velmo::store {
 namespace {
 
+using testing::FileSize;
+using testing::PathExists;
 using testing::ContextFor;
 using testing::Entry;
 using testing::MustSave;
@@ -39,6 +42,7 @@ void BuildStore(const StoreContext& context) {
 
 EntryRecord LoadPlain(const std::string& dir, Date date) {
   StoreContext context;
+  context.files = &velmo::testing::TestFiles();
   context.journal_dir = dir;
   context.password = "geheim";
   EntryRecord entry;
@@ -51,25 +55,25 @@ EntryRecord LoadPlain(const std::string& dir, Date date) {
 // No record of any year file in the directory refers to bytes behind the
 // end of its month's text file.
 void ExpectNoRecordPointsPastItsFile(const std::string& dir, const std::string& where) {
-  for (const auto& item : std::filesystem::directory_iterator(dir)) {
-    std::string name = item.path().filename().string();
+  for (const std::string& name : testing::FolderNames(dir)) {
     if (name.size() != 12 || name.substr(0, 4) != "VLM_" || name.substr(8) != ".IDX") continue;
     int year = std::stoi(name.substr(4, 4));
-    std::string index = ReadFileBytes(item.path().string());
+    std::string index = ReadFileBytes(dir + name);
     for (size_t at = 0; at + 32 <= index.size(); at += 32) {
       IndexRecord record = DecodeIndexRecord(reinterpret_cast<const uint8_t*>(index.data()) + at);
       if (record.length == 0) continue;
       Date date = DateOfDayNumber(record.day);
       std::string text_name = TextFileName(dir, date.month, year);
-      ASSERT_TRUE(std::filesystem::exists(text_name)) << where << ": " << text_name;
-      EXPECT_LE(uint64_t{record.offset} + record.length, std::filesystem::file_size(text_name))
+      ASSERT_TRUE(PathExists(text_name)) << where << ": " << text_name;
+      EXPECT_LE(uint64_t{record.offset} + record.length, FileSize(text_name))
           << where << ": record " << at / 32 << " of " << name;
     }
   }
 }
 
+// Descriptors of the process and handles of the tests' memory files.
 int OpenDescriptorCount() {
-  int count = 0;
+  int count = static_cast<int>(velmo::testing::TestMemory().OpenHandleCount());
   for ([[maybe_unused]] const auto& item : std::filesystem::directory_iterator("/proc/self/fd")) {
     ++count;
   }
@@ -95,7 +99,7 @@ TEST_P(SaveUnderFaults, LeavesTheOldOrTheNewEntryAndEveryOtherDayAlone) {
     TempDirectory dir;
     StoreContext context = ContextFor(dir);
     BuildStore(context);
-    FaultInjectingFileSystem counting(DefaultFileSystem());
+    FaultInjectingFileSystem counting(velmo::testing::TestFiles());
     context.files = &counting;
     context.password = "geheim";
     context.use_compression = true;
@@ -113,7 +117,7 @@ TEST_P(SaveUnderFaults, LeavesTheOldOrTheNewEntryAndEveryOtherDayAlone) {
         BuildStore(context);
         const EntryRecord old_entry = LoadPlain(dir.path(), target);
 
-        FaultInjectingFileSystem faulty(DefaultFileSystem());
+        FaultInjectingFileSystem faulty(velmo::testing::TestFiles());
         faulty.FailOperation(failing, ENOSPC, persistent);
         faulty.SetTornWrites(torn);
         context.files = &faulty;
@@ -148,7 +152,7 @@ TEST_P(SaveUnderFaults, LeavesTheOldOrTheNewEntryAndEveryOtherDayAlone) {
         ExpectNoRecordPointsPastItsFile(dir.path(), where);
 
         // The store is not wedged: the next save goes through.
-        context.files = &DefaultFileSystem();
+        context.files = &velmo::testing::TestFiles();
         MustSave(context, Entry(target, "danach", 2));
         EXPECT_EQ(LoadPlain(dir.path(), target).text, "danach") << where;
       }

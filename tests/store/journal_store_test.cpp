@@ -7,13 +7,16 @@
 #include <random>
 
 #include "store/entry_cipher.h"
-#include "store/fault_injecting_file_system.h"
+#include "support/fault_injecting_file_system.h"
 #include "store/text_crc.h"
 #include "store_test_support.h"
+#include "support/test_environment.h"
 
 namespace velmo::store {
 namespace {
 
+using testing::RemoveFile;
+using testing::FolderNames;
 using testing::ContextFor;
 using testing::Entry;
 using testing::kToday;
@@ -45,7 +48,7 @@ TEST(JournalStore, FileNames) {
 }
 
 TEST(JournalStore, FirstSaveCreatesAWholeYearIndexAndAppendsTheText) {
-  TempDirectory dir;
+  TempDirectory dir{testing::kOnDisk};
   StoreContext context = ContextFor(dir);
   MustSave(context, Entry({10, 3, 1994}, "Hallo", 3));
 
@@ -272,7 +275,7 @@ TEST(JournalStore, MissingFilesLoadAsAnEmptyNeverSavedDay) {
   EXPECT_EQ(missing.text_crc, 0xFFFFFFFFu);
 
   MustSave(context, Entry({10, 3, 1994}, "Text", 5));
-  std::filesystem::remove(dir / "03_1994.TXT");
+  RemoveFile(dir / "03_1994.TXT");
   EntryRecord no_text_file = MustLoad(context, {10, 3, 1994});
   EXPECT_EQ(no_text_file.text, "");
   EXPECT_EQ(no_text_file.mood, 0);
@@ -300,7 +303,7 @@ TEST(JournalStore, SaveRefusesWhatTheFilesCannotHoldAndTouchesNothing) {
     EntryRecord entry = Entry(c.date, std::string(c.text_length, 'x'));
     Status status = SaveEntry(context, entry);
     EXPECT_EQ(status.error(), c.error) << c.name;
-    EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << c.name;
+    EXPECT_TRUE(FolderNames(dir.path()).empty()) << c.name;
   }
 }
 
@@ -319,7 +322,7 @@ TEST(JournalStore, ErrorsNameTheFileAndLeaveTheEntryAlone) {
   StoreContext context = ContextFor(dir);
   MustSave(context, Entry({10, 3, 1994}, "gespeichert"));
 
-  FaultInjectingFileSystem faulty(DefaultFileSystem());
+  FaultInjectingFileSystem faulty(velmo::testing::TestFiles());
   context.files = &faulty;
   // Operations of a load: stat, stat, open index, read record, close, open
   // text, read block, close. Fail the block read.

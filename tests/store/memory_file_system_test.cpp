@@ -1,4 +1,4 @@
-#include "store/memory_file_system.h"
+#include "support/memory_file_system.h"
 
 #include <gtest/gtest.h>
 
@@ -158,7 +158,7 @@ std::vector<std::string> RunScript(FileSystem& files, const std::string& root,
 }
 
 TEST(MemoryFileSystem, AnswersEveryCallAsThePosixFileSystemDoes) {
-  TempDirectory dir;
+  TempDirectory dir{testing::kOnDisk};
   PosixFileSystem posix;
   std::vector<std::string> real = RunScript(posix, dir.path(), [](const std::string& path) {
     std::filesystem::create_directory(path);

@@ -12,13 +12,14 @@
 #include <random>
 
 #include "store/cipher_pass.h"
-#include "store/forwarding_file_system.h"
+#include "support/forwarding_file_system.h"
 #include "store/redo_record.h"
 #include "store/password_change.h"
 #include "store/reorganise.h"
 #include "store/store_recovery.h"
 #include "store/year_files.h"
 #include "store/pass_test_support.h"
+#include "support/test_environment.h"
 
 namespace velmo::store {
 namespace {
@@ -55,16 +56,15 @@ bool RunPassInChild(const std::string& directory, Pass pass, long delay) {
 
 // Whether a redo record or a temporary file of a round is left.
 bool InsideARound(const std::string& directory) {
-  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
-    std::string name = entry.path().filename().string();
+  for (const std::string& name : testing::FolderNames(directory)) {
     if (name == kRedoRecordFileName || IsTemporaryFileName(name)) return true;
   }
   return false;
 }
 
 TEST(PassCrash, KilledAtRandomInstantsTheStoreRecoversWhole) {
-  ProgramDirectory original;
-  ProgramDirectory work;
+  ProgramDirectory original{testing::kOnDisk};
+  ProgramDirectory work{testing::kOnDisk};
   ExpectedEntries expected = testing::BuildMixedStore(original.path(), "alt", true);
   std::mt19937 random(20261216);
   for (Pass pass : {Pass::kReorganise, Pass::kPasswordChange}) {
@@ -99,7 +99,7 @@ TEST(PassCrash, KilledAtRandomInstantsTheStoreRecoversWhole) {
       long delay = std::uniform_int_distribution<long>(0, duration)(random);
       killed += RunPassInChild(work.path(), pass, delay) ? 1 : 0;
       interrupted_rounds += InsideARound(work.path()) ? 1 : 0;
-      Status recovered = testing::RecoverAsNextStart(DefaultFileSystem(), work.path());
+      Status recovered = testing::RecoverAsNextStart(velmo::testing::TestFiles(), work.path());
       ASSERT_TRUE(recovered.ok()) << recovered.Describe();
       testing::ExpectStoreIntact(work.path(), expected,
                                  std::string(name) + ", killed after " + std::to_string(delay) +
@@ -130,15 +130,15 @@ class WithoutFlushes : public ForwardingFileSystem {
 // change: every entry reads with the key VELMO.BIN holds, and none is plain
 // while that key is not empty.
 TEST(PassCrash, KilledPasswordChangeIsFinishedByTheNextStart) {
-  ProgramDirectory original;
-  ProgramDirectory work;
+  ProgramDirectory original{testing::kOnDisk};
+  ProgramDirectory work{testing::kOnDisk};
   ExpectedEntries expected;
-  WithoutFlushes unflushed(DefaultFileSystem());
+  WithoutFlushes unflushed(velmo::testing::TestFiles());
   {
     StoreContext context = ContextIn(original.path());
     context.files = &unflushed;
     context.password = "alt";
-    ASSERT_TRUE(WritePasswordFile(DefaultFileSystem(), original.path(), "alt").ok());
+    ASSERT_TRUE(WritePasswordFile(velmo::testing::TestFiles(), original.path(), "alt").ok());
     int seed = 0;
     for (int month = 1; month <= 12; ++month) {
       for (int day = 1; day <= 28; day += 1 + seed % 2) {
@@ -198,12 +198,12 @@ TEST(PassCrash, KilledPasswordChangeIsFinishedByTheNextStart) {
     const std::string trace = std::string("to \"") + target + "\", killed after " +
                               std::to_string(delay) + " of " + std::to_string(duration) + " us";
     testing::ExpectStoreIntact(work.path(), expected, trace);
-    Result<std::string> key = ReadPasswordFile(DefaultFileSystem(), work.path());
+    Result<std::string> key = ReadPasswordFile(velmo::testing::TestFiles(), work.path());
     ASSERT_TRUE(key.ok());
     EXPECT_TRUE(*key == "alt" || *key == target) << trace;
     if (*key == target) {
       Result<std::vector<IndexRecord>> records =
-          ReadYearIndex(DefaultFileSystem(), IndexFileName(work.path(), 1995));
+          ReadYearIndex(velmo::testing::TestFiles(), IndexFileName(work.path(), 1995));
       ASSERT_TRUE(records.ok());
       for (const IndexRecord& record : *records) {
         if (record.length > 0) {

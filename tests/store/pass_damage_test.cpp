@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "pass_test_support.h"
-#include "store/fault_injecting_file_system.h"
+#include "support/fault_injecting_file_system.h"
 #include "store/reorganise.h"
 #include "store/store_check.h"
 #include "store/year_files.h"
@@ -77,8 +77,8 @@ DamagedStore BuildDamagedStore(const std::string& dir, Damage damage) {
     case Damage::kPastEnd: {
       // Saved last, then the file lost its last 5 bytes: 50 claimed, 45 held.
       save({5, 3, 2026}, 50);
-      const uint64_t size = std::filesystem::file_size(march);
-      std::filesystem::resize_file(march, size - 5);
+      const uint64_t size = testing::FileSize(march);
+      testing::ResizeFile(march, size - 5);
       store.damaged.push_back({{5, 3, 2026}, {}, ReadFileBytes(march).substr(size - 50)});
       break;
     }
@@ -88,8 +88,8 @@ DamagedStore BuildDamagedStore(const std::string& dir, Damage damage) {
       // nothing: placed before the 6th, it would claim 20 of its bytes.
       save({6, 3, 2026}, 50);
       save({5, 3, 2026}, 20);
-      const uint64_t size = std::filesystem::file_size(march);
-      std::filesystem::resize_file(march, size - 25);
+      const uint64_t size = testing::FileSize(march);
+      testing::ResizeFile(march, size - 25);
       store.damaged.push_back({{5, 3, 2026}, {}, ""});
       store.damaged.push_back({{6, 3, 2026}, {}, ReadFileBytes(march).substr(size - 70)});
       break;
@@ -98,8 +98,8 @@ DamagedStore BuildDamagedStore(const std::string& dir, Damage damage) {
       // Cut inside its block, then a later day appended behind the cut: the
       // first 30 bytes are its own, the rest are the later day's.
       save({1, 3, 2026}, 60);
-      const uint64_t size = std::filesystem::file_size(march);
-      std::filesystem::resize_file(march, size - 30);
+      const uint64_t size = testing::FileSize(march);
+      testing::ResizeFile(march, size - 30);
       store.damaged.push_back({{1, 3, 2026}, {}, ReadFileBytes(march).substr(size - 60)});
       context.use_compression = true;
       Save(context, store.whole, {7, 3, 2026}, SampleText(6, 400), 1);
@@ -128,7 +128,7 @@ DamagedStore BuildDamagedStore(const std::string& dir, Damage damage) {
 
 // The days check cannot read, as check reports them.
 std::set<int> UnreadableDays(const std::string& dir, const std::string& key) {
-  Result<CheckedYear> year = CheckYear(DefaultFileSystem(), dir, kIndex, 2026, key, true);
+  Result<CheckedYear> year = CheckYear(velmo::testing::TestFiles(), dir, kIndex, 2026, key, true);
   EXPECT_TRUE(year.ok()) << year.status().Describe();
   std::set<int> days;
   if (!year.ok()) return days;
@@ -225,7 +225,7 @@ TEST(PassDamage, TheRecoveryOfAnInterruptedPassCarriesADamagedBlockOver) {
                                   " failing at operation " + std::to_string(fail_at);
         ProgramDirectory dir;
         CopyFiles(original.path(), dir.path());
-        FaultInjectingFileSystem failing(DefaultFileSystem());
+        FaultInjectingFileSystem failing(velmo::testing::TestFiles());
         failing.FailOperation(fail_at, EIO, true);
         StoreContext context = ContextIn(dir.path());
         context.files = &failing;
@@ -233,7 +233,7 @@ TEST(PassDamage, TheRecoveryOfAnInterruptedPassCarriesADamagedBlockOver) {
         Status status = password_change ? ChangePassword(context, "Rose") : Reorganise(context);
         if (status.ok()) break;
         ++interrupted;
-        ASSERT_TRUE(RecoverAsNextStart(DefaultFileSystem(), dir.path()).ok()) << where;
+        ASSERT_TRUE(RecoverAsNextStart(velmo::testing::TestFiles(), dir.path()).ok()) << where;
         ExpectCarriedOver(dir.path(), store, damage, unreadable, where);
         if (::testing::Test::HasFailure()) return;
       }

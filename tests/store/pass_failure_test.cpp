@@ -8,11 +8,12 @@
 
 #include "store/cipher_pass.h"
 #include "store/password_change.h"
-#include "store/fault_injecting_file_system.h"
-#include "store/forwarding_file_system.h"
+#include "support/fault_injecting_file_system.h"
+#include "support/forwarding_file_system.h"
 #include "store/reorganise.h"
 #include "store/store_recovery.h"
 #include "store/pass_test_support.h"
+#include "support/test_environment.h"
 
 namespace velmo::store {
 namespace {
@@ -66,7 +67,7 @@ TEST(PassFailure, EveryFailingOperationLeavesARecoverableStore) {
                             (persistent ? " fails from then on" : " fails once");
         SCOPED_TRACE(trace);
         testing::CopyFiles(original.path(), work.path());
-        FileSystemWithoutFlushes unflushed(DefaultFileSystem());
+        FileSystemWithoutFlushes unflushed(velmo::testing::TestFiles());
         FaultInjectingFileSystem faulty(unflushed);
         faulty.SetTornWrites(true);
         faulty.FailOperation(failing, ENOSPC, persistent);
@@ -92,7 +93,7 @@ TEST(PassFailure, EveryFailingOperationLeavesARecoverableStore) {
         // After a single failure the program goes on with the password it
         // holds; it must be the one the file holds.
         if (!persistent) {
-          Result<std::string> in_file = ReadPasswordFile(DefaultFileSystem(), work.path());
+          Result<std::string> in_file = ReadPasswordFile(velmo::testing::TestFiles(), work.path());
           ASSERT_TRUE(in_file.ok());
           EXPECT_EQ(context.password, *in_file);
         }

@@ -33,26 +33,29 @@ using ProgramDirectory = TempDirectory;
 // Every regular file of the directory with its bytes.
 inline std::map<std::string, std::string> SnapshotFiles(const std::string& directory) {
   std::map<std::string, std::string> files;
-  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
-    if (entry.is_regular_file()) {
-      files[entry.path().filename().string()] = ReadFileBytes(entry.path().string());
-    }
+  for (const std::string& name : FolderNames(directory)) {
+    if (!IsFolder(directory + name)) files[name] = ReadFileBytes(directory + name);
   }
   return files;
 }
 
+// The files and (empty) folders of `from`, in place of what `to` holds.
 inline void CopyFiles(const std::string& from, const std::string& to) {
-  for (const auto& entry : std::filesystem::directory_iterator(to)) {
-    std::filesystem::remove_all(entry.path());
+  for (const std::string& name : FolderNames(to)) {
+    if (!IsFolder(to + name)) RemoveFile(to + name);
   }
-  for (const auto& entry : std::filesystem::directory_iterator(from)) {
-    std::filesystem::copy(entry.path(), to + entry.path().filename().string(),
-                          std::filesystem::copy_options::recursive);
+  for (const std::string& name : FolderNames(from)) {
+    if (IsFolder(from + name)) {
+      MakeFolder(to + name);
+    } else {
+      WriteFileBytes(to + name, ReadFileBytes(from + name));
+    }
   }
 }
 
 inline StoreContext ContextIn(const std::string& directory) {
   StoreContext context;
+  context.files = &velmo::testing::TestFiles();
   context.journal_dir = directory;
   context.today = DayNumberOf(16, 12, 2026);
   return context;
@@ -138,8 +141,8 @@ inline void ExpectStoreIntact(const std::string& directory, const ExpectedEntrie
   SCOPED_TRACE(context_text);
   EXPECT_FALSE(PathExists(directory + "VELMO.TMP"));
   EXPECT_FALSE(PathExists(directory + "VELMO.RDO"));
-  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
-    EXPECT_FALSE(IsTemporaryFileName(entry.path().filename().string())) << entry.path();
+  for (const std::string& name : FolderNames(directory)) {
+    EXPECT_FALSE(IsTemporaryFileName(name)) << directory << name;
   }
   EXPECT_FALSE(PathExists(directory + "VELMO.PWC"));
   StoreContext context = ContextIn(directory);

@@ -6,9 +6,10 @@
 #include <string>
 
 #include "store/cipher_pass.h"
-#include "store/fault_injecting_file_system.h"
+#include "support/fault_injecting_file_system.h"
 #include "store/pass_test_support.h"
 #include "store/year_files.h"
+#include "support/test_environment.h"
 
 namespace velmo::store {
 namespace {
@@ -30,7 +31,7 @@ void ChangeInTwoPasses(const std::string& directory, const std::string& old_pass
   if (!old_password.empty()) {
     ASSERT_TRUE(CipherPass(context, old_password, CipherTarget::kPlain).ok());
   }
-  ASSERT_TRUE(WritePasswordFile(DefaultFileSystem(), directory, new_password).ok());
+  ASSERT_TRUE(WritePasswordFile(velmo::testing::TestFiles(), directory, new_password).ok());
   if (!new_password.empty()) {
     ASSERT_TRUE(CipherPass(context, new_password, CipherTarget::kEnciphered).ok());
   }
@@ -41,7 +42,7 @@ std::vector<IndexRecord> LiveRecords(const std::string& directory) {
   std::vector<IndexRecord> live;
   for (int year : {1994, 1996}) {
     Result<std::vector<IndexRecord>> records =
-        ReadYearIndex(DefaultFileSystem(), IndexFileName(directory, year));
+        ReadYearIndex(velmo::testing::TestFiles(), IndexFileName(directory, year));
     EXPECT_TRUE(records.ok());
     if (!records.ok()) continue;
     for (const IndexRecord& record : *records) {
@@ -75,7 +76,7 @@ TEST(PasswordChange, OnePassLeavesTheStoreAsDecipheringThenEncipheringDid) {
     ProgramDirectory one;
     ProgramDirectory two;
     testing::BuildMixedStore(one.path(), c.built_with);
-    ASSERT_TRUE(WritePasswordFile(DefaultFileSystem(), one.path(), c.old_password).ok());
+    ASSERT_TRUE(WritePasswordFile(velmo::testing::TestFiles(), one.path(), c.old_password).ok());
     testing::CopyFiles(one.path(), two.path());
 
     StoreContext context = ContextIn(one.path());
@@ -86,7 +87,7 @@ TEST(PasswordChange, OnePassLeavesTheStoreAsDecipheringThenEncipheringDid) {
     ChangeInTwoPasses(two.path(), c.old_password, c.new_password);
 
     EXPECT_TRUE(StoreFiles(one.path()) == StoreFiles(two.path()));
-    EXPECT_EQ(*ReadPasswordFile(DefaultFileSystem(), one.path()), c.new_password);
+    EXPECT_EQ(*ReadPasswordFile(velmo::testing::TestFiles(), one.path()), c.new_password);
     EXPECT_FALSE(testing::PathExists(one / kPasswordChangeFileName));
   }
 }
@@ -137,9 +138,9 @@ TEST(PasswordChange, MonthsAreDoneUpToTheRecordedOneInThePassOrder) {
 // saves while a change waits), into a month done and into one not done; the
 // finishing enciphers them with the new password like everything else.
 TEST(PasswordChange, FinishingCompletesAnInterruptedChangeAndEnciphersPlainSavesMeanwhile) {
-  ProgramDirectory directory;
+  ProgramDirectory directory{testing::kOnDisk};
   ExpectedEntries expected = testing::BuildMixedStore(directory.path(), "Rose");
-  FaultInjectingFileSystem faulty(DefaultFileSystem());
+  FaultInjectingFileSystem faulty(velmo::testing::TestFiles());
   // Far enough for the progress record, VELMO.BIN and a few months.
   faulty.FailOperation(150, EIO, true);
   StoreContext context = ContextIn(directory.path());
@@ -149,7 +150,7 @@ TEST(PasswordChange, FinishingCompletesAnInterruptedChangeAndEnciphersPlainSaves
   EXPECT_EQ(context.password, "ganz anders!");
 
   const std::string progress_name = directory / kPasswordChangeFileName;
-  ASSERT_TRUE(PasswordChangeInProgress(DefaultFileSystem(), directory.path()));
+  ASSERT_TRUE(PasswordChangeInProgress(velmo::testing::TestFiles(), directory.path()));
   EXPECT_EQ(testing::ModeOf(progress_name), 0600u);
   const std::string progress_bytes = ReadFileBytes(progress_name);
   EXPECT_EQ(progress_bytes.find("Rose"), std::string::npos);
@@ -157,9 +158,9 @@ TEST(PasswordChange, FinishingCompletesAnInterruptedChangeAndEnciphersPlainSaves
   std::optional<PasswordChangeRecord> progress = DecodePasswordChangeRecord(progress_bytes);
   ASSERT_TRUE(progress);
   EXPECT_EQ(progress->done_index_file_name, "VLM_1994.IDX");
-  EXPECT_EQ(*ReadPasswordFile(DefaultFileSystem(), directory.path()), "ganz anders!");
+  EXPECT_EQ(*ReadPasswordFile(velmo::testing::TestFiles(), directory.path()), "ganz anders!");
 
-  ASSERT_TRUE(RecoverStore(DefaultFileSystem(), directory.path()).ok());
+  ASSERT_TRUE(RecoverStore(velmo::testing::TestFiles(), directory.path()).ok());
   StoreContext plain = ContextIn(directory.path());
   testing::Save(plain, expected, Date{1, 1, 1994}, "Neu im erledigten Monat.", 3);
   testing::Save(plain, expected, Date{28, 12, 1996}, "Neu im offenen Monat.", -3);
@@ -170,7 +171,7 @@ TEST(PasswordChange, FinishingCompletesAnInterruptedChangeAndEnciphersPlainSaves
   Status finished = FinishPasswordChange(next_start);
   ASSERT_TRUE(finished.ok()) << finished.Describe();
   EXPECT_EQ(next_start.password, "ganz anders!");
-  EXPECT_FALSE(PasswordChangeInProgress(DefaultFileSystem(), directory.path()));
+  EXPECT_FALSE(PasswordChangeInProgress(velmo::testing::TestFiles(), directory.path()));
   testing::ExpectStoreIntact(directory.path(), expected, "after the finishing");
   for (const IndexRecord& record : LiveRecords(directory.path())) {
     EXPECT_EQ(record.enciphered, 1) << record.day;

@@ -6,12 +6,14 @@
 #include <cerrno>
 
 #include "codepage/codepage.h"
-#include "store/fault_injecting_file_system.h"
+#include "support/fault_injecting_file_system.h"
 #include "temp_directory.h"
+#include "support/test_environment.h"
 
 namespace velmo::store {
 namespace {
 
+using testing::RemoveFile;
 using testing::ReadFileBytes;
 using testing::TempDirectory;
 using testing::WriteFileBytes;
@@ -28,15 +30,15 @@ bool IsSubstitutionTable(const std::string& bytes) {
 }
 
 TEST(PasswordFile, AnEmptyPasswordIsALineOfTheTableAlone) {
-  TempDirectory dir;
-  ASSERT_TRUE(WritePasswordFile(DefaultFileSystem(), dir.path(), "").ok());
+  TempDirectory dir{testing::kOnDisk};
+  ASSERT_TRUE(WritePasswordFile(velmo::testing::TestFiles(), dir.path(), "").ok());
   std::string file = ReadFileBytes(dir / "VELMO.BIN");
   ASSERT_EQ(file.size(), 226u);
   EXPECT_EQ(file.substr(224), "\r\n");
   EXPECT_TRUE(IsSubstitutionTable(file.substr(0, 224)));
   EXPECT_EQ(static_cast<uint8_t>(file[223]), 255);  // position 255 is never swapped
   EXPECT_EQ(testing::ModeOf(dir / "VELMO.BIN"), 0600u);
-  Result<std::string> read = ReadPasswordFile(DefaultFileSystem(), dir.path());
+  Result<std::string> read = ReadPasswordFile(velmo::testing::TestFiles(), dir.path());
   ASSERT_TRUE(read.ok());
   EXPECT_EQ(*read, "");
 }
@@ -44,7 +46,7 @@ TEST(PasswordFile, AnEmptyPasswordIsALineOfTheTableAlone) {
 TEST(PasswordFile, AThreeCharacterPasswordCodesItsCharactersInReverse) {
   TempDirectory dir;
   const std::string password = "K\x94r";  // K, ö, r in code page 850
-  ASSERT_TRUE(WritePasswordFile(DefaultFileSystem(), dir.path(), password).ok());
+  ASSERT_TRUE(WritePasswordFile(velmo::testing::TestFiles(), dir.path(), password).ok());
   std::string file = ReadFileBytes(dir / "VELMO.BIN");
   ASSERT_EQ(file.size(), 229u);
   const std::string line = file.substr(0, 227);
@@ -56,7 +58,7 @@ TEST(PasswordFile, AThreeCharacterPasswordCodesItsCharactersInReverse) {
     ASSERT_GE(code, 32);
     EXPECT_EQ(table[code - 32], password[2 - k]) << "byte " << k;
   }
-  Result<std::string> read = ReadPasswordFile(DefaultFileSystem(), dir.path());
+  Result<std::string> read = ReadPasswordFile(velmo::testing::TestFiles(), dir.path());
   ASSERT_TRUE(read.ok());
   EXPECT_EQ(*read, password);
 }
@@ -75,11 +77,11 @@ TEST(PasswordFile, EveryStorablePasswordReadsBack) {
 
 TEST(PasswordFile, PasswordsTheFileCannotKeepAreRefused) {
   TempDirectory dir;
-  ASSERT_TRUE(WritePasswordFile(DefaultFileSystem(), dir.path(), "alt").ok());
+  ASSERT_TRUE(WritePasswordFile(velmo::testing::TestFiles(), dir.path(), "alt").ok());
   const std::string before = ReadFileBytes(dir / "VELMO.BIN");
   for (const std::string& refused : {std::string(32, 'a'), std::string("tab\there"),
                                      std::string("cr\r"), std::string(1, '\0')}) {
-    Status status = WritePasswordFile(DefaultFileSystem(), dir.path(), refused);
+    Status status = WritePasswordFile(velmo::testing::TestFiles(), dir.path(), refused);
     EXPECT_EQ(status.error(), EINVAL) << refused.size();
     EXPECT_FALSE(IsStorablePassword(refused));
   }
@@ -101,17 +103,17 @@ TEST(PasswordFile, ShortDamagedAndUnreadableFiles) {
   };
   for (const Case& c : cases) {
     WriteFileBytes(dir / "VELMO.BIN", c.file);
-    Result<std::string> read = ReadPasswordFile(DefaultFileSystem(), dir.path());
+    Result<std::string> read = ReadPasswordFile(velmo::testing::TestFiles(), dir.path());
     ASSERT_TRUE(read.ok()) << c.name;
     EXPECT_EQ(*read, c.password) << c.name;
   }
   // A line longer than 255 bytes is cut: the table then starts 31 bytes in.
   std::string long_line = EncodePasswordLine(std::string(31, 'p'), 7) + "zzzz\r\n";
   WriteFileBytes(dir / "VELMO.BIN", long_line);
-  EXPECT_EQ(*ReadPasswordFile(DefaultFileSystem(), dir.path()), std::string(31, 'p'));
+  EXPECT_EQ(*ReadPasswordFile(velmo::testing::TestFiles(), dir.path()), std::string(31, 'p'));
 
-  std::filesystem::remove(dir / "VELMO.BIN");
-  Result<std::string> missing = ReadPasswordFile(DefaultFileSystem(), dir.path());
+  RemoveFile(dir / "VELMO.BIN");
+  Result<std::string> missing = ReadPasswordFile(velmo::testing::TestFiles(), dir.path());
   ASSERT_FALSE(missing.ok());
   EXPECT_EQ(missing.status().error(), ENOENT);
   EXPECT_EQ(missing.status().file_name(), dir / "VELMO.BIN");
@@ -119,17 +121,17 @@ TEST(PasswordFile, ShortDamagedAndUnreadableFiles) {
 
 TEST(PasswordFile, AFailedWriteLeavesTheOldPassword) {
   TempDirectory dir;
-  ASSERT_TRUE(WritePasswordFile(DefaultFileSystem(), dir.path(), "alt").ok());
-  FaultInjectingFileSystem counting(DefaultFileSystem());
+  ASSERT_TRUE(WritePasswordFile(velmo::testing::TestFiles(), dir.path(), "alt").ok());
+  FaultInjectingFileSystem counting(velmo::testing::TestFiles());
   ASSERT_TRUE(WritePasswordFile(counting, dir.path(), "neu").ok());
   const int operations = counting.operation_count();
   for (int failing = 1; failing <= operations; ++failing) {
-    ASSERT_TRUE(WritePasswordFile(DefaultFileSystem(), dir.path(), "alt").ok());
-    FaultInjectingFileSystem faulty(DefaultFileSystem());
+    ASSERT_TRUE(WritePasswordFile(velmo::testing::TestFiles(), dir.path(), "alt").ok());
+    FaultInjectingFileSystem faulty(velmo::testing::TestFiles());
     faulty.FailOperation(failing, EIO, false);
     faulty.SetTornWrites(true);
     EXPECT_FALSE(WritePasswordFile(faulty, dir.path(), "neu").ok()) << failing;
-    std::string read = *ReadPasswordFile(DefaultFileSystem(), dir.path());
+    std::string read = *ReadPasswordFile(velmo::testing::TestFiles(), dir.path());
     EXPECT_TRUE(read == "alt" || read == "neu") << failing << ": " << read;
   }
 }

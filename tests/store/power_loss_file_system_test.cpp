@@ -1,4 +1,4 @@
-#include "store/power_loss_file_system.h"
+#include "support/power_loss_file_system.h"
 
 #include <gtest/gtest.h>
 

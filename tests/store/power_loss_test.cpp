@@ -8,7 +8,7 @@
 #include <tuple>
 #include <vector>
 
-#include "store/fault_injecting_file_system.h"
+#include "support/fault_injecting_file_system.h"
 #include "store/month_rewrite.h"
 #include "store/power_loss_support.h"
 #include "store/reorganise.h"

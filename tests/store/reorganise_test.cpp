@@ -4,10 +4,11 @@
 
 #include <filesystem>
 
-#include "store/fault_injecting_file_system.h"
+#include "support/fault_injecting_file_system.h"
 #include "store/store_format.h"
 #include "store/year_files.h"
 #include "store/pass_test_support.h"
+#include "support/test_environment.h"
 
 namespace velmo::store {
 namespace {
@@ -16,7 +17,7 @@ using namespace testing;
 
 IndexRecord RecordOf(const std::string& directory, Date date) {
   Result<std::vector<IndexRecord>> records =
-      ReadYearIndex(DefaultFileSystem(), IndexFileName(directory, date.year));
+      ReadYearIndex(velmo::testing::TestFiles(), IndexFileName(directory, date.year));
   EXPECT_TRUE(records.ok());
   return (*records)[DayIndexInYear(date)];
 }
@@ -108,13 +109,13 @@ TEST(Reorganise, RecordBehindTheEndOfACommonYearIsNeverCopied) {
   const std::string index_name = IndexFileName(directory.path(), 1995);
   // Record 365 of 1995 names 1 January 1996, month 1, and has no text.
   IndexRecord spare = RecordOf(directory.path(), Date{31, 12, 1995});
-  Result<std::vector<IndexRecord>> before = ReadYearIndex(DefaultFileSystem(), index_name);
+  Result<std::vector<IndexRecord>> before = ReadYearIndex(velmo::testing::TestFiles(), index_name);
   ASSERT_TRUE(before.ok());
   EXPECT_EQ((*before)[365].day, DayNumberOf(1, 1, 1996));
   EXPECT_EQ(spare.length, 0u);
 
   ASSERT_TRUE(Reorganise(context).ok());
-  Result<std::vector<IndexRecord>> after = ReadYearIndex(DefaultFileSystem(), index_name);
+  Result<std::vector<IndexRecord>> after = ReadYearIndex(velmo::testing::TestFiles(), index_name);
   ASSERT_TRUE(after.ok());
   EXPECT_EQ((*after)[365], (*before)[365]);
   EXPECT_EQ(ReadFileBytes(TextFileName(directory.path(), 1, 1995)), "Januar");
@@ -126,12 +127,12 @@ TEST(Reorganise, LeavesWhatIsNotAYearOfTheStoreAlone) {
   ProgramDirectory directory;
   StoreContext context = ContextIn(directory.path());
   ExpectedEntries expected;
-  std::filesystem::create_directory(directory.path() + "VLM_1999.IDX");
-  std::filesystem::create_directory(directory.path() + "vlm_1998.idx");
+  MakeFolder(directory.path() + "VLM_1999.IDX");
+  MakeFolder(directory.path() + "vlm_1998.idx");
   Save(context, expected, Date{1, 2, 2000}, "alt", 0);
   Save(context, expected, Date{1, 2, 2000}, "neu", 0);
   Save(context, expected, Date{9, 9, 2003}, "x", 0);
-  std::filesystem::remove(TextFileName(directory.path(), 9, 2003));  // index without text files
+  RemoveFile(TextFileName(directory.path(), 9, 2003));  // index without text files
   testing::WriteFileBytes(TextFileName(directory.path(), 7, 1997), "ohne Index");
   testing::WriteFileBytes(TextFileName(directory.path(), 7, 1999), "Ordner statt Index");
   auto before = SnapshotFiles(directory.path());
@@ -142,7 +143,7 @@ TEST(Reorganise, LeavesWhatIsNotAYearOfTheStoreAlone) {
   after["02_2000.TXT"] = before["02_2000.TXT"];
   before["VLM_2000.IDX"] = after["VLM_2000.IDX"];  // its February record moved to offset 0
   EXPECT_EQ(after, before);
-  EXPECT_TRUE(std::filesystem::is_directory(directory.path() + "VLM_1999.IDX"));
+  EXPECT_TRUE(IsFolder(directory.path() + "VLM_1999.IDX"));
 }
 
 // Copies of an index under names that only match the search ignoring case
@@ -172,7 +173,7 @@ TEST(Reorganise, SecondRunGivesIdenticalFilesAndWritesNothing) {
   ASSERT_TRUE(Reorganise(context).ok());
   auto first = SnapshotFiles(directory.path());
 
-  FaultInjectingFileSystem counting(DefaultFileSystem());
+  FaultInjectingFileSystem counting(velmo::testing::TestFiles());
   context.files = &counting;
   ASSERT_TRUE(Reorganise(context).ok());
   EXPECT_EQ(SnapshotFiles(directory.path()), first);

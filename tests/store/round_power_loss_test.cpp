@@ -9,7 +9,7 @@
 #include <vector>
 #include <string>
 
-#include "store/fault_injecting_file_system.h"
+#include "support/fault_injecting_file_system.h"
 #include "store/password_change.h"
 #include "store/power_loss_support.h"
 #include "store/reorganise.h"

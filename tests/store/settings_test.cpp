@@ -6,13 +6,16 @@
 #include <cerrno>
 #include <filesystem>
 
-#include "store/fault_injecting_file_system.h"
+#include "support/fault_injecting_file_system.h"
 #include "store/ini_file.h"
 #include "temp_directory.h"
+#include "support/test_environment.h"
 
 namespace velmo::store {
 namespace {
 
+using testing::RemoveFile;
+using testing::MakeFolder;
 using testing::ReadFileBytes;
 using testing::TempDirectory;
 using testing::WriteFileBytes;
@@ -21,8 +24,8 @@ const std::string kDefaultsFile =
     "[VELMO]\r\nUseCompression=NO\r\nAutoReorg=NO\r\nAutoSave=NO\r\nDruckzeilen=66\r\n";
 
 TEST(Settings, AShutdownWithoutAFileWritesTheDefaults) {
-  TempDirectory dir;
-  ASSERT_TRUE(StoreSettings(DefaultFileSystem(), dir.path(), Settings{}).ok());
+  TempDirectory dir{testing::kOnDisk};
+  ASSERT_TRUE(StoreSettings(velmo::testing::TestFiles(), dir.path(), Settings{}).ok());
   EXPECT_EQ(ReadFileBytes(dir / "VELMO.INI"), kDefaultsFile);
   EXPECT_EQ(testing::ModeOf(dir / "VELMO.INI"), 0600u);
   EXPECT_FALSE(testing::PathExists(dir / "VELMO.INI.NEW"));
@@ -83,19 +86,19 @@ TEST(Settings, LoadThenStoreFollowsTheFileRules) {
     TempDirectory dir;
     WriteFileBytes(dir / "VELMO.INI", c.file);
     Settings settings;
-    ASSERT_TRUE(LoadSettings(DefaultFileSystem(), dir.path(), settings).ok()) << c.name;
+    ASSERT_TRUE(LoadSettings(velmo::testing::TestFiles(), dir.path(), settings).ok()) << c.name;
     EXPECT_EQ(settings.Flags, c.flags) << c.name;
     EXPECT_EQ(settings.LinesPerPage, c.lines) << c.name;
     EXPECT_EQ(ReadFileBytes(dir / "VELMO.INI"), c.after_load) << c.name;
-    ASSERT_TRUE(StoreSettings(DefaultFileSystem(), dir.path(), settings).ok()) << c.name;
+    ASSERT_TRUE(StoreSettings(velmo::testing::TestFiles(), dir.path(), settings).ok()) << c.name;
     EXPECT_EQ(ReadFileBytes(dir / "VELMO.INI"), c.after_store) << c.name;
 
     // Reading the stored file gives the same settings and writes the same file.
     Settings again;
-    ASSERT_TRUE(LoadSettings(DefaultFileSystem(), dir.path(), again).ok()) << c.name;
+    ASSERT_TRUE(LoadSettings(velmo::testing::TestFiles(), dir.path(), again).ok()) << c.name;
     EXPECT_EQ(again.Flags, settings.Flags) << c.name;
     EXPECT_EQ(again.LinesPerPage, settings.LinesPerPage) << c.name;
-    ASSERT_TRUE(StoreSettings(DefaultFileSystem(), dir.path(), again).ok()) << c.name;
+    ASSERT_TRUE(StoreSettings(velmo::testing::TestFiles(), dir.path(), again).ok()) << c.name;
     EXPECT_EQ(ReadFileBytes(dir / "VELMO.INI"), c.after_store) << c.name;
   }
 }
@@ -116,11 +119,11 @@ TEST(Settings, LoadingWritesOnlyAFileWhoseBytesChange) {
       {"Ctrl-Z", "[VELMO]\r\nAutoSave=YES\r\n\x1A", true},
   };
   for (const Case& c : cases) {
-    TempDirectory dir;
+    TempDirectory dir{testing::kOnDisk};  // the file's inode and time tell a rewrite
     WriteFileBytes(dir / "VELMO.INI", c.file);
     struct stat before {};
     ASSERT_EQ(::stat((dir / "VELMO.INI").c_str(), &before), 0);
-    FaultInjectingFileSystem logged(DefaultFileSystem());
+    FaultInjectingFileSystem logged(velmo::testing::TestFiles());
     Settings settings;
     Status rewritten;
     ASSERT_TRUE(LoadSettings(logged, dir.path(), settings, rewritten).ok()) << c.name;
@@ -135,7 +138,7 @@ TEST(Settings, LoadingWritesOnlyAFileWhoseBytesChange) {
     EXPECT_EQ(after.st_ino == before.st_ino, !c.rewritten) << c.name;
 
     // What is left is what a rewrite gives.
-    Result<IniFile> ini = IniFile::Open(DefaultFileSystem(), dir / "VELMO.INI", "VELMO");
+    Result<IniFile> ini = IniFile::Open(velmo::testing::TestFiles(), dir / "VELMO.INI", "VELMO");
     ASSERT_TRUE(ini.ok());
     EXPECT_EQ(ReadFileBytes(dir / "VELMO.INI"), ini->Contents()) << c.name;
   }
@@ -147,14 +150,14 @@ TEST(Settings, AFailingRewriteAtLoadingKeepsTheOptionsAndTheFile) {
   TempDirectory dir;
   const std::string file = "[VELMO]\r\nAutoSave=YES\r\nDruckzeilen=72";
   WriteFileBytes(dir / "VELMO.INI", file);
-  FaultInjectingFileSystem counting(DefaultFileSystem());
+  FaultInjectingFileSystem counting(velmo::testing::TestFiles());
   Settings counted;
   ASSERT_TRUE(LoadSettings(counting, dir.path(), counted).ok());
   const int operations = counting.operation_count();
   int failed_rewrites = 0;
   for (int failing = 1; failing <= operations; ++failing) {
     WriteFileBytes(dir / "VELMO.INI", file);
-    FaultInjectingFileSystem full(DefaultFileSystem());
+    FaultInjectingFileSystem full(velmo::testing::TestFiles());
     full.FailOperation(failing, ENOSPC, true);
     Settings settings;
     Status rewritten;
@@ -182,11 +185,11 @@ TEST(Settings, AnEmptyLinesPerPageRemovesTheKey) {
   Settings settings;
   settings.LinesPerPage = "";
   settings.Flags = Settings::kUseCompression;
-  ASSERT_TRUE(StoreSettings(DefaultFileSystem(), dir.path(), settings).ok());
+  ASSERT_TRUE(StoreSettings(velmo::testing::TestFiles(), dir.path(), settings).ok());
   EXPECT_EQ(ReadFileBytes(dir / "VELMO.INI"),
             "[VELMO]\r\nUseCompression=YES\r\nAutoReorg=NO\r\nAutoSave=NO\r\n");
   Settings loaded;
-  ASSERT_TRUE(LoadSettings(DefaultFileSystem(), dir.path(), loaded).ok());
+  ASSERT_TRUE(LoadSettings(velmo::testing::TestFiles(), dir.path(), loaded).ok());
   EXPECT_EQ(loaded.LinesPerPage, "66");
   EXPECT_TRUE(loaded.use_compression());
 }
@@ -196,7 +199,7 @@ TEST(IniFile, LongLinesAreCutAt255) {
   // Lines ended by LF only are one line, cut at 255 with the rest skipped.
   const std::string lf_only = "[VELMO]\nAutoSave=YES\n" + std::string(300, 'z') + "\n";
   WriteFileBytes(dir / "VELMO.INI", lf_only + "\r\nx=" + std::string(400, 'y') + "\r\nz=1\r\n");
-  Result<IniFile> ini = IniFile::Open(DefaultFileSystem(), dir / "VELMO.INI", "VELMO");
+  Result<IniFile> ini = IniFile::Open(velmo::testing::TestFiles(), dir / "VELMO.INI", "VELMO");
   ASSERT_TRUE(ini.ok());
   ASSERT_EQ(ini->lines().size(), 3u);
   EXPECT_EQ(ini->lines()[0], lf_only.substr(0, 255));
@@ -208,7 +211,7 @@ TEST(IniFile, LongLinesAreCutAt255) {
 TEST(IniFile, SectionsAndKeys) {
   TempDirectory dir;
   WriteFileBytes(dir / "A.INI", "[EINS]\r\na=1\r\nb=2\r\n[ZWEI]\r\na=3\r\n");
-  Result<IniFile> ini = IniFile::Open(DefaultFileSystem(), dir / "A.INI", "ZWEI");
+  Result<IniFile> ini = IniFile::Open(velmo::testing::TestFiles(), dir / "A.INI", "ZWEI");
   ASSERT_TRUE(ini.ok());
   EXPECT_EQ(ini->ReadString("a"), "3");
   EXPECT_EQ(ini->ReadString("b"), "");
@@ -232,22 +235,22 @@ TEST(IniFile, SectionsAndKeys) {
 
 TEST(Settings, FailuresComeBackWithTheFileNameAndKeepTheOldFile) {
   TempDirectory dir;
-  std::filesystem::create_directory(dir / "VELMO.INI");
+  MakeFolder(dir / "VELMO.INI");
   Settings settings;
-  Status status = LoadSettings(DefaultFileSystem(), dir.path(), settings);
+  Status status = LoadSettings(velmo::testing::TestFiles(), dir.path(), settings);
   ASSERT_FALSE(status.ok());
   EXPECT_EQ(status.Message().rfind(dir / "VELMO.INI: ", 0), 0u) << status.Message();
-  std::filesystem::remove(dir / "VELMO.INI");
+  RemoveFile(dir / "VELMO.INI");
 
   WriteFileBytes(dir / "VELMO.INI", kDefaultsFile);
   settings.Flags = Settings::kAutoSave;
-  FaultInjectingFileSystem counting(DefaultFileSystem());
+  FaultInjectingFileSystem counting(velmo::testing::TestFiles());
   ASSERT_TRUE(StoreSettings(counting, dir.path(), settings).ok());
   const int operations = counting.operation_count();
   const std::string written = ReadFileBytes(dir / "VELMO.INI");
   for (int failing = 1; failing <= operations; ++failing) {
     WriteFileBytes(dir / "VELMO.INI", kDefaultsFile);
-    FaultInjectingFileSystem faulty(DefaultFileSystem());
+    FaultInjectingFileSystem faulty(velmo::testing::TestFiles());
     faulty.FailOperation(failing, ENOSPC, true);
     faulty.SetTornWrites(true);
     status = StoreSettings(faulty, dir.path(), settings);

@@ -6,15 +6,19 @@
 #include <functional>
 #include <map>
 
-#include "store/fault_injecting_file_system.h"
+#include "support/fault_injecting_file_system.h"
 #include "store/redo_record.h"
 #include "store/reorganise.h"
 #include "store/store_format.h"
 #include "store/pass_test_support.h"
+#include "support/test_environment.h"
 
 namespace velmo::store {
 namespace {
 
+using testing::RemoveFile;
+using testing::MakeFolder;
+using testing::IsFolder;
 using testing::ContextIn;
 using testing::ExpectedEntries;
 using testing::PathExists;
@@ -164,7 +168,7 @@ struct InterruptedRound {
     // Dry run to find the renames, then fail the chosen one persistently.
     testing::CopyFiles(directory.path(), copy.path());
     StoreContext dry = ContextIn(copy.path());
-    FaultInjectingFileSystem counting(DefaultFileSystem());
+    FaultInjectingFileSystem counting(velmo::testing::TestFiles());
     dry.files = &counting;
     EXPECT_TRUE(Reorganise(dry).ok());
     std::vector<int> renames;
@@ -172,7 +176,7 @@ struct InterruptedRound {
       if (counting.log()[i].rfind("rename", 0) == 0) renames.push_back(static_cast<int>(i) + 1);
     }
     EXPECT_EQ(renames.size(), 2u);
-    FaultInjectingFileSystem faulty(DefaultFileSystem());
+    FaultInjectingFileSystem faulty(velmo::testing::TestFiles());
     context.files = &faulty;
     faulty.FailOperation(renames.at(failing_rename), EIO, true);
     EXPECT_EQ(Reorganise(context).error(), EIO);
@@ -187,12 +191,12 @@ TEST(RecoverStore, FinishesADecidedRound) {
     SCOPED_TRACE("rename " + std::to_string(failing_rename) + " failed");
     InterruptedRound round(failing_rename);
     const std::string& dir = round.directory.path();
-    ASSERT_TRUE(RecoverStore(DefaultFileSystem(), dir).ok());
+    ASSERT_TRUE(RecoverStore(velmo::testing::TestFiles(), dir).ok());
     EXPECT_EQ(ReadFileBytes(TextFileName(dir, 3, 1994)), "neudazu");
     EXPECT_EQ(ReadFileBytes(TextFileName(dir, 4, 1994)), "April");
     testing::ExpectStoreIntact(dir, round.expected, "finished");
     auto settled = testing::SnapshotFiles(dir);
-    ASSERT_TRUE(RecoverStore(DefaultFileSystem(), dir).ok());
+    ASSERT_TRUE(RecoverStore(velmo::testing::TestFiles(), dir).ok());
     EXPECT_EQ(testing::SnapshotFiles(dir), settled);
   }
 }
@@ -209,14 +213,14 @@ TEST(RecoverStore, UndoesWhatIsNotDecided) {
          WriteFileBytes(dir + "VELMO.RDO", bytes.substr(0, bytes.size() - 1));
        }},
       {"redo record empty", [](const std::string& dir) { WriteFileBytes(dir + "VELMO.RDO", ""); }},
-      {"no redo record", [](const std::string& dir) { std::remove((dir + "VELMO.RDO").c_str()); }},
+      {"no redo record", [](const std::string& dir) { RemoveFile((dir + "VELMO.RDO")); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     InterruptedRound round(0);
     const std::string& dir = round.directory.path();
     c.damage(dir);
-    ASSERT_TRUE(RecoverStore(DefaultFileSystem(), dir).ok());
+    ASSERT_TRUE(RecoverStore(velmo::testing::TestFiles(), dir).ok());
     for (int month : {3, 4}) {
       EXPECT_EQ(ReadFileBytes(TextFileName(dir, month, 1994)), round.old_texts[month]);
     }
@@ -242,7 +246,7 @@ TEST(RecoverStore, UndoesFromTheMonthSavedIntoAfterTheFailure) {
     std::map<int, std::string> texts;
     for (int month : {3, 4}) texts[month] = ReadFileBytes(TextFileName(dir, month, 1994));
     if (!c.march_after.empty()) texts[3] = c.march_after;
-    ASSERT_TRUE(RecoverStore(DefaultFileSystem(), dir).ok());
+    ASSERT_TRUE(RecoverStore(velmo::testing::TestFiles(), dir).ok());
     for (int month : {3, 4}) {
       EXPECT_EQ(ReadFileBytes(TextFileName(dir, month, 1994)), texts[month]) << month;
     }
@@ -261,10 +265,10 @@ TEST(RecoverStore, ARedoRecordBackFromAFinishedRoundChangesNothing) {
   ProgramDirectory copy;
   testing::CopyFiles(dir, copy.path());
   StoreContext failing = ContextIn(copy.path());
-  FaultInjectingFileSystem faulty(DefaultFileSystem());
+  FaultInjectingFileSystem faulty(velmo::testing::TestFiles());
   failing.files = &faulty;
   StoreContext dry = ContextIn(dir);
-  FaultInjectingFileSystem counting(DefaultFileSystem());
+  FaultInjectingFileSystem counting(velmo::testing::TestFiles());
   dry.files = &counting;
   ASSERT_TRUE(Reorganise(dry).ok());
   int first_removal = 0;
@@ -284,7 +288,7 @@ TEST(RecoverStore, ARedoRecordBackFromAFinishedRoundChangesNothing) {
   WriteFileBytes(dir + "VELMO.RDO", stale);
   WriteFileBytes(dir + "01_1996.TMP", "halb geschrieben");
   WriteFileBytes(dir + "02_1996.TMP", "");
-  ASSERT_TRUE(RecoverStore(DefaultFileSystem(), dir).ok());
+  ASSERT_TRUE(RecoverStore(velmo::testing::TestFiles(), dir).ok());
   EXPECT_EQ(testing::SnapshotFiles(dir), reorganised);
   testing::ExpectStoreIntact(dir, expected, "stale redo record settled");
 }
@@ -313,7 +317,7 @@ TEST(RecoverStore, KeepsARecordSavedAfterTheFailure) {
   WriteFileBytes(dir + "VELMO.RDO", EncodeRedoRecord(redo));
   testing::Save(context, expected, Date{6, 3, 1994}, "später", 4);
 
-  ASSERT_TRUE(RecoverStore(DefaultFileSystem(), dir).ok());
+  ASSERT_TRUE(RecoverStore(velmo::testing::TestFiles(), dir).ok());
   testing::ExpectStoreIntact(dir, expected, "finished around the save");
 }
 
@@ -339,7 +343,7 @@ TEST(RecoverStore, SettlesAMonthLeftByAnEarlierVersion) {
     march.changes = NeudazuChanges(index);
     WriteFileBytes(renamed ? TextFileName(dir, 3, 1994) : dir + "VELMO.TMP", "neudazu");
     WriteFileBytes(dir + "VELMO.RDO", EncodeRedoRecord(redo));
-    ASSERT_TRUE(RecoverStore(DefaultFileSystem(), dir).ok());
+    ASSERT_TRUE(RecoverStore(velmo::testing::TestFiles(), dir).ok());
     EXPECT_EQ(ReadFileBytes(TextFileName(dir, 3, 1994)), "neudazu");
     testing::ExpectStoreIntact(dir, expected, "month of an earlier version finished");
   }
@@ -358,11 +362,11 @@ TEST(RecoverStore, RemovesLeftOverTemporaryFilesAndNothingElse) {
                               "VELMO.DOC.NEW", "03_1994.TXT.NEW"};
   for (const char* name : left_over) WriteFileBytes(dir + name, "halb");
   for (const char* name : kept) WriteFileBytes(dir + name, "bleibt");
-  ASSERT_TRUE(std::filesystem::create_directory(dir + "05_1994.TMP"));
-  ASSERT_TRUE(RecoverStore(DefaultFileSystem(), dir).ok());
+  ASSERT_TRUE(MakeFolder(dir + "05_1994.TMP"));
+  ASSERT_TRUE(RecoverStore(velmo::testing::TestFiles(), dir).ok());
   for (const char* name : left_over) EXPECT_FALSE(PathExists(dir + name)) << name;
   for (const char* name : kept) EXPECT_EQ(ReadFileBytes(dir + name), "bleibt") << name;
-  EXPECT_TRUE(std::filesystem::is_directory(dir + "05_1994.TMP"));
+  EXPECT_TRUE(IsFolder(dir + "05_1994.TMP"));
 }
 
 }  // namespace

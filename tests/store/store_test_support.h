@@ -24,7 +24,9 @@ inline constexpr Date kToday{16, 12, 2026};
 
 inline StoreContext ContextFor(const TempDirectory& dir) {
   StoreContext context;
+  context.files = &velmo::testing::TestFiles();
   context.journal_dir = dir.path();
+  context.files = &velmo::testing::TestFiles();
   context.today = DayNumberOf(kToday);
   return context;
 }

@@ -10,6 +10,7 @@
 #include "store/reorganise.h"
 #include "store/store_format.h"
 #include "store/year_files.h"
+#include "support/test_environment.h"
 
 namespace velmo::store {
 namespace {
@@ -40,7 +41,7 @@ TEST(Year2100Passes, ReorganisationKeepsEveryEntryOfMarchAndDecember) {
   ExpectedEntries expected = BuildStore2100(context);
   // The day field of 1 March 2100 names the phantom 29 February.
   Result<std::vector<IndexRecord>> records =
-      ReadYearIndex(DefaultFileSystem(), IndexFileName(directory.path(), 2100));
+      ReadYearIndex(velmo::testing::TestFiles(), IndexFileName(directory.path(), 2100));
   ASSERT_TRUE(records.ok());
   EXPECT_EQ(DateOfDayNumber((*records)[DayIndexInYear(Date{1, 3, 2100})].day),
             (Date{29, 2, 2100}));

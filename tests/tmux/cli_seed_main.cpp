@@ -8,6 +8,7 @@
 #include "store/journal_store.h"
 #include "store/password_file.h"
 #include "codepage/codepage.h"
+#include "support/test_environment.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -16,7 +17,7 @@ int main(int argc, char** argv) {
   }
   using namespace velmo::store;
   const std::string dir = std::string(argv[1]) + "/";
-  if (!WritePasswordFile(DefaultFileSystem(), dir, "Rose").ok()) return 2;
+  if (!WritePasswordFile(velmo::testing::DiskFiles(), dir, "Rose").ok()) return 2;
   struct Seed {
     Date date;
     const char* text;
@@ -30,6 +31,7 @@ int main(int argc, char** argv) {
   };
   for (const Seed& seed : seeds) {
     StoreContext context;
+    context.files = &velmo::testing::DiskFiles();
     context.journal_dir = dir;
     context.use_compression = seed.compressed;
     context.password = seed.enciphered ? "Rose" : "";

@@ -9,6 +9,7 @@
 
 #include "store/file_system.h"
 #include "store/password_change.h"
+#include "support/test_environment.h"
 
 int main(int argc, char** argv) {
   if (argc != 4) {
@@ -20,7 +21,7 @@ int main(int argc, char** argv) {
   record.new_password = argv[3];
   const std::string name = std::string(argv[1]) + velmo::store::kPasswordChangeFileName;
   velmo::store::Status written = velmo::store::ReplaceFileContents(
-      velmo::store::DefaultFileSystem(), name,
+      velmo::testing::DiskFiles(), name,
       velmo::store::EncodePasswordChangeRecord(record, 1));
   if (!written.ok()) {
     std::fprintf(stderr, "%s\n", written.Describe().c_str());

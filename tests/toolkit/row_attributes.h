@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "toolkit/terminal/memory_terminal.h"
+#include "support/memory_terminal.h"
 
 namespace tk::testing {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "toolkit/terminal/memory_terminal.h"
+#include "support/memory_terminal.h"
 
 namespace velmo::testing {
 

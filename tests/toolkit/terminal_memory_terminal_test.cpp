@@ -1,4 +1,4 @@
-#include "toolkit/terminal/memory_terminal.h"
+#include "support/memory_terminal.h"
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,7 @@
 #include "toolkit/core/status_line.h"
 #include "codepage/codepage.h"
 #include "toolkit/row_attributes.h"
-#include "toolkit/terminal/memory_terminal.h"
+#include "support/memory_terminal.h"
 #include "toolkit/core/window.h"
 
 namespace tk::testing {

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "toolkit/core/program.h"
-#include "toolkit/terminal/memory_terminal.h"
+#include "support/memory_terminal.h"
 
 namespace tk::testing {
 

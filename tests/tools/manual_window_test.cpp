@@ -82,7 +82,7 @@ TEST_F(ManualWindowTest, OpeningAgainBringsTheOpenWindowForwardWithoutReading) {
   ASSERT_NE(manual, nullptr);
   Command(cmCalculator);
   ASSERT_NE(program.desktop()->current(), manual);
-  std::remove(program.manual_path.c_str());
+  store::testing::RemoveFile(program.manual_path);
   Command(cmReadManual);
   EXPECT_EQ(program.desktop()->current(), manual);
   EXPECT_EQ(program.desktop()->frontmost(), manual);
@@ -99,7 +99,7 @@ TEST_F(ManualWindowTest, RefusesWhenMemoryIsShortOrTheFileIsGone) {
   EXPECT_EQ(CountOnDesktop<ManualWindow>(), 0);
 
   program.free_memory = [] { return uint64_t{65535}; };
-  std::remove(program.manual_path.c_str());
+  store::testing::RemoveFile(program.manual_path);
   terminal.pushKey(tk::key::Enter);
   Command(cmReadManual);
   EXPECT_EQ(terminal.Seen("Das Handbuch konnte nicht gelesen werden."), 1);

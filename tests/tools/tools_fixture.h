@@ -15,12 +15,13 @@
 #include "toolkit/core/desktop.h"
 #include "toolkit/core/program.h"
 #include "codepage/codepage.h"
-#include "toolkit/terminal/memory_terminal.h"
+#include "support/memory_terminal.h"
 #include "toolkit/program_test.h"
 #include "tools/calculator_dialog.h"
 #include "tools/manual_search_dialog.h"
 #include "tools/manual_window.h"
 #include "shared/journal_commands.h"
+#include "support/test_environment.h"
 
 namespace velmo::testing {
 
@@ -36,7 +37,7 @@ class ToolsProgram : public tk::Program {
 
   void handleEvent(tk::Event& event) override {
     if (event.isCommand(cmReadManual)) {
-      OpenManual(*this, store::DefaultFileSystem(), manual_path, manual_search_text, free_memory);
+      OpenManual(*this, velmo::testing::TestFiles(), manual_path, manual_search_text, free_memory);
       clearEvent(event);
     } else if (event.isCommand(cmCalculator)) {
       OpenCalculator(*this);

@@ -5,8 +5,9 @@
 
 #include <cerrno>
 
-#include "store/fault_injecting_file_system.h"
+#include "support/fault_injecting_file_system.h"
 #include "windows_fixture.h"
+#include "support/test_environment.h"
 
 namespace velmo::testing {
 namespace {
@@ -15,7 +16,7 @@ using store::Date;
 
 class StoreFailureTest : public WindowsTest {
  protected:
-  StoreFailureTest() : faulty(store::DefaultFileSystem()) { journal.files = &faulty; }
+  StoreFailureTest() : faulty(velmo::testing::TestFiles()) { journal.files = &faulty; }
 
   // Every file operation from now on fails with `error`.
   void BreakDisk(int error) {

@@ -20,11 +20,12 @@
 #include "toolkit/editor/editor.h"
 #include "toolkit/core/program.h"
 #include "codepage/codepage.h"
-#include "toolkit/terminal/memory_terminal.h"
+#include "support/memory_terminal.h"
 #include "toolkit/program_test.h"
 #include "windows/day_windows.h"
 #include "windows/entry_window.h"
 #include "shared/journal_commands.h"
+#include "support/test_environment.h"
 
 namespace velmo::testing {
 
@@ -143,7 +144,7 @@ class WindowsTest : public ProgramTest {
   tk::Program& TestedProgram() override { return program; }
 
   store::testing::TempDirectory dir;
-  store::JournalState journal;
+  store::JournalState journal = velmo::testing::JournalOn(velmo::testing::TestFiles());
   JournalProgram program{terminal, journal};
 };
 

@@ -1,4 +1,4 @@
-#include "store/fault_injecting_file_system.h"
+#include "support/fault_injecting_file_system.h"
 
 namespace velmo::store {
 
@@ -89,6 +89,19 @@ Result<NodeInfo> FaultInjectingFileSystem::Inspect(const std::string& name) {
 Result<std::string> FaultInjectingFileSystem::ResolvePath(const std::string& name) {
   if (Status fault = Next("resolve", name); !fault.ok()) return fault;
   return inner().ResolvePath(name);
+}
+
+Result<FileHandle> FaultInjectingFileSystem::CreateTemporary(const std::string& directory,
+                                                             const std::string& prefix,
+                                                             std::string* name) {
+  if (Status fault = Next("create", directory); !fault.ok()) return fault;
+  return inner().CreateTemporary(directory, prefix, name);
+}
+
+Status FaultInjectingFileSystem::LockByte(FileHandle file, uint64_t byte, LockKind kind,
+                                          LockWait wait) {
+  if (Status fault = Next("lock", NameOf(file)); !fault.ok()) return fault;
+  return inner().LockByte(file, byte, kind, wait);
 }
 
 }  // namespace velmo::store

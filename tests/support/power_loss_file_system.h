@@ -43,8 +43,8 @@
 #include <string>
 #include <vector>
 
-#include "store/forwarding_file_system.h"
-#include "store/memory_file_system.h"
+#include "support/forwarding_file_system.h"
+#include "support/memory_file_system.h"
 
 namespace velmo::store {
 
@@ -96,6 +96,11 @@ class PowerLossFileSystem : public ForwardingFileSystem {
   Status SyncDirectory(const std::string& directory) override;
   Result<NodeInfo> Inspect(const std::string& name) override;
   Result<std::string> ResolvePath(const std::string& name) override;
+  Result<FileHandle> CreateTemporary(const std::string& directory, const std::string& prefix,
+                                     std::string* name) override;
+  // Locks live in the process, not on the disk: a cut loses them with the
+  // handles, and nothing of them is kept.
+  Status LockByte(FileHandle file, uint64_t byte, LockKind kind, LockWait wait) override;
 
  private:
   using FileId = MemoryFileSystem::FileId;

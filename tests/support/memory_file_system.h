@@ -3,8 +3,9 @@
 // mistake (ENOENT for a missing file or directory on the way, EISDIR for a
 // directory opened or removed as a file, ENOTDIR for a file used as a
 // directory, EBADF for a stale handle or a write through a read-only one),
-// Rename replaces an existing name, and a handle keeps reaching its file
-// after the name is renamed or removed. Modes are not modelled; Sync and
+// Rename replaces an existing name, a handle keeps reaching its file
+// after the name is renamed or removed, and byte locks conflict between
+// handles as open-file-description locks do. Modes are not modelled; Sync and
 // SyncDirectory do nothing (see power_loss_file_system.h for a layer that
 // gives them their meaning).
 //
@@ -37,6 +38,8 @@ class MemoryFileSystem : public FileSystem {
 
   // Makes the directory and every directory on its way (mkdir -p).
   void MakeDirectory(const std::string& path);
+  // Removes an empty directory (rmdir); false when it is missing or not empty.
+  bool RemoveDirectory(const std::string& path);
   // Writes a whole file outside the FileSystem calls, as a test's set-up does.
   void SetFile(const std::string& name, std::string content);
   // The bytes of every file, by normalised name.
@@ -51,6 +54,9 @@ class MemoryFileSystem : public FileSystem {
   FileId FileIdOf(FileHandle file) const;  // 0 for a stale handle
   std::map<std::string, FileId> FileIds() const;
   std::string ContentOf(FileId file) const;
+
+  // Handles opened and not yet closed, for tests that look for leaks.
+  size_t OpenHandleCount() const { return open_.size(); }
 
   // The spelling of a path under which this file system keeps it.
   static std::string Normalise(const std::string& path);
@@ -72,6 +78,11 @@ class MemoryFileSystem : public FileSystem {
   Result<NodeInfo> Inspect(const std::string& name) override;
   Result<std::string> ResolvePath(const std::string& name) override;
   void SetReadOnly(const std::string& name, bool read_only);
+  Result<FileHandle> CreateTemporary(const std::string& directory, const std::string& prefix,
+                                     std::string* name) override;
+  // Nothing else in the process can let go of a lock while this one waits,
+  // so a wait on a held byte fails with EDEADLK instead of hanging.
+  Status LockByte(FileHandle file, uint64_t byte, LockKind kind, LockWait wait) override;
   std::string NameOf(FileHandle file) const override;
 
  private:
@@ -83,6 +94,7 @@ class MemoryFileSystem : public FileSystem {
     std::string name;
     std::shared_ptr<File> file;
     bool writable = false;
+    std::map<uint64_t, LockKind> locks;  // by byte
   };
 
   // 0 when the name's directory exists, else the errno that a lookup gives.
@@ -94,6 +106,7 @@ class MemoryFileSystem : public FileSystem {
   std::map<std::string, std::shared_ptr<File>> files_;
   std::map<int, OpenFile> open_;
   int next_handle_ = 3;
+  int next_temporary_ = 1;
   FileId next_id_ = 1;
 };
 

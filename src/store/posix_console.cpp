@@ -1,13 +1,13 @@
-#include "cli/password_prompt.h"
+// The console side of the POSIX environment: a line read without echo.
+#include "store/posix_environment.h"
 
 #include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
-namespace velmo::cli {
+namespace velmo::store {
 namespace {
 
 struct termios g_saved_mode;
@@ -40,8 +40,9 @@ std::optional<std::string> ReadLine() {
   return line;
 }
 
-void WriteToError(const char* text) {
-  size_t left = std::strlen(text);
+void WriteToError(std::string_view text_view) {
+  const char* text = text_view.data();
+  size_t left = text_view.size();
   while (left > 0) {
     ssize_t written = ::write(STDERR_FILENO, text, left);
     if (written < 0 && errno == EINTR) continue;
@@ -53,10 +54,10 @@ void WriteToError(const char* text) {
 
 }  // namespace
 
-std::optional<std::string> ReadPasswordFromConsole() {
+std::optional<std::string> PosixEnvironment::ReadHiddenLine(std::string_view prompt) {
   if (!::isatty(STDIN_FILENO)) return ReadLine();
 
-  WriteToError("Passwort: ");
+  WriteToError(prompt);
   struct sigaction previous[std::size(kRestoringSignals)];
   bool echo_off = false;
   const bool is_terminal = ::tcgetattr(STDIN_FILENO, &g_saved_mode) == 0;
@@ -90,4 +91,4 @@ std::optional<std::string> ReadPasswordFromConsole() {
   return line;
 }
 
-}  // namespace velmo::cli
+}  // namespace velmo::store

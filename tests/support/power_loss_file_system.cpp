@@ -1,4 +1,4 @@
-#include "store/power_loss_file_system.h"
+#include "support/power_loss_file_system.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -231,6 +231,28 @@ Result<std::string> PowerLossFileSystem::ResolvePath(const std::string& name) {
   Result<std::string> path = disk_.ResolvePath(name);
   End();
   return path;
+}
+
+Result<FileHandle> PowerLossFileSystem::CreateTemporary(const std::string& directory,
+                                                        const std::string& prefix,
+                                                        std::string* name) {
+  if (Status dead = Begin("create", directory); !dead.ok()) return dead;
+  std::string made;
+  Result<FileHandle> created = disk_.CreateTemporary(directory, prefix, &made);
+  if (created.ok()) {
+    NoteNameChange("", made, disk_.FileIdOf(*created));
+    if (name) *name = made;
+  }
+  End();
+  return created;
+}
+
+Status PowerLossFileSystem::LockByte(FileHandle file, uint64_t byte, LockKind kind,
+                                     LockWait wait) {
+  if (Status dead = Begin("lock", NameOf(file)); !dead.ok()) return dead;
+  Status status = disk_.LockByte(file, byte, kind, wait);
+  End();
+  return status;
 }
 
 }  // namespace velmo::store

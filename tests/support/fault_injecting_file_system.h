@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "store/forwarding_file_system.h"
+#include "support/forwarding_file_system.h"
 
 namespace velmo::store {
 
@@ -46,6 +46,9 @@ class FaultInjectingFileSystem : public ForwardingFileSystem {
   Status SyncDirectory(const std::string& directory) override;
   Result<NodeInfo> Inspect(const std::string& name) override;
   Result<std::string> ResolvePath(const std::string& name) override;
+  Result<FileHandle> CreateTemporary(const std::string& directory, const std::string& prefix,
+                                     std::string* name) override;
+  Status LockByte(FileHandle file, uint64_t byte, LockKind kind, LockWait wait) override;
 
  private:
   // Counts one operation; returns the injected failure when it is due.

@@ -51,6 +51,13 @@ class ForwardingFileSystem : public FileSystem {
   Result<std::string> ResolvePath(const std::string& name) override {
     return inner_.ResolvePath(name);
   }
+  Result<FileHandle> CreateTemporary(const std::string& directory, const std::string& prefix,
+                                     std::string* name) override {
+    return inner_.CreateTemporary(directory, prefix, name);
+  }
+  Status LockByte(FileHandle file, uint64_t byte, LockKind kind, LockWait wait) override {
+    return inner_.LockByte(file, byte, kind, wait);
+  }
   std::string NameOf(FileHandle file) const override { return inner_.NameOf(file); }
 
  protected:

@@ -1,4 +1,4 @@
-#include "store/memory_file_system.h"
+#include "support/memory_file_system.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -32,6 +32,19 @@ void MemoryFileSystem::MakeDirectory(const std::string& path) {
     directories_.insert(normalised.substr(0, slash));
   }
   directories_.insert(normalised);
+}
+
+bool MemoryFileSystem::RemoveDirectory(const std::string& path) {
+  const std::string normalised = Normalise(path);
+  if (normalised == "/" || normalised == "." || !directories_.count(normalised)) return false;
+  for (const auto& [name, file] : files_) {
+    if (DirectoryOf(name) == normalised) return false;
+  }
+  for (const std::string& directory : directories_) {
+    if (directory != normalised && DirectoryOf(directory) == normalised) return false;
+  }
+  directories_.erase(normalised);
+  return true;
 }
 
 void MemoryFileSystem::SetFile(const std::string& name, std::string content) {
@@ -110,7 +123,7 @@ Result<FileHandle> MemoryFileSystem::Open(const std::string& name, OpenMode mode
     found->second->bytes.clear();
   }
   const int handle = next_handle_++;
-  open_[handle] = OpenFile{name, found->second, mode != OpenMode::kRead};
+  open_[handle] = OpenFile{name, found->second, mode != OpenMode::kRead, {}};
   return FileHandle{handle};
 }
 
@@ -274,6 +287,43 @@ void MemoryFileSystem::SetReadOnly(const std::string& name, bool read_only) {
   } else {
     read_only_.erase(Normalise(name));
   }
+}
+
+Result<FileHandle> MemoryFileSystem::CreateTemporary(const std::string& directory,
+                                                     const std::string& prefix,
+                                                     std::string* name) {
+  const std::string folder = Normalise(directory);
+  if (!directories_.count(folder)) {
+    int error = files_.count(folder) ? ENOTDIR : ParentError(folder);
+    return Status::Error("create", directory, error ? error : ENOENT);
+  }
+  std::string path;
+  do {
+    std::string number = std::to_string(next_temporary_++);
+    path = Normalise(folder + "/" + prefix + std::string(6 - std::min<size_t>(number.size(), 6), '0') +
+                     number);
+  } while (files_.count(path) || directories_.count(path));
+  files_.emplace(path, std::make_shared<File>(File{next_id_++, {}}));
+  const int handle = next_handle_++;
+  open_[handle] = OpenFile{path, files_[path], true, {}};
+  if (name) *name = path;
+  return FileHandle{handle};
+}
+
+Status MemoryFileSystem::LockByte(FileHandle file, uint64_t byte, LockKind kind, LockWait wait) {
+  auto found = open_.find(file.id);
+  if (found == open_.end()) return Status::Error("lock", "?", EBADF);
+  for (const auto& [handle, other] : open_) {
+    if (handle == file.id || other.file != found->second.file) continue;
+    auto held = other.locks.find(byte);
+    if (held == other.locks.end()) continue;
+    if (kind == LockKind::kExclusive || held->second == LockKind::kExclusive) {
+      return Status::Error("lock", found->second.name,
+                           wait == LockWait::kUntilFree ? EDEADLK : EWOULDBLOCK);
+    }
+  }
+  found->second.locks[byte] = kind;
+  return Status::Ok();
 }
 
 std::string MemoryFileSystem::NameOf(FileHandle file) const {

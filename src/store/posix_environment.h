@@ -1,0 +1,33 @@
+// The program's environment on a POSIX system: the one object main makes.
+// Its files (posix_file_system.cpp), its console (posix_console.cpp) and
+// this file's folders and clock are the only code of the program that calls
+// the system for files, locks, folders or the time; tests/checks/layering.sh
+// keeps it so.
+#pragma once
+
+#include "store/environment.h"
+#include "store/posix_file_system.h"
+
+namespace velmo::store {
+
+class PosixEnvironment : public Environment {
+ public:
+  FileSystem& files() override { return files_; }
+  // The folder of /proc/self/exe; "/" when it cannot be read.
+  std::string ProgramFolder() override;
+  std::string CurrentFolder() override;
+  LocalTime Now() override;
+  double MonotonicSeconds() override;
+  std::istream& ConsoleIn() override;
+  std::ostream& ConsoleOut() override;
+  std::ostream& ErrorOut() override;
+  bool ConsoleIsTerminal() override;
+  bool OutputIsTerminal() override;
+  bool ErrorIsTerminal() override;
+  std::optional<std::string> ReadHiddenLine(std::string_view prompt) override;
+
+ private:
+  PosixFileSystem files_;
+};
+
+}  // namespace velmo::store
