@@ -6,15 +6,19 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <sstream>
 #include <utility>
 #include <string>
 #include <vector>
 
+#include "cli/command_line.h"
+#include "cli/commands.h"
 #include "lists/term_search.h"
 #include "lists/year_lists.h"
 #include "store/calendar.h"
@@ -288,6 +292,71 @@ void BM_DecodeSearchYearBlocks(benchmark::State& state) {
   }
 }
 
+// Standard output as /dev/null takes it: every byte counted, none kept.
+class CountingOutput : public std::streambuf {
+ public:
+  size_t bytes = 0;
+
+ protected:
+  int_type overflow(int_type c) override {
+    ++bytes;
+    return traits_type::not_eof(c);
+  }
+  std::streamsize xsputn(const char*, std::streamsize count) override {
+    bytes += static_cast<size_t>(count);
+    return count;
+  }
+};
+
+// The command line's search over every year of the store: Arg 0 a term
+// found nowhere, Arg 1 one found in every entry (a line per day).
+void BM_SearchAllYears(benchmark::State& state) {
+  Store& s = TheStore();
+  cli::ParsedCommandLine parsed =
+      cli::ParseCommandLine({"search", state.range(0) == 0 ? "briefe" : "garten"});
+  for (auto _ : state) {
+    CountingOutput sink;
+    std::ostream out(&sink);
+    std::ostringstream err;
+    cli::CommandEnvironment environment;
+    environment.journal_dir = s.plain;
+    environment.out = &out;
+    environment.err = &err;
+    const int code = cli::RunSearch(parsed.line, environment);
+    if (code != 0) state.SkipWithError("search failed");
+    benchmark::DoNotOptimize(sink.bytes);
+  }
+}
+
+// The floor of that search: every index file and every month file of the
+// store read whole, and every stored text decoded, nothing compared.
+void BM_ReadAndDecodeAllTexts(benchmark::State& state) {
+  Store& s = TheStore();
+  std::vector<uint8_t> text(store::kMaxEntryText);
+  for (auto _ : state) {
+    size_t total = 0;
+    for (int year = kFirstYear; year < kFirstYear + kYears; ++year) {
+      const std::string index = ReadFile(store::IndexFileName(s.plain, year));
+      std::array<std::string, 13> months;
+      for (int month = 1; month <= 12; ++month) {
+        months[static_cast<size_t>(month)] = ReadFile(store::TextFileName(s.plain, month, year));
+      }
+      for (size_t at = 0; at + store::kIndexRecordSize <= index.size();
+           at += store::kIndexRecordSize) {
+        const store::IndexRecord record =
+            store::DecodeIndexRecord(reinterpret_cast<const uint8_t*>(index.data()) + at);
+        if (record.length == 0) continue;
+        const std::string& month =
+            months[static_cast<size_t>(store::DateOfDayNumber(record.day).month)];
+        total += store::DecodeStoredBlockInto(
+            reinterpret_cast<const uint8_t*>(month.data()) + record.offset, record.length,
+            record.enciphered != 0, record.compressed != 0, {}, text.data());
+      }
+    }
+    benchmark::DoNotOptimize(total);
+  }
+}
+
 BENCHMARK(BM_Reorganise)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PasswordChange)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PlainCopy)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -296,6 +365,8 @@ BENCHMARK(BM_ReadIndexFiles)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FindTermInYear)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadYearAndScanTexts)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DecodeSearchYearBlocks)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SearchAllYears)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadAndDecodeAllTexts)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Prints the ratios of each pass to its plain counterpart after the table.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -320,6 +391,10 @@ class RatioReporter : public benchmark::ConsoleReporter {
           "BM_ReadYearAndScanTexts");
     Ratio("Unpacking the searched year / FindTermInYear", "BM_DecodeSearchYearBlocks",
           "BM_FindTermInYear");
+    Ratio("search, no hit / reading and decoding every text", "BM_SearchAllYears/0/",
+          "BM_ReadAndDecodeAllTexts");
+    Ratio("search, a hit every day / reading and decoding every text", "BM_SearchAllYears/1/",
+          "BM_ReadAndDecodeAllTexts");
   }
 
  private:

@@ -1,7 +1,10 @@
 // velmo: the journal. Without arguments the interactive program runs with
 // every file in the directory of the program itself; the command line can
 // name another journal folder and run the commands beside it (export,
-// import, check, stats), which need no terminal.
+// import, check, stats, search, on-this-day), which need no terminal.
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <ostream>
 #include <string>
@@ -47,9 +50,18 @@ int RunCommand(const velmo::cli::CommandLine& line, velmo::store::Environment& e
   command.out = &environment.ConsoleOut();
   command.err = &environment.ErrorOut();
   command.read_password = [&environment] { return environment.ReadHiddenLine("Passwort: "); };
-  command.colours = velmo::cli::OutputHas256Colours(
-      environment.OutputIsTerminal(), std::getenv("TERM"), std::getenv("COLORTERM"),
-      std::getenv("NO_COLOR"));
+  const bool terminal = environment.OutputIsTerminal();
+  command.colours = velmo::cli::OutputHas256Colours(terminal, std::getenv("TERM"),
+                                                    std::getenv("COLORTERM"),
+                                                    std::getenv("NO_COLOR"));
+  command.highlight = velmo::cli::OutputTakesHighlighting(terminal, std::getenv("TERM"),
+                                                          std::getenv("NO_COLOR"));
+  struct winsize size {};
+  if (terminal && ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 &&
+      size.ws_row > 0) {
+    command.columns = size.ws_col;
+    command.rows = size.ws_row;
+  }
   command.err_is_terminal = environment.ErrorIsTerminal();
   command.seconds = [&environment] { return environment.MonotonicSeconds(); };
   command.today = [&environment] { return velmo::store::TodayIn(environment); };
@@ -57,6 +69,8 @@ int RunCommand(const velmo::cli::CommandLine& line, velmo::store::Environment& e
     case Command::kExport: return velmo::cli::RunExport(line, command);
     case Command::kCheck: return velmo::cli::RunCheck(command);
     case Command::kStats: return velmo::cli::RunStats(line, command);
+    case Command::kSearch: return velmo::cli::RunSearch(line, command);
+    case Command::kOnThisDay: return velmo::cli::RunOnThisDay(line, command);
     case Command::kImport: return velmo::cli::RunImport(line, command);
     default: return velmo::cli::kExitWrongCommandLine;
   }
@@ -69,23 +83,32 @@ int main(int argc, char** argv) {
   // console access below goes through it.
   velmo::store::PosixEnvironment environment;
   const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
-  velmo::cli::ParsedCommandLine parsed =
-      velmo::cli::ParseCommandLine(arguments, environment.files());
+  velmo::cli::ParsedCommandLine parsed = velmo::cli::ParseCommandLine(arguments);
   if (!parsed.ok) {
-    environment.ErrorOut() << "velmo: " << parsed.error << "\n\n"
-                           << velmo::cli::UsageText() << std::flush;
+    environment.ErrorOut() << "velmo: " << parsed.error << "\n"
+                           << velmo::cli::HelpPointer() << "\n"
+                           << std::flush;
     return velmo::cli::kExitWrongCommandLine;
   }
   switch (parsed.line.command) {
-    case velmo::cli::Command::kInteractive:
-      return RunInteractive(parsed.line, environment);
     case velmo::cli::Command::kHelp:
-      environment.ConsoleOut() << velmo::cli::UsageText() << std::flush;
+      environment.ConsoleOut() << velmo::cli::CommandHelp(parsed.line.help_for) << std::flush;
       return velmo::cli::kExitDone;
     case velmo::cli::Command::kVersion:
       environment.ConsoleOut() << velmo::cli::VersionLine() << "\n" << std::flush;
       return velmo::cli::kExitDone;
     default:
-      return RunCommand(parsed.line, environment);
+      break;
   }
+  // The folder is looked at only now that the command line is known good.
+  const velmo::cli::FolderCheck folder =
+      velmo::cli::CheckJournalFolder(parsed.line, environment.files());
+  if (!folder.ok) {
+    environment.ErrorOut() << "velmo: " << folder.message << "\n" << std::flush;
+    return velmo::cli::kExitFileFailed;
+  }
+  if (parsed.line.command == velmo::cli::Command::kInteractive) {
+    return RunInteractive(parsed.line, environment);
+  }
+  return RunCommand(parsed.line, environment);
 }

@@ -14,11 +14,6 @@
 namespace velmo::cli {
 namespace {
 
-std::string DayText(const store::Date& date) {
-  return std::to_string(date.day) + "." + std::to_string(date.month) + "." +
-         std::to_string(date.year);
-}
-
 std::string Describe(store::DayFault fault, const store::CheckedDay& day) {
   switch (fault) {
     case store::DayFault::kWrongPosition:
@@ -53,31 +48,20 @@ std::string FileOf(store::DayFault fault, const store::CheckedDay& day,
   return store::TextFileName("", day.date.month, day.date.year);
 }
 
-// "MM_YYYY.TXT" by its month and year, nothing for other names.
-std::optional<std::pair<int, int>> MonthFileOf(const std::string& name) {
-  if (name.size() != 11 || !store::MatchesPatternIgnoringCase(name, "??_????.TXT")) {
-    return std::nullopt;
-  }
-  for (size_t i : {0, 1, 3, 4, 5, 6}) {
-    if (name[i] < '0' || name[i] > '9') return std::nullopt;
-  }
-  const int month = std::stoi(name.substr(0, 2));
-  if (month < 1 || month > 12) return std::nullopt;
-  return std::make_pair(month, std::stoi(name.substr(3, 4)));
-}
-
 }  // namespace
 
 int RunCheck(const CommandEnvironment& environment) {
   store::FileSystem& files = *environment.files;
   const std::string& dir = environment.journal_dir;
-  std::ostream& out = *environment.out;
+  // Everything goes out at the end in one piece, so that a failed write
+  // is seen together with its reason.
+  std::string out;
   ReadingStart start = StartReading(environment, /*refuse_unfinished=*/false);
   if (start.exit_code >= 0) return start.exit_code;
 
   int problems = 0;
   auto report = [&](const std::string& line) {
-    out << line << "\n";
+    out += line + "\n";
     ++problems;
   };
   for (const std::string& name : start.unfinished) {
@@ -136,26 +120,31 @@ int RunCheck(const CommandEnvironment& environment) {
       }
       continue;
     }
-    std::optional<std::pair<int, int>> month_file = MonthFileOf(name);
-    if (!month_file || indexed_years.count(month_file->second)) continue;
+    if (!IsMonthFileName(name)) continue;
+    const int month_year = std::stoi(name.substr(3, 4));
+    if (indexed_years.count(month_year)) continue;
     store::Result<bool> is_file = store::FileExistsChecked(files, dir + name);
     if (!is_file.ok()) return FileFailed(environment, is_file.status());
     if (*is_file) {
       report(name + ": Monatsdatei ohne die Indexdatei ihres Jahres (" +
-             store::IndexFileName("", month_file->second) + ")");
+             store::IndexFileName("", month_year) + ")");
     }
   }
   start.wait.reset();
 
-  out << "Einträge: " << entries << " in " << years << (years == 1 ? " Jahr" : " Jahren") << "\n"
-      << "Bytes in gültigen Blöcken: " << live << "\n"
-      << "Bytes, die eine Reorganisation frei machen würde: " << freed << "\n";
+  out += "Einträge: " + std::to_string(entries) + " in " + std::to_string(years) +
+         (years == 1 ? " Jahr" : " Jahren") + "\n" +
+         "Bytes in gültigen Blöcken: " + std::to_string(live) + "\n" +
+         "Bytes, die eine Reorganisation frei machen würde: " + std::to_string(freed) + "\n";
   if (problems == 0) {
-    out << "Keine Probleme gefunden.\n";
+    out += "Keine Probleme gefunden.\n";
   } else {
-    out << problems << (problems == 1 ? " Problem gefunden.\n" : " Probleme gefunden.\n");
+    out += std::to_string(problems) +
+           (problems == 1 ? " Problem gefunden.\n" : " Probleme gefunden.\n");
   }
-  out.flush();
+  if (int error = 0; !WriteOutput(environment, out, /*flush=*/true, error)) {
+    return OutputFailed(environment, error);
+  }
   return problems == 0 ? kExitDone : kExitRefused;
 }
 

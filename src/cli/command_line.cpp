@@ -1,36 +1,156 @@
 #include "cli/command_line.h"
 
+#include <algorithm>
+#include <array>
 #include <cctype>
+#include <span>
 
 namespace velmo::cli {
 namespace {
 
 constexpr std::string_view kUsage =
-    "Aufruf: velmo [--journal=ORDNER] [BEFEHL]\n"
+    "Aufruf: velmo [--journal ORDNER] [BEFEHL [OPTIONEN]]\n"
     "\n"
     "Ohne Befehl startet das Tagebuch.\n"
     "\n"
     "Befehle:\n"
-    "  export [--format=txt|md|json] [--from=T.M.JJJJ] [--to=T.M.JJJJ]\n"
-    "         [--output=DATEI]\n"
-    "                    jeden gespeicherten Tag nach Datum in UTF-8 ausgeben\n"
-    "                    (Vorgabe: json, alle Tage, auf die Standardausgabe;\n"
-    "                    --output=- ist die Standardausgabe)\n"
-    "  import [--format=velmo|jrnl|files] [--lossy] [--replace] [--dry-run]\n"
-    "         QUELLE     Tage aus einer JSON-Datei oder einem Ordner mit\n"
-    "                    Tagesdateien (JJJJ-MM-TT.md/.txt) übernehmen\n"
-    "  check             jede Datei des Tagebuchs lesen und Schäden melden\n"
-    "  stats [JAHR]      Zahlen jedes Jahres oder die Stimmungen eines Jahres\n"
+    "  export              jeden gespeicherten Tag nach Datum ausgeben\n"
+    "  import QUELLE       Tage aus einer JSON-Datei oder Tagesdateien übernehmen\n"
+    "  check               jede Datei des Tagebuchs lesen, Schäden melden\n"
+    "  stats [JAHR]        Zahlen jedes Jahres oder ein Jahr in Stimmungen\n"
+    "  search BEGRIFF      die Tage finden, deren Text BEGRIFF enthält\n"
+    "  on-this-day [T.M.]  derselbe Tag in früheren Jahren (Vorgabe: heute)\n"
     "\n"
-    "Optionen (vor dem Befehl):\n"
-    "  --journal=ORDNER  das Tagebuch in ORDNER statt im Ordner des Programms\n"
-    "  -h, --help        diese Hilfe\n"
-    "  --version         die Version\n"
+    "Optionen vor dem Befehl:\n"
+    "  --journal ORDNER    das Tagebuch in ORDNER statt beim Programm\n"
+    "  -h, --help          diese Hilfe (velmo BEFEHL --help: die des Befehls)\n"
+    "  --version           die Version\n"
     "\n"
-    "Rückgabewerte: 0 erledigt, 1 falsches Passwort, Probleme gefunden oder Tage,\n"
-    "die nicht ins Tagebuch passen, 2 Datei nicht lesbar oder schreibbar, 3 Ordner\n"
-    "in Gebrauch, 4 kein Terminal, 5 Tage beim Export ausgelassen, 64 falscher\n"
-    "Aufruf.\n";
+    "Eine Option nimmt ihren Wert als --option WERT oder --option=WERT.\n"
+    "Ein Datum steht als T.M.JJJJ oder JJJJ-MM-TT.\n"
+    "\n"
+    "Rückgabewerte: 0 erledigt, 1 falsches Passwort, Probleme gefunden oder\n"
+    "Tage, die nicht ins Tagebuch passen, 2 Ordner oder Datei nicht lesbar\n"
+    "oder schreibbar, kein Tagebuch im Ordner, 3 Ordner in Gebrauch, 4 kein\n"
+    "Terminal, 5 Tage ausgelassen, 64 falscher Aufruf.\n";
+
+constexpr std::string_view kExportHelp =
+    "Aufruf: velmo [--journal ORDNER] export [--format FORMAT]\n"
+    "             [--from DATUM] [--to DATUM] [--output DATEI]\n"
+    "\n"
+    "Gibt jeden gespeicherten Tag nach Datum in UTF-8 aus. Ein gesetztes\n"
+    "Passwort fragt es ab (ohne Terminal: die erste Eingabezeile). Tage, die\n"
+    "es nicht lesen kann, nennt es und endet mit 5.\n"
+    "\n"
+    "  --format FORMAT     json (Vorgabe), md oder txt\n"
+    "  --from DATUM        ab diesem Tag (T.M.JJJJ oder JJJJ-MM-TT)\n"
+    "  --to DATUM          bis zu diesem Tag\n"
+    "  --output DATEI      in DATEI (Modus 0600); - ist die Standardausgabe\n"
+    "\n"
+    "Beispiel: velmo export --format md --from 1.1.2025 --output 2025.md\n";
+
+constexpr std::string_view kCheckHelp =
+    "Aufruf: velmo [--journal ORDNER] check\n"
+    "\n"
+    "Liest jede Index- und Monatsdatei, nennt jedes Problem in einer Zeile\n"
+    "und zählt Einträge, Jahre und die Bytes, die eine Reorganisation frei\n"
+    "machen würde. Braucht kein Passwort; endet mit 1 bei Problemen.\n"
+    "\n"
+    "Beispiel: velmo --journal ~/velmo check\n";
+
+constexpr std::string_view kStatsHelp =
+    "Aufruf: velmo [--journal ORDNER] stats [JAHR]\n"
+    "\n"
+    "Ohne Jahr: Tage, mittlere Stimmung und längste Folge jedes Jahres. Mit\n"
+    "Jahr: ein Monat je Zeile, je Tag ein Zeichen, dessen Höhe die Stimmung\n"
+    "zeigt (bei 256 Farben auch farbig von Blau über Grau nach Orange), mit\n"
+    "Tagen und Stimmung je Monat. Braucht kein Passwort.\n"
+    "\n"
+    "Beispiel: velmo stats 2025\n";
+
+constexpr std::string_view kSearchHelp =
+    "Aufruf: velmo [--journal ORDNER] search [--from DATUM] [--to DATUM]\n"
+    "             [--json] BEGRIFF\n"
+    "\n"
+    "Findet die Tage, deren Text BEGRIFF enthält, in allen Jahren oder von\n"
+    "--from bis --to, wie die Suche im Tagebuch: a-z, ä, ö und ü ohne\n"
+    "Rücksicht auf Groß- und Kleinschreibung. Je Tag eine Zeile mit Datum,\n"
+    "Stimmung und dem Text um die erste Fundstelle. Passwort wie bei export;\n"
+    "gesperrte oder beschädigte Tage nennt es und endet mit 5.\n"
+    "\n"
+    "  --from DATUM        ab diesem Tag (T.M.JJJJ oder JJJJ-MM-TT)\n"
+    "  --to DATUM          bis zu diesem Tag\n"
+    "  --json              die gefundenen Tage als JSON\n"
+    "\n"
+    "Beispiel: velmo search \"über den Berg\"\n";
+
+constexpr std::string_view kOnThisDayHelp =
+    "Aufruf: velmo [--journal ORDNER] on-this-day [--json] [T.M.]\n"
+    "\n"
+    "Zeigt den Tag (Vorgabe: heute) in jedem früheren Jahr mit einem Eintrag,\n"
+    "den neuesten zuerst, mit Stimmung und so vielen Zeilen des Textes, wie\n"
+    "auf einen Bildschirm passen; der 29.2. zeigt die Schaltjahre. Passwort\n"
+    "und ausgelassene Tage wie bei search.\n"
+    "\n"
+    "  --json              die Tage als JSON\n"
+    "\n"
+    "Beispiel: velmo on-this-day 24.12.\n";
+
+constexpr std::string_view kImportHelp =
+    "Aufruf: velmo [--journal ORDNER] import [--format FORMAT] [--lossy]\n"
+    "             [--replace] [--dry-run] QUELLE\n"
+    "\n"
+    "Übernimmt Tage aus einer JSON-Datei oder einem Ordner mit Tagesdateien\n"
+    "(JJJJ-MM-TT.md oder .txt) ins Tagebuch. Tage, die nicht hineinpassen,\n"
+    "nennt es und endet mit 1.\n"
+    "\n"
+    "  --format FORMAT     velmo, jrnl oder files (Vorgabe: nach der Quelle)\n"
+    "  --lossy             was nicht passt, angleichen statt ablehnen\n"
+    "  --replace           vorhandene Tage ersetzen\n"
+    "  --dry-run           nur sagen, was geschähe\n"
+    "\n"
+    "Beispiel: velmo import --dry-run tagebuch.json\n";
+
+constexpr std::string_view kHelpPointer = "Mehr dazu: velmo --help";
+
+struct CommandName {
+  std::string_view name;
+  Command command;
+};
+constexpr std::array<CommandName, 6> kCommands = {{
+    {"export", Command::kExport},
+    {"import", Command::kImport},
+    {"check", Command::kCheck},
+    {"stats", Command::kStats},
+    {"search", Command::kSearch},
+    {"on-this-day", Command::kOnThisDay},
+}};
+
+// An option of a command: its name and, when it takes a value, what the
+// value is (for the message when it is missing).
+struct OptionSpec {
+  std::string_view name;
+  std::string_view value;  // empty: a flag
+};
+constexpr std::array<OptionSpec, 4> kExportOptions = {{{"--format", "ein Format"},
+                                                       {"--from", "ein Datum"},
+                                                       {"--to", "ein Datum"},
+                                                       {"--output", "einen Dateinamen"}}};
+constexpr std::array<OptionSpec, 3> kSearchOptions = {
+    {{"--from", "ein Datum"}, {"--to", "ein Datum"}, {"--json", ""}}};
+constexpr std::array<OptionSpec, 1> kOnThisDayOptions = {{{"--json", ""}}};
+constexpr std::array<OptionSpec, 4> kImportOptions = {
+    {{"--format", "ein Format"}, {"--lossy", ""}, {"--replace", ""}, {"--dry-run", ""}}};
+
+std::span<const OptionSpec> OptionsOf(Command command) {
+  switch (command) {
+    case Command::kExport: return kExportOptions;
+    case Command::kSearch: return kSearchOptions;
+    case Command::kOnThisDay: return kOnThisDayOptions;
+    case Command::kImport: return kImportOptions;
+    default: return {};
+  }
+}
 
 bool StartsWith(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
@@ -44,176 +164,409 @@ bool AllDigits(std::string_view text) {
   return true;
 }
 
+int Number(std::string_view digits) {
+  int value = 0;
+  for (char c : digits) value = value * 10 + (c - '0');
+  return value;
+}
+
+bool IsHelp(std::string_view argument) { return argument == "--help" || argument == "-h"; }
+
+// Whether an argument stands for an option rather than a value: "--x"
+// or "-x" ("-" alone is a value).
+bool LooksLikeOption(std::string_view argument) {
+  return argument.size() > 1 && argument[0] == '-';
+}
+
+// Letters changed, added, left out, or neighbours swapped (each one step).
+size_t Distance(std::string_view a, std::string_view b) {
+  std::vector<std::vector<size_t>> d(a.size() + 1, std::vector<size_t>(b.size() + 1));
+  for (size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+  for (size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+  for (size_t i = 1; i <= a.size(); ++i) {
+    for (size_t j = 1; j <= b.size(); ++j) {
+      const size_t change = a[i - 1] == b[j - 1] ? 0 : 1;
+      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + change});
+      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) {
+        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+      }
+    }
+  }
+  return d[a.size()][b.size()];
+}
+
+template <typename Names>
+std::string Closest(std::string_view typed, const Names& names) {
+  std::string best;
+  size_t best_distance = 3;
+  for (std::string_view name : names) {
+    const size_t distance = Distance(typed, name);
+    if (distance < best_distance) {
+      best_distance = distance;
+      best = std::string(name);
+    }
+  }
+  return best;
+}
+
+std::string WithSuggestion(std::string message, const std::string& suggestion) {
+  if (!suggestion.empty()) message += " Meinten Sie " + suggestion + "?";
+  return message;
+}
+
 ParsedCommandLine Wrong(std::string message) {
   ParsedCommandLine parsed;
   parsed.error = std::move(message);
   return parsed;
 }
 
+// The options and the other arguments of a command, split and checked
+// against the command's options; nothing is interpreted yet.
+struct CommandArguments {
+  std::vector<std::pair<std::string_view, std::string>> options;  // name, value
+  std::vector<std::string> values;
+  bool help = false;
+  std::string error;
+};
+
+CommandArguments SplitCommandArguments(std::span<const std::string> arguments,
+                                       std::span<const OptionSpec> specs) {
+  CommandArguments split;
+  // Help wins over everything else on the line, so that a command line
+  // that went wrong can be turned into a question for help.
+  for (const std::string& argument : arguments) {
+    if (argument == "--") break;
+    if (IsHelp(argument)) {
+      split.help = true;
+      return split;
+    }
+  }
+  bool options_ended = false;
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    if (!options_ended && argument == "--") {
+      options_ended = true;
+      continue;
+    }
+    if (options_ended || !LooksLikeOption(argument)) {
+      split.values.push_back(argument);
+      continue;
+    }
+    const size_t equals = argument.find('=');
+    const std::string_view name = std::string_view(argument).substr(0, equals);
+    if (name == "--journal") {
+      split.error = "--journal muss vor dem Befehl stehen.";
+      return split;
+    }
+    auto spec = std::find_if(specs.begin(), specs.end(),
+                             [&](const OptionSpec& s) { return s.name == name; });
+    if (spec == specs.end()) {
+      std::vector<std::string_view> names;
+      for (const OptionSpec& s : specs) names.push_back(s.name);
+      split.error = WithSuggestion("Die Option " + std::string(name) + " gibt es nicht.",
+                                   Closest(name, names));
+      return split;
+    }
+    const bool seen = std::any_of(split.options.begin(), split.options.end(),
+                                  [&](const auto& option) { return option.first == spec->name; });
+    if (seen) {
+      split.error = "Die Option " + std::string(name) + " steht mehr als einmal da.";
+      return split;
+    }
+    std::string value;
+    if (spec->value.empty()) {
+      if (equals != std::string::npos) {
+        split.error = "Die Option " + std::string(name) + " nimmt keinen Wert.";
+        return split;
+      }
+    } else {
+      if (equals != std::string::npos) {
+        value = argument.substr(equals + 1);
+      } else if (i + 1 < arguments.size() && !StartsWith(arguments[i + 1], "--")) {
+        value = arguments[++i];
+      }
+      if (value.empty()) {
+        split.error = "Die Option " + std::string(name) + " braucht " +
+                      std::string(spec->value) + ".";
+        return split;
+      }
+    }
+    split.options.emplace_back(spec->name, std::move(value));
+  }
+  return split;
+}
+
+std::optional<Command> CommandNamed(std::string_view name) {
+  for (const CommandName& known : kCommands) {
+    if (known.name == name) return known.command;
+  }
+  return std::nullopt;
+}
+
+std::string NameOf(Command command) {
+  for (const CommandName& known : kCommands) {
+    if (known.command == command) return std::string(known.name);
+  }
+  return {};
+}
+
+// The options of the command that take a value, put into the command line.
+std::string ApplyOptions(const CommandArguments& split, CommandLine& line) {
+  for (const auto& [name, value] : split.options) {
+    if (name == "--json") {
+      line.json = true;
+    } else if (name == "--lossy") {
+      line.lossy = true;
+    } else if (name == "--replace") {
+      line.replace = true;
+    } else if (name == "--dry-run") {
+      line.dry_run = true;
+    } else if (name == "--format" && line.command == Command::kImport) {
+      if (value == "velmo") {
+        line.import_format = ImportFormat::kVelmo;
+      } else if (value == "jrnl") {
+        line.import_format = ImportFormat::kJrnl;
+      } else if (value == "files") {
+        line.import_format = ImportFormat::kFiles;
+      } else {
+        return "Das Format " + value + " gibt es nicht (velmo, jrnl oder files).";
+      }
+    } else if (name == "--output") {
+      line.output = value;
+    } else if (name == "--format") {
+      if (value == "json") {
+        line.format = ExportFormat::kJson;
+      } else if (value == "md") {
+        line.format = ExportFormat::kMarkdown;
+      } else if (value == "txt") {
+        line.format = ExportFormat::kText;
+      } else {
+        return "Das Format " + value + " gibt es nicht (txt, md oder json).";
+      }
+    } else if (name == "--from" || name == "--to") {
+      std::optional<store::Date> date = ParseCommandLineDate(value);
+      if (!date) return "Das Datum " + value + " ist ungültig (T.M.JJJJ oder JJJJ-MM-TT).";
+      (name == "--from" ? line.from : line.to) = date;
+    }
+  }
+  if (line.from && line.to && store::DayNumberOf(*line.from) > store::DayNumberOf(*line.to)) {
+    return "--from liegt nach --to.";
+  }
+  return {};
+}
+
+// The arguments that are no options, as each command takes them.
+std::string ApplyValues(const std::vector<std::string>& values, CommandLine& line) {
+  const std::string name = NameOf(line.command);
+  switch (line.command) {
+    case Command::kStats:
+      if (values.size() > 1) return "stats nimmt höchstens ein Jahr.";
+      if (values.size() == 1) {
+        if (!AllDigits(values[0]) || values[0].size() != 4 || Number(values[0]) < 1978) {
+          return "Das Jahr " + values[0] + " ist ungültig.";
+        }
+        line.stats_year = Number(values[0]);
+      }
+      return {};
+    case Command::kSearch:
+      if (values.empty()) return "search braucht einen Suchbegriff.";
+      if (values.size() > 1) {
+        return "search nimmt einen Suchbegriff; einen mit Leerzeichen in "
+               "Anführungszeichen setzen.";
+      }
+      if (values[0].empty()) return "Der Suchbegriff ist leer.";
+      line.term = values[0];
+      return {};
+    case Command::kImport:
+      if (values.empty()) return "import braucht eine Quelle: eine Datei oder einen Ordner.";
+      if (values.size() > 1) return "import nimmt nur eine Quelle.";
+      line.source = values[0];
+      return {};
+    case Command::kOnThisDay:
+      if (values.size() > 1) return "on-this-day nimmt höchstens einen Tag.";
+      if (values.size() == 1) {
+        line.day_of_year = ParseDayOfYear(values[0]);
+        if (!line.day_of_year) return "Der Tag " + values[0] + " ist ungültig (T.M.).";
+      }
+      return {};
+    default:
+      if (!values.empty()) return "Zu " + name + " gehört kein " + values[0] + ".";
+      return {};
+  }
+}
+
+ParsedCommandLine ParseCommand(Command command, std::span<const std::string> arguments,
+                               CommandLine line) {
+  line.command = command;
+  CommandArguments split = SplitCommandArguments(arguments, OptionsOf(command));
+  if (split.help) {
+    line.help_for = command;
+    line.command = Command::kHelp;
+  } else if (!split.error.empty()) {
+    return Wrong(split.error);
+  } else if (std::string wrong = ApplyOptions(split, line); !wrong.empty()) {
+    return Wrong(wrong);
+  } else if (wrong = ApplyValues(split.values, line); !wrong.empty()) {
+    return Wrong(wrong);
+  }
+  ParsedCommandLine parsed;
+  parsed.ok = true;
+  parsed.line = std::move(line);
+  return parsed;
+}
+
 }  // namespace
 
+std::string_view HelpPointer() { return kHelpPointer; }
+
 std::string_view UsageText() { return kUsage; }
+
+std::string_view CommandHelp(Command command) {
+  switch (command) {
+    case Command::kExport: return kExportHelp;
+    case Command::kCheck: return kCheckHelp;
+    case Command::kStats: return kStatsHelp;
+    case Command::kSearch: return kSearchHelp;
+    case Command::kOnThisDay: return kOnThisDayHelp;
+    case Command::kImport: return kImportHelp;
+    default: return kUsage;
+  }
+}
 
 std::string VersionLine() { return std::string("velmo ") + VELMO_VERSION; }
 
 std::optional<store::Date> ParseCommandLineDate(std::string_view text) {
-  const size_t first = text.find('.');
-  if (first == std::string_view::npos) return std::nullopt;
-  const size_t second = text.find('.', first + 1);
-  if (second == std::string_view::npos) return std::nullopt;
-  std::string_view day = text.substr(0, first);
-  std::string_view month = text.substr(first + 1, second - first - 1);
-  std::string_view year = text.substr(second + 1);
-  if (!AllDigits(day) || day.size() > 2 || !AllDigits(month) || month.size() > 2 ||
-      !AllDigits(year) || year.size() != 4) {
-    return std::nullopt;
+  store::Date date;
+  if (text.size() == 10 && text[4] == '-' && text[7] == '-') {
+    const std::string_view year = text.substr(0, 4), month = text.substr(5, 2),
+                           day = text.substr(8, 2);
+    if (!AllDigits(year) || !AllDigits(month) || !AllDigits(day)) return std::nullopt;
+    date = store::Date{Number(day), Number(month), Number(year)};
+  } else {
+    const size_t first = text.find('.');
+    if (first == std::string_view::npos) return std::nullopt;
+    const size_t second = text.find('.', first + 1);
+    if (second == std::string_view::npos) return std::nullopt;
+    std::string_view day = text.substr(0, first);
+    std::string_view month = text.substr(first + 1, second - first - 1);
+    std::string_view year = text.substr(second + 1);
+    if (!AllDigits(day) || day.size() > 2 || !AllDigits(month) || month.size() > 2 ||
+        !AllDigits(year) || year.size() != 4) {
+      return std::nullopt;
+    }
+    date = store::Date{Number(day), Number(month), Number(year)};
   }
-  store::Date date{std::stoi(std::string(day)), std::stoi(std::string(month)),
-                   std::stoi(std::string(year))};
   if (!store::IsValidDate(date)) return std::nullopt;
   return date;
 }
 
-ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments,
-                                   store::FileSystem& files) {
-  ParsedCommandLine parsed;
-  CommandLine& line = parsed.line;
-  size_t next = 0;
+std::optional<store::Date> ParseDayOfYear(std::string_view text) {
+  if (!text.empty() && text.back() == '.') text.remove_suffix(1);
+  const size_t dot = text.find('.');
+  if (dot == std::string_view::npos) return std::nullopt;
+  const std::string_view day = text.substr(0, dot), month = text.substr(dot + 1);
+  if (!AllDigits(day) || day.size() > 2 || !AllDigits(month) || month.size() > 2) {
+    return std::nullopt;
+  }
+  // A leap year, so that 29.2. is a day of the year.
+  const store::Date in_leap_year{Number(day), Number(month), 2000};
+  if (!store::IsValidDate(in_leap_year)) return std::nullopt;
+  return store::Date{in_leap_year.day, in_leap_year.month, 0};
+}
 
-  // Options that stand before the command.
+std::string SimilarCommand(std::string_view typed) {
+  std::vector<std::string_view> names;
+  for (const CommandName& known : kCommands) names.push_back(known.name);
+  return Closest(typed, names);
+}
+
+ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
+  CommandLine line;
+  size_t next = 0;
   bool have_journal = false;
-  for (; next < arguments.size() && StartsWith(arguments[next], "--journal"); ++next) {
+  // Options that stand before the command.
+  for (; next < arguments.size(); ++next) {
     const std::string& argument = arguments[next];
-    if (!StartsWith(argument, "--journal=") || argument.size() == 10) {
-      return Wrong("--journal braucht einen Ordner: --journal=ORDNER");
+    if (argument == "--journal" || StartsWith(argument, "--journal=")) {
+      if (have_journal) return Wrong("Die Option --journal steht mehr als einmal da.");
+      have_journal = true;
+      std::string dir;
+      if (argument.size() > 9) {
+        dir = argument.substr(10);
+      } else if (next + 1 < arguments.size() && !StartsWith(arguments[next + 1], "--")) {
+        dir = arguments[++next];
+      }
+      if (dir.empty()) return Wrong("Die Option --journal braucht einen Ordner.");
+      if (dir.back() != '/') dir += '/';
+      line.journal_dir = dir;
+      continue;
     }
-    if (have_journal) return Wrong("--journal steht mehr als einmal da.");
-    have_journal = true;
-    std::string dir = argument.substr(10);
-    store::Result<store::EntryKind> kind = files.Stat(dir);
-    if (!kind.ok() || *kind != store::EntryKind::kDirectory) {
-      return Wrong("Den Ordner " + dir + " gibt es nicht.");
+    if (IsHelp(argument)) {
+      // "velmo --help export" asks for the command's help.
+      line.command = Command::kHelp;
+      if (next + 1 < arguments.size()) {
+        std::optional<Command> command = CommandNamed(arguments[next + 1]);
+        if (!command || next + 2 < arguments.size()) {
+          return Wrong("Zu " + argument + " gehört kein " + arguments[next + 1] + ".");
+        }
+        line.help_for = *command;
+      }
+      ParsedCommandLine parsed;
+      parsed.ok = true;
+      parsed.line = std::move(line);
+      return parsed;
     }
-    if (dir.back() != '/') dir += '/';
-    line.journal_dir = dir;
+    if (argument == "--version") {
+      if (next + 1 < arguments.size()) {
+        return Wrong("Zu --version gehört kein " + arguments[next + 1] + ".");
+      }
+      line.command = Command::kVersion;
+      ParsedCommandLine parsed;
+      parsed.ok = true;
+      parsed.line = std::move(line);
+      return parsed;
+    }
+    break;
   }
   if (next == arguments.size()) {
+    ParsedCommandLine parsed;
     parsed.ok = true;
+    parsed.line = std::move(line);
     return parsed;
   }
 
-  const std::string& command = arguments[next++];
-  std::vector<std::string> rest(arguments.begin() + static_cast<long>(next), arguments.end());
-  auto no_more = [&](std::string_view name) -> ParsedCommandLine {
-    if (!rest.empty()) return Wrong("Zu " + std::string(name) + " gehört kein " + rest[0] + ".");
-    parsed.ok = true;
-    return parsed;
-  };
-  if (command == "--help" || command == "-h") {
-    line.command = Command::kHelp;
-    return no_more(command);
+  const std::string& name = arguments[next];
+  const std::span<const std::string> rest =
+      std::span<const std::string>(arguments).subspan(next + 1);
+  if (std::optional<Command> command = CommandNamed(name)) {
+    return ParseCommand(*command, rest, std::move(line));
   }
-  if (command == "--version") {
-    line.command = Command::kVersion;
-    return no_more(command);
+  if (LooksLikeOption(name)) {
+    const std::string_view option = std::string_view(name).substr(0, name.find('='));
+    const std::array<std::string_view, 3> global = {"--journal", "--help", "--version"};
+    return Wrong(WithSuggestion("Die Option " + std::string(option) + " gibt es nicht.",
+                                Closest(option, global)));
   }
-  if (command == "check") {
-    line.command = Command::kCheck;
-    return no_more("check");
+  return Wrong(WithSuggestion("Den Befehl " + name + " gibt es nicht.", SimilarCommand(name)));
+}
+
+FolderCheck CheckJournalFolder(const CommandLine& line, store::FileSystem& files) {
+  FolderCheck check;
+  if (line.journal_dir.empty()) return check;
+  std::string shown = line.journal_dir;
+  if (shown.size() > 1) shown.pop_back();
+  store::Result<store::EntryKind> kind = files.Stat(shown);
+  if (!kind.ok()) {
+    check.ok = false;
+    check.message = kind.status().Message();
+  } else if (*kind == store::EntryKind::kMissing) {
+    check.ok = false;
+    check.message = "Den Ordner " + shown + " gibt es nicht.";
+  } else if (*kind != store::EntryKind::kDirectory) {
+    check.ok = false;
+    check.message = shown + " ist kein Ordner.";
   }
-  if (command == "stats") {
-    line.command = Command::kStats;
-    if (rest.size() > 1) return Wrong("stats nimmt höchstens ein Jahr.");
-    if (rest.size() == 1) {
-      if (!AllDigits(rest[0]) || rest[0].size() != 4 || std::stoi(rest[0]) < 1978) {
-        return Wrong("Das Jahr " + rest[0] + " ist ungültig.");
-      }
-      line.stats_year = std::stoi(rest[0]);
-    }
-    parsed.ok = true;
-    return parsed;
-  }
-  if (command == "export") {
-    line.command = Command::kExport;
-    bool seen_format = false, seen_from = false, seen_to = false, seen_output = false;
-    for (const std::string& option : rest) {
-      if (StartsWith(option, "--journal")) return Wrong("--journal muss vor dem Befehl stehen.");
-      const size_t equals = option.find('=');
-      const std::string name = option.substr(0, equals == std::string::npos ? 0 : equals + 1);
-      const std::string value = equals == std::string::npos ? "" : option.substr(equals + 1);
-      bool* seen = name == "--format=" ? &seen_format
-                   : name == "--from="  ? &seen_from
-                   : name == "--to="    ? &seen_to
-                   : name == "--output=" ? &seen_output
-                                         : nullptr;
-      if (!seen) return Wrong("Die Option " + option + " gibt es nicht.");
-      if (*seen) return Wrong("Die Option " + name.substr(0, name.size() - 1) +
-                              " steht mehr als einmal da.");
-      *seen = true;
-      if (seen == &seen_format) {
-        if (value == "json") {
-          line.format = ExportFormat::kJson;
-        } else if (value == "md") {
-          line.format = ExportFormat::kMarkdown;
-        } else if (value == "txt") {
-          line.format = ExportFormat::kText;
-        } else {
-          return Wrong("Das Format " + value + " gibt es nicht (txt, md oder json).");
-        }
-      } else if (seen == &seen_output) {
-        if (value.empty()) return Wrong("--output braucht einen Dateinamen.");
-        line.output = value;
-      } else {
-        std::optional<store::Date> date = ParseCommandLineDate(value);
-        if (!date) return Wrong("Das Datum " + value + " ist ungültig (T.M.JJJJ).");
-        (seen == &seen_from ? line.from : line.to) = date;
-      }
-    }
-    if (line.from && line.to && store::DayNumberOf(*line.from) > store::DayNumberOf(*line.to)) {
-      return Wrong("--from liegt nach --to.");
-    }
-    parsed.ok = true;
-    return parsed;
-  }
-  if (command == "import") {
-    line.command = Command::kImport;
-    bool seen_format = false;
-    for (const std::string& option : rest) {
-      if (StartsWith(option, "--journal")) return Wrong("--journal muss vor dem Befehl stehen.");
-      bool* flag = option == "--lossy"     ? &line.lossy
-                   : option == "--replace" ? &line.replace
-                   : option == "--dry-run" ? &line.dry_run
-                                           : nullptr;
-      if (flag) {
-        if (*flag) return Wrong("Die Option " + option + " steht mehr als einmal da.");
-        *flag = true;
-      } else if (StartsWith(option, "--format=")) {
-        if (seen_format) return Wrong("Die Option --format steht mehr als einmal da.");
-        seen_format = true;
-        const std::string value = option.substr(9);
-        if (value == "velmo") {
-          line.import_format = ImportFormat::kVelmo;
-        } else if (value == "jrnl") {
-          line.import_format = ImportFormat::kJrnl;
-        } else if (value == "files") {
-          line.import_format = ImportFormat::kFiles;
-        } else {
-          return Wrong("Das Format " + value + " gibt es nicht (velmo, jrnl oder files).");
-        }
-      } else if (StartsWith(option, "-")) {
-        return Wrong("Die Option " + option + " gibt es nicht.");
-      } else if (!line.source.empty()) {
-        return Wrong("import nimmt nur eine Quelle.");
-      } else {
-        line.source = option;
-      }
-    }
-    if (line.source.empty()) return Wrong("import braucht eine Quelle: eine Datei oder einen Ordner.");
-    parsed.ok = true;
-    return parsed;
-  }
-  if (StartsWith(command, "-")) return Wrong("Die Option " + command + " gibt es nicht.");
-  return Wrong("Den Befehl " + command + " gibt es nicht.");
+  return check;
 }
 
 }  // namespace velmo::cli

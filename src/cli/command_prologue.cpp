@@ -1,6 +1,10 @@
 #include "cli/command_prologue.h"
 
+#include <algorithm>
+#include <cerrno>
+
 #include "cli/exit_codes.h"
+#include "cli/output_file.h"
 #include "store/index_files.h"
 #include "store/password_file.h"
 #include "store/year_files.h"
@@ -17,12 +21,67 @@ store::Result<std::string> ReadStoredPassword(const CommandEnvironment& environm
   return store::ReadPasswordFile(files, dir);
 }
 
+std::string DayText(const store::Date& date) {
+  return std::to_string(date.day) + "." + std::to_string(date.month) + "." +
+         std::to_string(date.year);
+}
+
+bool IsMonthFileName(const std::string& name) {
+  if (name.size() != 11 || !store::MatchesPatternIgnoringCase(name, "??_????.TXT")) return false;
+  for (size_t i : {0, 1, 3, 4, 5, 6}) {
+    if (name[i] < '0' || name[i] > '9') return false;
+  }
+  const int month = (name[0] - '0') * 10 + (name[1] - '0');
+  return month >= 1 && month <= 12;
+}
+
+bool WriteOutput(const CommandEnvironment& environment, std::string_view text, bool flush,
+                 int& error) {
+  std::ostream& out = *environment.out;
+  // The stream keeps no reason of its own: the one of the write that
+  // failed is what errno holds right after it.
+  errno = 0;
+  out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  if (flush) out.flush();
+  if (out) return true;
+  error = errno != 0 ? errno : EIO;
+  return false;
+}
+
+int OutputFailed(const CommandEnvironment& environment, int error) {
+  // In German, as export names the reasons of its output.
+  *environment.err << "velmo: "
+                   << FailureText(store::Status::Error("write", "Standardausgabe", error)) << "\n"
+                   << std::flush;
+  return kExitFileFailed;
+}
+
+PasswordCheck AskForPassword(const CommandEnvironment& environment) {
+  PasswordCheck check;
+  store::Result<std::string> stored = ReadStoredPassword(environment);
+  if (!stored.ok()) {
+    check.exit_code = FileFailed(environment, stored.status());
+    return check;
+  }
+  check.password = std::move(*stored);
+  if (!check.password.empty()) {
+    std::optional<std::string> typed =
+        environment.read_password ? environment.read_password() : std::nullopt;
+    if (!typed || !TypedPasswordMatches(*typed, check.password)) {
+      *environment.err << "Das Passwort ist falsch.\n" << std::flush;
+      check.exit_code = kExitRefused;
+    }
+  }
+  return check;
+}
+
 int FileFailed(const CommandEnvironment& environment, const store::Status& status) {
   *environment.err << "velmo: " << status.Message() << "\n" << std::flush;
   return kExitFileFailed;
 }
 
-ReadingStart StartReading(const CommandEnvironment& environment, bool refuse_unfinished) {
+ReadingStart StartReading(const CommandEnvironment& environment, bool refuse_unfinished,
+                          bool require_journal) {
   ReadingStart start;
   store::Result<store::PassReadLock> wait =
       store::PassReadLock::WaitForNoPass(*environment.files, environment.journal_dir);
@@ -55,6 +114,24 @@ ReadingStart StartReading(const CommandEnvironment& environment, bool refuse_unf
     return start;
   }
   start.index_names = std::move(*names);
+  if (require_journal && start.index_names.empty() && start.unfinished.empty()) {
+    store::Result<std::vector<std::string>> all =
+        environment.files->ListDirectory(environment.journal_dir);
+    if (!all.ok()) {
+      start.exit_code = FileFailed(environment, all.status());
+      return start;
+    }
+    const bool journal = std::any_of(all->begin(), all->end(), [](const std::string& name) {
+      return IsMonthFileName(name) ||
+             store::MatchesPatternIgnoringCase(name, store::kPasswordFileName);
+    });
+    if (!journal) {
+      std::string shown = environment.journal_dir;
+      if (shown.size() > 1 && shown.back() == '/') shown.pop_back();
+      *environment.err << "velmo: Im Ordner " << shown << " liegt kein Tagebuch.\n" << std::flush;
+      start.exit_code = kExitFileFailed;
+    }
+  }
   return start;
 }
 

@@ -1,7 +1,8 @@
-// The commands beside the interactive journal: export, import, check and
-// stats. They run without a terminal, never initialise curses and reach the
-// store only through the store's code; only import writes into the journal
-// folder, through the store's own save, under the one-program lock.
+// The commands beside the interactive journal: export, import, check, stats,
+// search and on-this-day. They run without a terminal, never initialise
+// curses and reach the store only through the store's code; only import
+// writes into the journal folder, through the store's own save, under the
+// one-program lock.
 #pragma once
 
 #include <functional>
@@ -23,10 +24,16 @@ struct CommandEnvironment {
   // The password as typed (UTF-8); nothing when no input came.
   std::function<std::optional<std::string>()> read_password;
   bool colours = false;  // standard output shows 256 colours
+  // Standard output is a terminal that takes highlighting (no NO_COLOR).
+  bool highlight = false;
+  // The size of the terminal standard output shows, or of a common one.
+  int columns = 80;
+  int rows = 24;
   bool err_is_terminal = false;  // standard error is a terminal (progress lines)
   // Seconds on a clock that only goes forward, for progress lines; may be empty.
   std::function<double()> seconds;
-  // Today by the environment's clock; never empty.
+  // Today by the environment's clock (on-this-day's default day, import's
+  // last-edit date); never empty.
   std::function<store::Date()> today;
 };
 
@@ -34,11 +41,17 @@ struct CommandEnvironment {
 int RunExport(const CommandLine& line, const CommandEnvironment& environment);
 int RunCheck(const CommandEnvironment& environment);
 int RunStats(const CommandLine& line, const CommandEnvironment& environment);
+int RunSearch(const CommandLine& line, const CommandEnvironment& environment);
+int RunOnThisDay(const CommandLine& line, const CommandEnvironment& environment);
 int RunImport(const CommandLine& line, const CommandEnvironment& environment);
 
 // Whether standard output takes 256 colours: it is a terminal and TERM or
 // COLORTERM says so (NO_COLOR turns them off). Null pointers: not set.
 bool OutputHas256Colours(bool output_is_terminal, const char* term, const char* colorterm,
                          const char* no_color);
+
+// Whether standard output takes highlighting: it is a terminal, TERM is not
+// "dumb" and NO_COLOR is not set.
+bool OutputTakesHighlighting(bool output_is_terminal, const char* term, const char* no_color);
 
 }  // namespace velmo::cli

@@ -18,11 +18,6 @@
 namespace velmo::cli {
 namespace {
 
-std::string DayText(const store::Date& date) {
-  return std::to_string(date.day) + "." + std::to_string(date.month) + "." +
-         std::to_string(date.year);
-}
-
 std::string_view WhyLeftOut(store::DayFault fault) {
   switch (fault) {
     case store::DayFault::kTextFileMissing:
@@ -51,9 +46,11 @@ class ExportSink {
     if (file_) {
       status = file_->Append(buffer_);
     } else {
+      // The reason is what errno holds right after the write that failed.
+      errno = 0;
       out_.write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
       if (all) out_.flush();
-      if (!out_) status = store::Status::Error("write", "Standardausgabe", EIO);
+      if (!out_) status = store::Status::Error("write", "Standardausgabe", errno ? errno : EIO);
     }
     buffer_.clear();
     return status;

@@ -84,7 +84,9 @@ int RunImport(const CommandLine& line, const CommandEnvironment& environment) {
     }
     lock.emplace(std::move(*acquired));
   }
-  ReadingStart start = StartReading(environment, /*refuse_unfinished=*/true);
+  // An import may start a journal in a folder that holds none yet.
+  ReadingStart start = StartReading(environment, /*refuse_unfinished=*/true,
+                                    /*require_journal=*/false);
   if (start.exit_code >= 0) return start.exit_code;
 
   store::Result<std::string> stored = ReadStoredPassword(environment);

@@ -9,9 +9,6 @@
 namespace velmo::cli {
 namespace {
 
-constexpr std::array<std::string_view, 13> kMonthNames = {
-    "",     "Januar", "Februar", "März",      "April",   "Mai",      "Juni",
-    "Juli", "August", "September", "Oktober", "November", "Dezember"};
 constexpr std::array<std::string_view, 13> kMonthShort = {
     "", "Jan", "Feb", "Mär", "Apr", "Mai", "Jun", "Jul", "Aug", "Sep", "Okt", "Nov", "Dez"};
 
@@ -88,68 +85,85 @@ std::string YearsTable(const MoodSummary& summary) {
   return out;
 }
 
-int MoodColour(int mood) {
-  // From the grey (2, 2, 2) of the colour cube towards pure red (5, 0, 0)
-  // or pure green (0, 5, 0).
-  const double share = std::min(std::abs(mood), 10) / 10.0;
-  const int main = static_cast<int>(std::lround(2 + 3 * share));
-  const int other = static_cast<int>(std::lround(2 - 2 * share));
-  const int red = mood < 0 ? main : other;
-  const int green = mood > 0 ? main : other;
-  return 16 + 36 * red + 6 * green + other;
+namespace {
+
+// The step of the seven-step scale a mood falls in: -10..-8, -7..-5,
+// -4..-2, -1..1, 2..4, 5..7, 8..10.
+size_t ScaleStep(int mood) {
+  const int clamped = std::max(-10, std::min(10, mood));
+  return static_cast<size_t>((clamped + 10) / 3);
 }
 
-std::string_view MoodCharacter(int mood) {
-  const int clamped = std::max(-10, std::min(10, mood));
-  // -10..-8, -7..-5, -4..-2, -1..1, 2..4, 5..7, 8..10
-  return kScale[static_cast<size_t>((clamped + 10) / 3)];
+// Blue through grey to orange: two hues that eyes without red or without
+// green receptors still tell apart, each darker towards its end.
+constexpr std::array<int, 7> kScaleColours = {27, 33, 111, 246, 222, 214, 202};
+
+std::string Coloured(int colour, std::string_view glyph) {
+  return "\x1b[38;5;" + std::to_string(colour) + "m" + std::string(glyph) + "\x1b[0m";
 }
+
+// A mood's cell: its height glyph, in its colour when `colours`.
+std::string Cell(int mood, bool colours) {
+  if (!colours) return std::string(MoodCharacter(mood));
+  return Coloured(MoodColour(mood), MoodCharacter(mood));
+}
+
+}  // namespace
+
+int MoodColour(int mood) { return kScaleColours[ScaleStep(mood)]; }
+
+std::string_view MoodCharacter(int mood) { return kScale[ScaleStep(mood)]; }
 
 std::string YearPicture(int year, const std::vector<MoodDay>& days_of_year, bool colours) {
   std::array<std::array<const MoodDay*, 32>, 13> cells{};
+  int first_month = 13, last_month = 0;
   for (const MoodDay& day : days_of_year) {
     cells[static_cast<size_t>(day.date.month)][static_cast<size_t>(day.date.day)] = &day;
+    first_month = std::min(first_month, day.date.month);
+    last_month = std::max(last_month, day.date.month);
   }
   std::string out = "Stimmungen " + std::to_string(year) + "\n\n";
-  out += "      1        10        20        30\n";
-  for (int month = 1; month <= 12; ++month) {
+  if (days_of_year.empty()) {
+    return out + "In diesem Jahr ist kein Eintrag gespeichert.\n";
+  }
+  // One row per month from the first to the last with an entry, the month's
+  // figures behind its days, so that the year and its legend fit 24 rows.
+  out += "      1        10        20        30         Tage  Stimmung\n";
+  const std::vector<MoodFigures> months = MonthFigures(days_of_year);
+  MoodFigures year_figures;
+  for (int month = first_month; month <= last_month; ++month) {
     out += Padded(kMonthShort[static_cast<size_t>(month)], 6, false);
     const int length = store::MonthLength(month, year);
-    for (int day = 1; day <= length; ++day) {
+    for (int day = 1; day <= 31; ++day) {
       const MoodDay* entry = cells[static_cast<size_t>(month)][static_cast<size_t>(day)];
-      if (!entry) {
+      if (day > length) {
+        out += ' ';
+      } else if (!entry) {
         out += kNoEntry;
-      } else if (colours) {
-        out += "\x1b[38;5;" + std::to_string(MoodColour(entry->mood)) + "m█\x1b[0m";
       } else {
-        out += MoodCharacter(entry->mood);
+        out += Cell(entry->mood, colours);
       }
     }
-    out += "\n";
-  }
-  out += "\n";
-  if (colours) {
-    out += "Farben:";
-    for (int mood : {-10, -5, 0, 5, 10}) {
-      out += " \x1b[38;5;";
-      out += std::to_string(MoodColour(mood));
-      out += "m█\x1b[0m ";
-      if (mood > 0) out += '+';
-      out += std::to_string(mood);
-    }
-    out += "  " + std::string(kNoEntry) + " kein Eintrag\n";
-  } else {
-    out += "Skala: ▁ -10 bis -8  ▂ -7 bis -5  ▃ -4 bis -2  ▄ -1 bis +1\n";
-    out += "       ▅ +2 bis +4  ▆ +5 bis +7  ▇ +8 bis +10  · kein Eintrag\n";
-  }
-  out += "\nMonat       Tage  Stimmung\n";
-  const std::vector<MoodFigures> months = MonthFigures(days_of_year);
-  for (int month = 1; month <= 12; ++month) {
     const MoodFigures& figures = months[static_cast<size_t>(month)];
-    out += Padded(kMonthNames[static_cast<size_t>(month)], 10, false) +
-           Padded(std::to_string(figures.days), 6, true) +
+    year_figures.days += figures.days;
+    year_figures.mood_sum += figures.mood_sum;
+    out += Padded(std::to_string(figures.days), 8, true) +
            Padded(AverageMood(figures), 10, true) + "\n";
   }
+  out += Padded("Jahr", 37, false) + Padded(std::to_string(year_figures.days), 8, true) +
+         Padded(AverageMood(year_figures), 10, true) + "\n\n";
+  // The whole scale, each step as the picture shows it.
+  const std::array<std::string_view, 7> ranges = {"-10 bis -8", "-7 bis -5", "-4 bis -2",
+                                                  "-1 bis +1",  "+2 bis +4", "+5 bis +7",
+                                                  "+8 bis +10"};
+  const std::array<int, 7> moods = {-10, -7, -4, 0, 2, 5, 8};
+  out += "Skala: ";
+  for (size_t step = 0; step < 7; ++step) {
+    if (step == 4) out += "\n       ";
+    if (step != 0 && step != 4) out += "  ";
+    out += Cell(moods[step], colours) + " " + std::string(ranges[step]);
+  }
+  out += "  " + std::string(kNoEntry) + " kein Eintrag\n";
   return out;
 }
 

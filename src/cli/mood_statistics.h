@@ -39,13 +39,16 @@ std::string AverageMood(const MoodFigures& figures);
 // The table of every year and of all years.
 std::string YearsTable(const MoodSummary& summary);
 
-// The year in moods: twelve rows, one column per day. With `colours`, each
-// day with an entry is a cell in a 256-colour shade from red (-10) through
-// grey (0) to green (+10); otherwise one character of a scale that a legend
-// explains. Below it, the days and the average mood of each month.
+// The year in moods: a row per month from the first to the last month with
+// an entry, one column per day, each day with an entry one character of a
+// seven-step scale whose height grows with the mood; with `colours` the
+// character is also drawn in its step's 256-colour shade, from blue (-10)
+// through grey (0) to orange (+10). Behind each row the month's days and
+// average mood, below them the year's, then the whole scale as a legend:
+// at most 19 lines.
 std::string YearPicture(int year, const std::vector<MoodDay>& days_of_year, bool colours);
 
-// The 256-colour index of a mood's shade.
+// The 256-colour index of the shade of a mood's step.
 int MoodColour(int mood);
 
 // The one-character scale: the character of a mood (UTF-8).

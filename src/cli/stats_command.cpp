@@ -15,6 +15,12 @@ bool OutputHas256Colours(bool output_is_terminal, const char* term, const char* 
   return term && std::string_view(term).find("256color") != std::string_view::npos;
 }
 
+bool OutputTakesHighlighting(bool output_is_terminal, const char* term, const char* no_color) {
+  if (!output_is_terminal) return false;
+  if (no_color && *no_color) return false;
+  return !(term && std::string_view(term) == "dumb");
+}
+
 int RunStats(const CommandLine& line, const CommandEnvironment& environment) {
   store::FileSystem& files = *environment.files;
   ReadingStart start = StartReading(environment, /*refuse_unfinished=*/true);
@@ -37,15 +43,17 @@ int RunStats(const CommandLine& line, const CommandEnvironment& environment) {
   }
   start.wait.reset();
 
-  std::ostream& out = *environment.out;
+  std::string out;
   if (line.stats_year) {
-    out << YearPicture(*line.stats_year, days, environment.colours);
+    out = YearPicture(*line.stats_year, days, environment.colours);
   } else if (days.empty()) {
-    out << "Es sind noch keine Einträge gespeichert.\n";
+    out = "Es sind noch keine Einträge gespeichert.\n";
   } else {
-    out << YearsTable(SummariseMoods(days));
+    out = YearsTable(SummariseMoods(days));
   }
-  out.flush();
+  if (int error = 0; !WriteOutput(environment, out, /*flush=*/true, error)) {
+    return OutputFailed(environment, error);
+  }
   return kExitDone;
 }
 

@@ -320,7 +320,7 @@ TEST_F(ChangeFromRoseTest, FailingSaveOfAnOpenWindowStopsTheChange) {
 // Enter: the pass is over, so the export reads the store at once, with the
 // new password.
 TEST_F(ChangeFromRoseTest, ExportWhileTheConfirmationShowsDoesNotWait) {
-  cli::ParsedCommandLine parsed = cli::ParseCommandLine({"export"}, velmo::testing::TestFiles());
+  cli::ParsedCommandLine parsed = cli::ParseCommandLine({"export"});
   ASSERT_TRUE(parsed.ok);
   bool box_seen = false;
   bool lock_held_at_box = false;

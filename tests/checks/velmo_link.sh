@@ -31,6 +31,9 @@ link() {  # HOME FOLDERS
 # 1. A profile that puts ~/.local/bin on the PATH when the folder exists,
 # as a new account's does: the link goes there.
 home=$(new_home profile)
+# The journal holds a day, as it does after the first start and a save.
+mkdir -p "$work/days" && printf 'Ein Tag.\n' >"$work/days/2025-03-01.txt"
+"$home/velmo/velmo" import "$work/days" >/dev/null || fail "profile: the journal could not be seeded"
 printf 'if [ -d "$HOME/.local/bin" ]; then PATH="$HOME/.local/bin:$PATH"; fi\n' >"$home/.profile"
 started=$(link "$home" "$home/.local/bin:$home/bin")
 [ "$started" = velmo ] || fail "profile: printed '$started'"

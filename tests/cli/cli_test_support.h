@@ -74,7 +74,8 @@ class SeededJournal {
 
   CommandOutcome Run(const std::function<int(const CommandEnvironment&)>& command,
                      std::optional<std::string> typed = std::string(kPassword),
-                     bool colours = false) {
+                     bool colours = false,
+                     const std::function<void(CommandEnvironment&)>& adjust = {}) {
     std::ostringstream out, err;
     CommandEnvironment environment;
     environment.files = &velmo::testing::TestFiles();
@@ -84,6 +85,7 @@ class SeededJournal {
     environment.read_password = [typed] { return typed; };
     environment.colours = colours;
     environment.today = [] { return velmo::store::Date{16, 12, 2026}; };
+    if (adjust) adjust(environment);
     CommandOutcome outcome;
     outcome.code = command(environment);
     outcome.out = out.str();

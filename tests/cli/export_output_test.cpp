@@ -26,7 +26,7 @@ using testing::TempDirectory;
 CommandOutcome Export(SeededJournal& journal, const std::string& output,
                       store::FileSystem* files = nullptr) {
   ParsedCommandLine parsed =
-      ParseCommandLine({"export", "--output=" + output}, velmo::testing::TestFiles());
+      ParseCommandLine({"export", "--output=" + output});
   EXPECT_TRUE(parsed.ok) << parsed.error;
   return journal.Run([&](const CommandEnvironment& e) {
     CommandEnvironment environment = e;
@@ -108,7 +108,7 @@ TEST(ExportOutputTest, DashIsStandardOutput) {
   const auto before = FolderState(journal.path());
   CommandOutcome dash = Export(journal, "-");
   ASSERT_EQ(dash.code, kExitDone) << dash.err;
-  ParsedCommandLine plain = ParseCommandLine({"export"}, velmo::testing::TestFiles());
+  ParsedCommandLine plain = ParseCommandLine({"export"});
   CommandOutcome outcome =
       journal.Run([&](const CommandEnvironment& e) { return RunExport(plain.line, e); });
   EXPECT_EQ(dash.out, outcome.out);

@@ -151,7 +151,7 @@ std::string Iso(const Date& date) {
 CommandOutcome Export(SeededJournal& journal, std::vector<std::string> options,
                       std::optional<std::string> typed = std::string(testing::kPassword)) {
   options.insert(options.begin(), "export");
-  ParsedCommandLine parsed = ParseCommandLine(options, velmo::testing::TestFiles());
+  ParsedCommandLine parsed = ParseCommandLine(options);
   EXPECT_TRUE(parsed.ok) << parsed.error;
   return journal.Run([&](const CommandEnvironment& e) { return RunExport(parsed.line, e); },
                      typed);
@@ -378,7 +378,7 @@ TEST(ExportTest, PasswordIsAskedAndCheckedLikeTheGate) {
   SeededJournal open;
   open.Save({1, 1, 2000}, "x", 0, false, false);
   bool asked = false;
-  ParsedCommandLine parsed = ParseCommandLine({"export"}, velmo::testing::TestFiles());
+  ParsedCommandLine parsed = ParseCommandLine({"export"});
   CommandOutcome outcome = open.Run([&](const CommandEnvironment& e) {
     CommandEnvironment counting = e;
     counting.read_password = [&] {
@@ -445,7 +445,7 @@ TEST(ExportTest, AnUnfinishedPassIsNotRead) {
     EXPECT_EQ(outcome.out, "");
     EXPECT_NE(outcome.err.find("VELMO muss einmal gestartet werden"), std::string::npos)
         << outcome.err;
-    ParsedCommandLine stats = ParseCommandLine({"stats"}, velmo::testing::TestFiles());
+    ParsedCommandLine stats = ParseCommandLine({"stats"});
     outcome = journal.Run([&](const CommandEnvironment& e) { return RunStats(stats.line, e); });
     EXPECT_EQ(outcome.code, kExitFileFailed);
     EXPECT_EQ(outcome.out, "");

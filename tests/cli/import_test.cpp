@@ -34,7 +34,7 @@ CommandOutcome RunCommand(SeededJournal& journal, const std::string& command,
                           std::vector<std::string> options,
                           std::optional<std::string> typed = std::string(testing::kPassword)) {
   options.insert(options.begin(), command);
-  ParsedCommandLine parsed = ParseCommandLine(options, velmo::testing::TestFiles());
+  ParsedCommandLine parsed = ParseCommandLine(options);
   EXPECT_TRUE(parsed.ok) << parsed.error;
   return journal.Run(
       [&](const CommandEnvironment& e) {
@@ -327,7 +327,7 @@ TEST(ImportTest, AProgressLineOnATerminalOnlyWhenItTakesMoreThanASecond) {
   for (const Case& test : cases) {
     SeededJournal journal;
     double now = 100;
-    ParsedCommandLine parsed = ParseCommandLine({"import", source}, velmo::testing::TestFiles());
+    ParsedCommandLine parsed = ParseCommandLine({"import", source});
     CommandOutcome outcome = journal.Run([&](const CommandEnvironment& e) {
       CommandEnvironment environment = e;
       environment.err_is_terminal = test.terminal;

@@ -55,7 +55,7 @@ TEST(PassWaitTest, CommandsWaitWhileAPassRunsAndThenSeeItsEnd) {
     struct stat info {};
     ASSERT_EQ(::stat((journal / store::kLockFileName).c_str(), &info), 0);
 
-    ParsedCommandLine parsed = ParseCommandLine({name}, velmo::testing::TestFiles());
+    ParsedCommandLine parsed = ParseCommandLine({name});
     ASSERT_TRUE(parsed.ok);
     std::future<CommandOutcome> running = std::async(std::launch::async, [&] {
       return journal.Run([&](const CommandEnvironment& e) {

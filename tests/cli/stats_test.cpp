@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <set>
+
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
 #include "cli/mood_statistics.h"
@@ -16,7 +20,7 @@ using testing::SeededJournal;
 CommandOutcome Stats(SeededJournal& journal, std::vector<std::string> arguments,
                      bool colours = false) {
   arguments.insert(arguments.begin(), "stats");
-  ParsedCommandLine parsed = ParseCommandLine(arguments, velmo::testing::TestFiles());
+  ParsedCommandLine parsed = ParseCommandLine(arguments);
   EXPECT_TRUE(parsed.ok) << parsed.error;
   return journal.Run([&](const CommandEnvironment& e) { return RunStats(parsed.line, e); },
                      std::nullopt, colours);
@@ -70,55 +74,95 @@ TEST(StatsTest, RunsCrossYearEndsOnlyInTheFiguresOfAllYears) {
   }
 }
 
-TEST(StatsTest, TheYearInMoodsWithAScaleWithoutColours) {
+TEST(StatsTest, TheYearInMoodsFitsTwentyFourRowsWithItsLegend) {
   SeededJournal journal;
   SeedKnownYear(journal);
   CommandOutcome outcome = Stats(journal, {"1996"});
   ASSERT_EQ(outcome.code, kExitDone) << outcome.err;
-  const std::string& out = outcome.out;
-  EXPECT_EQ(out.find('\x1b'), std::string::npos);
-  auto row = [&](const std::string& start) {
-    size_t at = out.find("\n" + start);
-    EXPECT_NE(at, std::string::npos) << start << "\n" << out;
-    return out.substr(at + 1, out.find('\n', at + 1) - at - 1);
-  };
-  // February of a leap year has 29 columns, April 30.
-  EXPECT_EQ(row("Feb"), "Feb   " + std::string() +
-                            "···························▁▄");
-  EXPECT_EQ(row("Mär"), "Mär   ▇▆·······▅▇····················");
-  EXPECT_EQ(row("Apr"), "Apr   ······························");
-  EXPECT_EQ(row("Dez"), "Dez   ·····························▄▃");
-  EXPECT_NE(out.find("Skala: ▁ -10 bis -8"), std::string::npos);
-  EXPECT_EQ(row("Februar"), "Februar        2      -5,0");
-  EXPECT_EQ(row("März"), "März           4       6,8");
-  EXPECT_EQ(row("Januar"), "Januar         0         –");
+  // February to December: the months before the first day with an entry
+  // are left out; shorter months end in blanks so that the figures stand
+  // in one column.
+  std::string expected =
+      "Stimmungen 1996\n"
+      "\n"
+      "      1        10        20        30         Tage  Stimmung\n"
+      "Feb   ···························▁▄  " "       2      -5,0\n"
+      "Mär   ▇▆·······▅▇····················       4       6,8\n"
+      "Apr   ······························ " "       0         –\n";
+  EXPECT_EQ(outcome.out.substr(0, expected.size()), expected);
+  EXPECT_NE(outcome.out.find(std::string("\nDez   ·····························▄▃       2      -1,5\n") +
+                             "Jahr" + std::string(33, ' ') + "       8       1,8\n\n" +
+                             "Skala: ▁ -10 bis -8  ▂ -7 bis -5  ▃ -4 bis -2  ▄ -1 bis +1\n"
+                             "       ▅ +2 bis +4  ▆ +5 bis +7  ▇ +8 bis +10  · kein Eintrag\n"),
+            std::string::npos)
+      << outcome.out;
+  EXPECT_EQ(outcome.out.find('\x1b'), std::string::npos);
+  EXPECT_EQ(outcome.out.find("Jan"), std::string::npos);
+  // Title, empty line, heading, 11 months, the year, empty line, 2 lines
+  // of legend; a whole year stays within 19.
+  EXPECT_EQ(std::count(outcome.out.begin(), outcome.out.end(), '\n'), 18);
+
+  SeededJournal whole;
+  whole.Save({1, 1, 2001}, "a", 1, false, false);
+  whole.Save({31, 12, 2001}, "b", 1, false, false);
+  CommandOutcome year = Stats(whole, {"2001"});
+  EXPECT_LE(std::count(year.out.begin(), year.out.end(), '\n'), 19) << year.out;
+  EXPECT_NE(year.out.find("\nJan   ▄"), std::string::npos) << year.out;
+
+  CommandOutcome empty = Stats(whole, {"2002"});
+  EXPECT_EQ(empty.code, kExitDone);
+  EXPECT_EQ(empty.out, "Stimmungen 2002\n\nIn diesem Jahr ist kein Eintrag gespeichert.\n");
 }
 
-TEST(StatsTest, TheYearInMoodsInColours) {
+// In colours each day keeps its height glyph and gets its step's colour;
+// the legend shows every step the same way.
+TEST(StatsTest, TheYearInMoodsInColoursKeepsTheHeights) {
   SeededJournal journal;
   SeedKnownYear(journal);
   CommandOutcome outcome = Stats(journal, {"1996"}, /*colours=*/true);
   const std::string& out = outcome.out;
-  size_t march = out.find("\nMär");
-  ASSERT_NE(march, std::string::npos);
-  std::string row = out.substr(march + 1, out.find('\n', march + 1) - march - 1);
-  EXPECT_EQ(row, "Mär   \x1b[38;5;46m█\x1b[0m\x1b[38;5;" + std::to_string(MoodColour(5)) +
-                     "m█\x1b[0m·······\x1b[38;5;" + std::to_string(MoodColour(3)) +
-                     "m█\x1b[0m\x1b[38;5;" + std::to_string(MoodColour(9)) +
-                     "m█\x1b[0m····················");
-  EXPECT_NE(out.find("Farben:"), std::string::npos);
+  auto cell = [](int mood) {
+    return "\x1b[38;5;" + std::to_string(MoodColour(mood)) + "m" +
+           std::string(MoodCharacter(mood)) + "\x1b[0m";
+  };
+  EXPECT_NE(out.find("\nMär   " + cell(10) + cell(5) + "·······" + cell(3) + cell(9) +
+                     "····················       4       6,8\n"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("Skala: " + cell(-10) + " -10 bis -8  " + cell(-7) + " -7 bis -5  " +
+                     cell(-4) + " -4 bis -2  " + cell(0) + " -1 bis +1\n       " + cell(2) +
+                     " +2 bis +4  " + cell(5) + " +5 bis +7  " + cell(8) +
+                     " +8 bis +10  · kein Eintrag\n"),
+            std::string::npos)
+      << out;
 }
 
-TEST(StatsTest, ColourScaleRunsFromRedThroughGreyToGreen) {
-  EXPECT_EQ(MoodColour(-10), 196);  // red
-  EXPECT_EQ(MoodColour(0), 102);    // grey
-  EXPECT_EQ(MoodColour(10), 46);    // green
+// Blue through grey to orange: blue falls and red rises step by step in
+// the 6x6x6 cube, each step its own colour, the middle a grey.
+TEST(StatsTest, ColourScaleRunsFromBlueThroughGreyToOrange) {
+  auto rgb = [](int colour) {
+    if (colour >= 232) {
+      const int grey = (colour - 232) * 5 / 23;
+      return std::array<int, 3>{grey, grey, grey};
+    }
+    colour -= 16;
+    return std::array<int, 3>{colour / 36, colour / 6 % 6, colour % 6};
+  };
+  const std::array<int, 3> low = rgb(MoodColour(-10)), middle = rgb(MoodColour(0)),
+                           high = rgb(MoodColour(10));
+  EXPECT_GT(low[2], low[0]);    // blue
+  EXPECT_GT(high[0], high[2]);  // orange: red over blue, some green
+  EXPECT_EQ(middle[0], middle[2]);
+  std::set<int> steps;
   for (int mood = -10; mood < 10; ++mood) {
-    // Red falls and green rises, step by step, in the 6x6x6 cube.
-    int here = MoodColour(mood) - 16, next = MoodColour(mood + 1) - 16;
-    EXPECT_GE(here / 36, next / 36) << mood;
-    EXPECT_LE(here / 6 % 6, next / 6 % 6) << mood;
+    const std::array<int, 3> here = rgb(MoodColour(mood)), next = rgb(MoodColour(mood + 1));
+    EXPECT_LE(here[0], next[0]) << mood;
+    EXPECT_GE(here[2], next[2]) << mood;
+    EXPECT_EQ(MoodColour(mood) == MoodColour(mood + 1), MoodCharacter(mood) == MoodCharacter(mood + 1))
+        << mood;
+    steps.insert(MoodColour(mood));
   }
+  EXPECT_EQ(steps.size(), 7u);
   EXPECT_EQ(MoodCharacter(-10), "▁");
   EXPECT_EQ(MoodCharacter(-8), "▁");
   EXPECT_EQ(MoodCharacter(-7), "▂");

@@ -23,14 +23,15 @@ for option in --help -h; do
 done
 # --version: the project's version, the one the About box shows.
 [ "$("$velmo" --version)" = "velmo 2.1" ] || tmux_fail "--version: $("$velmo" --version)"
-# A wrong option: message and usage on standard error, exit 64, no file made.
+# A wrong option: one line naming it and one pointing at --help on
+# standard error, exit 64, no file made.
 "$velmo" --bogus >"$work/out" 2>"$work/err"; code=$?
 [ "$code" = 64 ] || tmux_fail "--bogus: exit $code"
 [ -s "$work/out" ] && tmux_fail "--bogus wrote to standard output"
-grep -q "Die Option --bogus gibt es nicht." "$work/err" || tmux_fail "--bogus: $(cat "$work/err")"
-grep -q "^Aufruf: velmo" "$work/err" || tmux_fail "--bogus: no usage"
+[ "$(cat "$work/err")" = "velmo: Die Option --bogus gibt es nicht.
+Mehr dazu: velmo --help" ] || tmux_fail "--bogus: $(cat "$work/err")"
 "$velmo" --journal="$work/nowhere" check 2>"$work/err"; code=$?
-[ "$code" = 64 ] || tmux_fail "a missing --journal folder: exit $code"
+[ "$code" = 2 ] || tmux_fail "a missing --journal folder: exit $code"
 [ "$(ls "$journal_dir" | tr '\n' ' ')" = "VELMO.DOC VELMO2.HLP velmo " ] \
   || tmux_fail "the program's folder holds $(ls "$journal_dir")"
 
@@ -67,7 +68,8 @@ grep -q "Keine Probleme gefunden." "$work/out" || tmux_fail "check: $(cat "$work
 "$velmo" --journal="$journal" stats </dev/null >"$work/out" || tmux_fail "stats"
 grep -q "^1996       3       0,0              3$" "$work/out" || tmux_fail "stats: $(cat "$work/out")"
 "$velmo" --journal="$journal" stats 1996 >"$work/out" || tmux_fail "stats 1996"
-grep -q "^Feb   ···························▁▄$" "$work/out" || tmux_fail "stats 1996: $(cat "$work/out")"
+grep -q "^Feb   ···························▁▄         2      -5,0$" "$work/out" \
+  || tmux_fail "stats 1996: $(cat "$work/out")"
 [ "$before" = "$(ls -l --time-style=full-iso "$journal"; md5sum "$journal"/*)" ] \
   || tmux_fail "a command changed the journal folder"
 
@@ -99,8 +101,8 @@ cmp -s "$work/stty.after" "$work/stty.before" || tmux_fail "the echo stayed off 
 tmux_type_line "clear"
 tmux_run "'$velmo' --journal='$journal' stats 1996"
 tmux_expect_exit 0
-tmux_capture_colours | grep -q $'38;5;196m█' || tmux_fail "no red cell for -10"
-tmux_capture_colours | grep -q $'38;5;46m█' || tmux_fail "no green cell for +10"
+tmux_capture_colours | grep -q $'38;5;27m▁' || tmux_fail "no low blue cell for -10"
+tmux_capture_colours | grep -q $'38;5;202m▇' || tmux_fail "no high orange cell for +10"
 
 # --journal for the interactive program: every journal file in the folder.
 other="$work/anderswo"

@@ -1,0 +1,130 @@
+#include <algorithm>
+#include <vector>
+
+#include "cli/command_prologue.h"
+#include "cli/commands.h"
+#include "cli/exit_codes.h"
+#include "cli/export_formats.h"
+#include "cli/journal_days.h"
+#include "store/store_check.h"
+#include "store/year_files.h"
+#include "codepage/codepage.h"
+
+namespace velmo::cli {
+namespace {
+
+struct FoundDay {
+  store::Date date;
+  store::IndexRecord record;
+  std::string text;  // code page 850, CR LF
+};
+
+// The text's lines (code page 850), without their line ends and without
+// the empty lines at the end.
+std::vector<std::string> LinesOf(std::string_view text) {
+  std::vector<std::string> lines(1);
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\r' || c == '\n') {
+      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      lines.emplace_back();
+    } else {
+      lines.back() += c == '\t' || static_cast<unsigned char>(c) < 0x20 ? ' ' : c;
+    }
+  }
+  while (!lines.empty() && lines.back().find_first_not_of(' ') == std::string::npos) {
+    lines.pop_back();
+  }
+  return lines;
+}
+
+// Each day: a heading, then as many lines of its text as let every day fit
+// the screen together (at least one), each cut to the width; "…" marks
+// what is left out.
+std::string DaysOnScreen(const std::vector<FoundDay>& days, int columns, int rows) {
+  const int count = static_cast<int>(days.size());
+  // A heading per day, an empty line between two, one row for the prompt.
+  const int text_rows = std::max(1, (rows - 1 - count - (count - 1)) / std::max(count, 1));
+  const size_t width = static_cast<size_t>(std::max(columns, 20)) - 1;
+  std::string out;
+  for (const FoundDay& day : days) {
+    if (!out.empty()) out += "\n";
+    const int mood = day.record.mood;
+    out += DateInWords(day.date) + ", Stimmung " + (mood > 0 ? "+" : "") +
+           std::to_string(mood) + "\n";
+    const std::vector<std::string> lines = LinesOf(day.text);
+    const size_t shown = std::min(lines.size(), static_cast<size_t>(text_rows));
+    for (size_t i = 0; i < shown; ++i) {
+      std::string text = lines[i];
+      const bool more = i + 1 == shown && shown < lines.size();
+      const size_t room = more ? width - 1 : width;
+      bool cut = text.size() > room;
+      if (cut) text.resize(room - 1);
+      out += tk::Utf8FromCp850(text);
+      if (cut || more) out += "…";
+      out += "\n";
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+int RunOnThisDay(const CommandLine& line, const CommandEnvironment& environment) {
+  ReadingStart start = StartReading(environment, /*refuse_unfinished=*/true);
+  if (start.exit_code >= 0) return start.exit_code;
+  PasswordCheck password = AskForPassword(environment);
+  if (password.exit_code >= 0) return password.exit_code;
+
+  const store::Date today = environment.today();
+  const store::Date day = line.day_of_year.value_or(today);
+  std::vector<FoundDay> days;
+  std::string skipped;
+  // Newest first: the index names come sorted.
+  for (auto name = start.index_names.rbegin(); name != start.index_names.rend(); ++name) {
+    std::optional<int> year = store::YearOfIndexName(*name);
+    if (!year || *year >= today.year) continue;
+    YearReading reading;
+    reading.dir = environment.journal_dir;
+    reading.index_name = *name;
+    reading.year = *year;
+    reading.key = password.password;
+    reading.wanted = [&](const store::Date& date) {
+      return date.day == day.day && date.month == day.month;
+    };
+    reading.visit = [&](const StoredDay& stored) {
+      days.push_back(FoundDay{stored.date, *stored.record, std::string(stored.text)});
+    };
+    reading.unreadable = [&](const store::Date& date, store::DayFault fault) {
+      skipped += "velmo: " + DayText(date) + " ausgelassen: " + std::string(WhyUnreadable(fault)) +
+                 " (" + store::TextFileName("", date.month, date.year) + ")\n";
+    };
+    if (store::Status read = ReadYearDays(*environment.files, reading); !read.ok()) {
+      return FileFailed(environment, read);
+    }
+  }
+  start.wait.reset();
+
+  std::string out;
+  if (line.json) {
+    out = "{\"day\": " + std::to_string(day.day) + ", \"month\": " + std::to_string(day.month) +
+          ", \"entries\": [";
+    for (size_t i = 0; i < days.size(); ++i) {
+      out += i == 0 ? "\n  " : ",\n  ";
+      out += JsonDay(days[i].date, days[i].record, days[i].text);
+    }
+    out += days.empty() ? "]}\n" : "\n]}\n";
+  } else if (days.empty()) {
+    out = "Am " + std::to_string(day.day) + "." + std::to_string(day.month) +
+          ". gibt es in keinem früheren Jahr einen Eintrag.\n";
+  } else {
+    out = DaysOnScreen(days, environment.columns, environment.rows);
+  }
+  *environment.err << skipped << std::flush;
+  if (int error = 0; !WriteOutput(environment, out, /*flush=*/true, error)) {
+    return OutputFailed(environment, error);
+  }
+  return skipped.empty() ? kExitDone : kExitDaysLeftOut;
+}
+
+}  // namespace velmo::cli
