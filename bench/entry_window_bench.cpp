@@ -11,12 +11,13 @@
 #include "store/calendar.h"
 #include "store/journal_state.h"
 #include "store/journal_store.h"
+#include "store/store_format.h"
 #include "toolkit/core/desktop.h"
 #include "toolkit/core/program.h"
 #include "support/memory_terminal.h"
 #include "windows/day_windows.h"
 #include "windows/entry_window.h"
-#include "windows/journal_commands.h"
+#include "shared/journal_commands.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ std::string FullEntryText() {
   std::string text;
   uint32_t seed = 12345;
   size_t line = 0;
-  while (text.size() < velmo::EntryWindow::kMaxEntryText) {
+  while (text.size() < velmo::store::kMaxEntryText) {
     seed = seed * 1103515245u + 12345u;
     std::string word = kWords[(seed >> 16) % (sizeof kWords / sizeof kWords[0])];
     if (line + word.size() > 60) {
@@ -45,7 +46,7 @@ std::string FullEntryText() {
     text += word;
     line += word.size();
   }
-  text.resize(velmo::EntryWindow::kMaxEntryText);
+  text.resize(velmo::store::kMaxEntryText);
   return text;
 }
 
@@ -56,7 +57,7 @@ class Journal {
         (std::filesystem::temp_directory_path() / "velmo_bench_XXXXXX").string();
     char* made = mkdtemp(pattern.data());
     dir_ = std::string(made ? made : ".") + "/";
-    state.program_dir = dir_;
+    state.journal_dir = dir_;
     state.password = "Geheimnis";
     state.settings.Flags = velmo::store::Settings::kUseCompression;
     state.today = {10, 3, 1994};

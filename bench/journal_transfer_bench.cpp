@@ -28,7 +28,7 @@
 #include "store/journal_store.h"
 #include "store/store_check.h"
 #include "store/year_files.h"
-#include "toolkit/terminal/codepage.h"
+#include "codepage/codepage.h"
 
 namespace {
 
@@ -90,7 +90,7 @@ struct Journal {
     fs::create_directories(journal);
     WithoutFlushes files(velmo::testing::DiskFiles());
     store::StoreContext context;
-    context.program_dir = journal;
+    context.journal_dir = journal;
     context.files = &files;
     context.use_compression = true;
     int seed = 0;
@@ -147,7 +147,7 @@ struct Journal {
     fs::remove_all(target);
     fs::create_directories(target);
     store::StoreContext context;
-    context.program_dir = target;
+    context.journal_dir = target;
     int seed = 0;
     for (store::Date date{1, 1, kFirstYear}; date.year < kFirstYear + kYears;
          date = store::StepDate(date, 1, 0)) {

@@ -112,7 +112,7 @@ struct Stores {
 
   store::StoreContext Context(const std::string& dir) const {
     store::StoreContext context;
-    context.program_dir = dir;
+    context.journal_dir = dir;
     context.files = &velmo::testing::DiskFiles();
     context.use_compression = true;
     if (dir == sealed) context.seal_key = key;

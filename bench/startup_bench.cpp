@@ -115,7 +115,7 @@ std::string JournalFolder() {
       std::abort();
     }
     store::StoreContext context;
-    context.program_dir = path;
+    context.journal_dir = path;
     context.files = &files;
     const store::Date today = store::TodayIn(environment);
     context.today = store::DayNumberOf(today);

@@ -164,7 +164,7 @@ struct Store {
   store::StoreContext Context(const std::string& dir) const {
     store::StoreContext context;
     context.files = &velmo::testing::DiskFiles();
-    context.program_dir = dir;
+    context.journal_dir = dir;
     context.use_compression = true;
     return context;
   }

@@ -6,10 +6,11 @@
 #include <vector>
 
 #include "store/lz_codec.h"
+#include "store/store_format.h"
 
 namespace {
 
-constexpr size_t kMaxText = 8191;
+constexpr size_t kMaxText = velmo::store::kMaxEntryText;
 
 }  // namespace
 

@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   files.SetFile(TextFileName(kJournalDirectory, 3, kYear), text);
 
   StoreContext context;
-  context.program_dir = kJournalDirectory;
+  context.journal_dir = kJournalDirectory;
   context.files = &files;
   context.password = (options & 1) ? "Kennwort" : "";
   for (int day = 1; day <= 31; ++day) {

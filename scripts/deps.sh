@@ -2,7 +2,8 @@
 # Installs, with apt-get, what one command needs and this Debian machine does
 # not have yet. Safe to run again.
 #   scripts/deps.sh run     building and running the program
-#   scripts/deps.sh test    the above, GoogleTest, tmux and a CommonMark renderer for the tests
+#   scripts/deps.sh test    the above, GoogleTest, tmux, a CommonMark renderer, and
+#                           clang with its sanitizer runtime for the tests
 #   scripts/deps.sh bench   the above for the build, Google Benchmark, LZ4, zlib
 #   scripts/deps.sh fuzz    the build, clang and its fuzzing runtime
 # The names carry no release number, so that they resolve on any Debian
@@ -14,7 +15,7 @@ packages=()
 for set in "${@:-run}"; do
   case "$set" in
     run) packages+=("${run[@]}") ;;
-    test) packages+=("${run[@]}" libgtest-dev libgmock-dev tmux libcmark-dev) ;;
+    test) packages+=("${run[@]}" libgtest-dev libgmock-dev tmux libcmark-dev clang libclang-rt-dev) ;;
     bench) packages+=("${run[@]}" libbenchmark-dev liblz4-dev zlib1g-dev) ;;
     fuzz) packages+=("${run[@]}" clang libclang-rt-dev) ;;
     *)

@@ -3,19 +3,64 @@
 # every test: unit and screen tests, corpus replays and the tmux scenarios.
 # Before that it builds the program in Release with warnings as errors, so
 # that a new warning fails the tests (and CI) instead of reaching a user.
+#
+# Each step prints its wall-clock time and the CPU seconds it used (user and
+# system, children included): on a shared machine the CPU seconds say more
+# than the wall clock.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/deps.sh test
-
 strict=build-werror
-cmake -S . -B "$strict" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMO_BENCH=OFF \
-  -DCMAKE_CXX_FLAGS=-Werror
-cmake --build "$strict" --target velmo
+sanitized=build-sanitize
 
-build=build-test
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMO_SANITIZE=ON \
-  -DVELMO_BENCH=OFF
-cmake --build "$build"
-cd "$build"
-ctest --output-on-failure --timeout 600 -j "$(nproc)"
+# step NAME COMMAND...: runs COMMAND and reports how long it took.
+step() {
+  local name=$1
+  shift
+  local TIMEFORMAT="test.sh: $name: %1R s wall, %1U s user + %1S s system CPU"
+  time "$@"
+}
+
+# The warning gate: the compiler and the flags the program is shipped with.
+build_strict() {
+  cmake -S . -B "$strict" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMO_BENCH=OFF \
+    -DCMAKE_CXX_FLAGS=-Werror >/dev/null
+  cmake --build "$strict" --target velmo
+}
+
+# Everything, with the address and undefined-behaviour sanitizers: clang at
+# -O1 without debug information builds in a third of the CPU time of gcc at
+# -O2 -g and its sanitizers find the same faults. The asserts stay on.
+build_sanitized() {
+  cmake -S . -B "$sanitized" -G Ninja -DCMAKE_CXX_COMPILER=clang++ \
+    -DCMAKE_BUILD_TYPE=Sanitize -DCMAKE_CXX_FLAGS_SANITIZE=-O1 \
+    -DVELMO_SANITIZE=ON -DVELMO_BENCH=OFF >/dev/null
+  cmake --build "$sanitized"
+}
+
+run_tests() {
+  (cd "$sanitized" && ctest --output-on-failure --timeout 600 -j "$(nproc)")
+}
+
+all_steps() {
+  step "packages" bash scripts/deps.sh test
+  # The tests make and remove many small files and folders (each its own,
+  # removed again): on a tmpfs where there is one. The folder's name is
+  # short, since some screens the tests read show a file's full path.
+  if [ -d /dev/shm ] && [ -w /dev/shm ]; then
+    export TMPDIR=/dev/shm
+  fi
+  step "release build with -Werror" build_strict
+  step "sanitizer build" build_sanitized
+  step "tests" run_tests
+}
+
+# The whole run, also when a step fails: the wall clock, then from `times`
+# the CPU time (user, system) of this shell and of every process it ran.
+report_total() {
+  echo "test.sh: total: $SECONDS s wall; CPU (user system) of the script, then of all it ran:"
+  times
+}
+trap report_total EXIT
+
+all_steps

@@ -14,9 +14,9 @@
 #include "toolkit/widgets/message_box.h"
 #include "toolkit/core/program.h"
 #include "toolkit/widgets/static_text.h"
-#include "toolkit/terminal/codepage.h"
+#include "codepage/codepage.h"
 #include "windows/day_windows.h"
-#include "windows/store_error_box.h"
+#include "shared/store_error_box.h"
 
 namespace velmo {
 namespace {
@@ -52,7 +52,7 @@ void ChangeSealedJournalPassword(tk::Program& program, store::JournalState& jour
   store::Status changed;
   {
     // Held for the replacement only, never behind a box.
-    store::Result<store::PassLock> pass = store::PassLock::Begin(*journal.files, journal.program_dir);
+    store::Result<store::PassLock> pass = store::PassLock::Begin(*journal.files, journal.journal_dir);
     if (!pass.ok()) {
       ShowStoreError(program, Cp("Das Passwort konnte nicht geändert werden."), pass.status());
       return;
@@ -116,7 +116,7 @@ void ChangeJournalPassword(tk::Program& program, DayWindows& days, store::Journa
   // A seal or unseal that could not be finished: the password's cipher
   // must not run over its blocks meanwhile.
   store::Result<bool> sealing = store::FileExistsChecked(
-      *journal.files, journal.program_dir + store::kSealProgressFileName);
+      *journal.files, journal.journal_dir + store::kSealProgressFileName);
   if (!sealing.ok()) {
     ShowStoreError(program, Cp("Das Passwort konnte nicht geändert werden."), sealing.status());
     return;
@@ -134,7 +134,7 @@ void ChangeJournalPassword(tk::Program& program, DayWindows& days, store::Journa
     // with this block, before any box: a reader (a cron job's export) must
     // not wait for someone to press Enter.
     store::Result<store::PassLock> pass =
-        store::PassLock::Begin(*journal.files, journal.program_dir);
+        store::PassLock::Begin(*journal.files, journal.journal_dir);
     if (!pass.ok()) {
       ShowStoreError(program, Cp("Das Passwort konnte nicht geändert werden."), pass.status());
       return;
@@ -169,8 +169,8 @@ void ChangeJournalPassword(tk::Program& program, DayWindows& days, store::Journa
   // password wherever they land; enciphered entries stay locked meanwhile.
   // When the files cannot even be looked at, the program cannot tell either.
   store::Result<bool> waiting = store::FileExistsChecked(
-      *journal.files, journal.program_dir + store::kPasswordChangeFileName);
-  store::Result<std::string> in_file = store::ReadPasswordFile(*journal.files, journal.program_dir);
+      *journal.files, journal.journal_dir + store::kPasswordChangeFileName);
+  store::Result<std::string> in_file = store::ReadPasswordFile(*journal.files, journal.journal_dir);
   journal.password = waiting.ok() && !*waiting && in_file.ok() ? *in_file : std::string();
   ShowStoreError(program, Cp("Das Passwort konnte nicht geändert werden."), changed);
 }

@@ -6,13 +6,13 @@
 #include "toolkit/help/help_window.h"
 #include "toolkit/widgets/message_box.h"
 #include "toolkit/core/program.h"
-#include "toolkit/terminal/codepage.h"
+#include "codepage/codepage.h"
 
 namespace velmo {
 
 void ShowContextHelp(tk::Program& program, store::FileSystem& files,
-                     const std::string& program_dir, uint16_t context) {
-  store::Result<std::string> bytes = store::ReadWholeFile(files, program_dir + kHelpFileName);
+                     const std::string& help_dir, uint16_t context) {
+  store::Result<std::string> bytes = store::ReadWholeFile(files, help_dir + kHelpFileName);
   // A file that cannot be read fails as an empty one does.
   tk::HelpFile file = tk::HelpFile::FromBytes(bytes.ok() ? *bytes : std::string());
   if (!file.ok()) {

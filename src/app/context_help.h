@@ -15,10 +15,10 @@ namespace velmo {
 
 inline constexpr char kHelpFileName[] = "VELMO2.HLP";
 
-// Shows the topic of `context` from program_dir + VELMO2.HLP and returns
+// Shows the topic of `context` from help_dir + VELMO2.HLP and returns
 // when the help window is closed; a missing or unreadable file gives
 // "Fehler beim Öffnen der Hilfe-Datei". The file is read through `files`.
-void ShowContextHelp(tk::Program& program, store::FileSystem& files,
-                     const std::string& program_dir, uint16_t context);
+void ShowContextHelp(tk::Program& program, store::FileSystem& files, const std::string& help_dir,
+                     uint16_t context);
 
 }  // namespace velmo

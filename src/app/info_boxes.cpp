@@ -1,7 +1,7 @@
 #include "app/info_boxes.h"
 
 #include "toolkit/widgets/message_box.h"
-#include "toolkit/terminal/codepage.h"
+#include "codepage/codepage.h"
 
 namespace velmo {
 namespace {

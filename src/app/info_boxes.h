@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "windows/free_memory.h"
+#include "shared/free_memory.h"
 
 namespace tk {
 class Program;

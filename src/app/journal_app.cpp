@@ -15,11 +15,11 @@
 #include "toolkit/core/menu_bar.h"
 #include "toolkit/widgets/message_box.h"
 #include "toolkit/core/status_line.h"
-#include "toolkit/terminal/codepage.h"
+#include "codepage/codepage.h"
 #include "tools/calculator_dialog.h"
 #include "tools/manual_window.h"
-#include "windows/journal_commands.h"
-#include "windows/store_error_box.h"
+#include "shared/journal_commands.h"
+#include "shared/store_error_box.h"
 
 namespace velmo {
 namespace {
@@ -30,8 +30,12 @@ constexpr char kPleaseWait[] = "Bitte warten Sie einen Moment !";
 
 }  // namespace
 
-JournalApp::JournalApp(tk::Terminal& terminal, store::JournalState& journal)
-    : tk::Program(terminal), journal_(journal), days_(*this, journal) {
+JournalApp::JournalApp(tk::Terminal& terminal, store::JournalState& journal,
+                       ManualAndHelp manual_and_help)
+    : tk::Program(terminal),
+      journal_(journal),
+      manual_and_help_(std::move(manual_and_help)),
+      days_(*this, journal) {
   setUp();
 }
 
@@ -57,8 +61,7 @@ void JournalApp::getEvent(tk::Event& event) {
     // item's.
     uint16_t context = currentHelpContext();
     help_showing_ = true;
-    ShowContextHelp(*this, *journal_.files,
-                    journal_.help_dir.empty() ? journal_.program_dir : journal_.help_dir, context);
+    ShowContextHelp(*this, *journal_.files, manual_and_help_.help_dir, context);
     help_showing_ = false;
     clearEvent(event);
   }
@@ -144,7 +147,8 @@ bool JournalApp::runCommand(tk::Command command) {
       queueProgramMessage(command);
       return true;
     case cmReadManual:
-      OpenManual(*this, *journal_.files, journal_.manual_path, journal_.manual_search_text);
+      OpenManual(*this, *journal_.files, manual_and_help_.manual_path,
+                 manual_and_help_.manual_search_text);
       return true;
     case cmCalculator:
       OpenCalculator(*this);

@@ -4,6 +4,8 @@
 // program messages.
 #pragma once
 
+#include <string>
+
 #include "store/journal_state.h"
 #include "toolkit/core/program.h"
 #include "windows/day_windows.h"
@@ -16,12 +18,26 @@ class ClockView;
 // asking anybody, since nobody may be there to answer. Not a menu command.
 inline constexpr tk::Command cmInterruptQuit = 1030;
 
+// The program's own files beside the journal's, and what the manual viewer
+// keeps from one opening to the next: the application's, not the journal's.
+struct ManualAndHelp {
+  std::string manual_path;  // where VELMO.DOC was found
+  // Where VELMO2.HLP is, ending in '/': the program's own folder, also when
+  // the journal lives elsewhere (--journal).
+  std::string help_dir;
+  // The manual viewer's last search text (upper case), offered again by its
+  // search dialog; empty at start.
+  std::string manual_search_text;
+};
+
 class JournalApp : public tk::Program {
  public:
   // Builds desktop, menu bar and status line on the terminal.
-  JournalApp(tk::Terminal& terminal, store::JournalState& journal);
+  JournalApp(tk::Terminal& terminal, store::JournalState& journal,
+             ManualAndHelp manual_and_help = {});
 
   store::JournalState& journal() { return journal_; }
+  ManualAndHelp& manualAndHelp() { return manual_and_help_; }
   DayWindows& dayWindows() { return days_; }
   ClockView* clock() const { return clock_; }
   // Puts the clock in front of the menu bar; the application owns it.
@@ -48,6 +64,7 @@ class JournalApp : public tk::Program {
   void queueProgramMessage(tk::Command message);
 
   store::JournalState& journal_;
+  ManualAndHelp manual_and_help_;
   DayWindows days_;
   ClockView* clock_ = nullptr;
   bool help_showing_ = false;

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "toolkit/terminal/codepage.h"
-#include "windows/journal_commands.h"
+#include "codepage/codepage.h"
+#include "shared/journal_commands.h"
 
 namespace velmo {
 namespace {

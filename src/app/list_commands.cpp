@@ -15,12 +15,12 @@
 #include "lists/term_search.h"
 #include "lists/year_lists.h"
 #include "store/file_system.h"
-#include "store/national_upper_case.h"
+#include "codepage/national_upper_case.h"
 #include "store/store_format.h"
 #include "toolkit/core/desktop.h"
 #include "toolkit/widgets/message_box.h"
-#include "toolkit/terminal/codepage.h"
-#include "windows/store_error_box.h"
+#include "codepage/codepage.h"
+#include "shared/store_error_box.h"
 
 namespace velmo {
 namespace {

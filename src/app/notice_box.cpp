@@ -1,7 +1,7 @@
 #include "app/notice_box.h"
 
 #include "toolkit/widgets/static_text.h"
-#include "toolkit/terminal/codepage.h"
+#include "codepage/codepage.h"
 
 namespace velmo {
 namespace {

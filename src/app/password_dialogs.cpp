@@ -1,9 +1,8 @@
 #include "app/password_dialogs.h"
 
-#include "store/national_upper_case.h"
 #include "toolkit/widgets/button.h"
 #include "toolkit/widgets/static_text.h"
-#include "toolkit/terminal/codepage.h"
+#include "codepage/codepage.h"
 
 namespace velmo {
 
@@ -33,10 +32,6 @@ std::unique_ptr<tk::Dialog> PasswordPromptDialog() {
   dialog->insert(new tk::Button(tk::Rect(29, 7, 45, 9), "~O~k", tk::cm::OK));
   field->select();
   return dialog;
-}
-
-bool PasswordMatches(std::string_view typed, std::string_view stored) {
-  return store::NationalUpperCase(typed) == store::NationalUpperCase(stored);
 }
 
 }  // namespace velmo

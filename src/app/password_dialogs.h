@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "windows/next_field_input_line.h"
+#include "shared/next_field_input_line.h"
 #include "toolkit/core/dialog.h"
 
 namespace velmo {
@@ -23,9 +23,5 @@ class PasswordInputLine : public NextFieldInputLine {
 // "Passwort-Eingabe": one password field of up to 80 characters and an OK
 // button. Its data record is the typed text.
 std::unique_ptr<tk::Dialog> PasswordPromptDialog();
-
-// The gate's test: equal once both are upper-cased by the national rule
-// (a-z, ä, ö, ü); every other byte must match exactly.
-bool PasswordMatches(std::string_view typed, std::string_view stored);
 
 }  // namespace velmo

@@ -2,7 +2,9 @@
 
 #include <cerrno>
 #include <istream>
+#include <optional>
 #include <ostream>
+#include <utility>
 
 #include "app/clock_view.h"
 #include "app/journal_app.h"
@@ -18,9 +20,9 @@
 #include "store/sealing.h"
 #include "store/settings.h"
 #include "toolkit/widgets/message_box.h"
-#include "toolkit/terminal/codepage.h"
-#include "windows/journal_commands.h"
-#include "windows/store_error_box.h"
+#include "codepage/codepage.h"
+#include "shared/journal_commands.h"
+#include "shared/store_error_box.h"
 
 namespace velmo {
 namespace {
@@ -58,7 +60,7 @@ int SettingsFileFailed(const JournalRun& run, const store::Status& status) {
 bool PasswordGate(JournalApp& app, const std::string& password) {
   tk::DataRecord typed{std::string()};
   app.executeDialog(PasswordPromptDialog(), &typed);
-  if (PasswordMatches(typed.text(0), password)) return true;
+  if (store::PasswordMatches(typed.text(0), password)) return true;
   tk::MessageBox(app, tk::Cp850FromUtf8("Das Passwort ist falsch. VELMO wird abgebrochen !"),
                  tk::message_box::Error | tk::message_box::OKButton);
   return false;
@@ -73,7 +75,7 @@ bool SealedGate(JournalApp& app, store::JournalState& journal) {
   tk::DataRecord typed{std::string()};
   app.executeDialog(PasswordPromptDialog(), &typed);
   store::Result<store::SealKey> key =
-      store::UnlockKeyFile(*journal.files, journal.program_dir, typed.text(0));
+      store::UnlockKeyFile(*journal.files, journal.journal_dir, typed.text(0));
   if (key.ok()) {
     journal.seal_key = *key;
     return true;
@@ -93,14 +95,14 @@ bool SealedGate(JournalApp& app, store::JournalState& journal) {
 // fail, every entry still opens with the keys held, and saves seal while
 // the journal has a data key.
 void FinishInterruptedSealPass(JournalApp& app, store::JournalState& journal) {
-  if (!store::SealPassInProgress(*journal.files, journal.program_dir)) return;
+  if (!store::SealPassInProgress(*journal.files, journal.journal_dir)) return;
   store::StoreContext context = journal.Context();
   store::Status finished;
   {
     ShownNotice notice(app, tk::Cp850FromUtf8("Bitte einen Moment warten."), "",
                        tk::Cp850FromUtf8("Die Versiegelung wird abgeschlossen."),
                        kNoticeBoxWidth + 9);
-    store::Result<store::PassLock> pass = store::PassLock::Begin(*journal.files, journal.program_dir);
+    store::Result<store::PassLock> pass = store::PassLock::Begin(*journal.files, journal.journal_dir);
     finished = store::FinishSealPass(context);
   }
   journal.password = context.password;
@@ -114,7 +116,7 @@ void FinishInterruptedSealPass(JournalApp& app, store::JournalState& journal) {
 // any window can load or save with a key; VELMO.BIN, whose password the gate
 // has just asked for, then holds the new one.
 void FinishInterruptedPasswordChange(JournalApp& app, store::JournalState& journal) {
-  if (!store::PasswordChangeInProgress(*journal.files, journal.program_dir)) return;
+  if (!store::PasswordChangeInProgress(*journal.files, journal.journal_dir)) return;
   store::StoreContext context = journal.Context();
   store::Status finished;
   {
@@ -138,8 +140,152 @@ void FinishInterruptedPasswordChange(JournalApp& app, store::JournalState& journ
 }
 
 bool PasswordFileHolds(store::FileSystem& files, const store::JournalState& journal) {
-  store::Result<std::string> in_file = store::ReadPasswordFile(files, journal.program_dir);
+  store::Result<std::string> in_file = store::ReadPasswordFile(files, journal.journal_dir);
   return in_file.ok() && *in_file == journal.password;
+}
+
+// The folder lock was refused: another program holds the folder, or the
+// lock file failed.
+int FolderLockRefused(const JournalRun& run, const store::Status& status) {
+  if (status.error() == EWOULDBLOCK) {
+    ConsoleOut(run) << "VELMO läuft bereits in diesem Ordner.\n" << std::flush;
+    return kExitInUse;
+  }
+  ErrorOut(run) << "velmo: " << status.Message() << "\n" << std::flush;
+  return kExitFatal;
+}
+
+// Reads the journal as the start finds it, before the screen is taken:
+// settles an interrupted pass (`recovered` says how that went), reads the
+// password and the settings (`settings_rewritten` says how their rewrite
+// went). An exit code when the start must end here.
+std::optional<int> OpenJournal(const JournalRun& run, const std::string& journal_dir,
+                               store::JournalState& journal, store::Status& recovered,
+                               store::Status& settings_rewritten) {
+  store::FileSystem& files = run.environment->files();
+  journal.journal_dir = journal_dir;
+  journal.files = &files;
+  journal.password_changed = false;
+
+  // A month rewrite or password-file replacement that a crash interrupted
+  // is settled before anything reads the store.
+  recovered = RecoverUnderPassLock(journal.journal_dir, files);
+
+  if (store::FileExists(files, journal.journal_dir + store::kPasswordFileName)) {
+    store::Result<std::string> password = store::ReadPasswordFile(files, journal.journal_dir);
+    if (password.ok()) {
+      journal.password = *password;
+    } else if (!ContinueAfterPasswordReadFailure(run)) {
+      return kExitRefused;
+    }
+  } else {
+    // Writing it reports nothing: without the file the journal simply has
+    // no password, which the next start finds again.
+    (void)store::WritePasswordFile(files, journal.journal_dir, journal.password);
+  }
+
+  journal.today = store::TodayIn(*run.environment);
+  journal.settings = store::Settings();
+  // A settings file that cannot be read ends the start; one that cannot be
+  // rewritten does not: the journal opens, and the error is shown once.
+  settings_rewritten = store::Status::Ok();
+  if (store::FileExists(files, journal.journal_dir + store::kSettingsFileName)) {
+    store::Status loaded =
+        store::LoadSettings(files, journal.journal_dir, journal.settings, settings_rewritten);
+    if (!loaded.ok()) return SettingsFileFailed(run, loaded);
+  }
+  return std::nullopt;
+}
+
+// The manual and the help file: looked for beside the program, in the
+// program's folder `program_dir`.
+ManualAndHelp FindManualAndHelp(const JournalRun& run, const std::string& program_dir) {
+  store::Environment& environment = *run.environment;
+  ManualAndHelp manual_and_help;
+  manual_and_help.manual_path =
+      store::FindProgramFile(environment.files(), kManualName, environment.CurrentFolder(),
+                             program_dir, run.search_path);
+  manual_and_help.help_dir = program_dir;
+  return manual_and_help;
+}
+
+// The session on the screen: the password gate (the key file's for a
+// sealed journal), the finishing of an interrupted password change or seal pass, today's window, the event loop and the
+// automatic reorganisation at the end; first the boxes of a failed recovery
+// and of a settings file that could not be rewritten. False when the gate
+// refused the password; nothing more may be written then.
+bool RunOnScreen(tk::Terminal& terminal, store::Environment& environment,
+                 store::JournalState& journal, ManualAndHelp manual_and_help,
+                 const store::Status& recovered, const store::Status& settings_rewritten) {
+  const bool has_manual = store::FileExists(*journal.files, manual_and_help.manual_path);
+  auto app = std::make_unique<JournalApp>(terminal, journal, std::move(manual_and_help));
+  if (!has_manual) app->disableCommand(cmReadManual);
+  app->insertClock(new ClockView(kClockColumn, 0, [&environment] {
+    store::LocalTime now = environment.Now();
+    return ClockTime{now.hour, now.minute};
+  }));
+  app->redraw();
+  if (!recovered.ok()) {
+    ShowStoreError(*app, tk::Cp850FromUtf8("Das Tagebuch konnte nicht wiederhergestellt werden."),
+                   recovered);
+  }
+  if (!settings_rewritten.ok()) {
+    ShowStoreError(*app, tk::Cp850FromUtf8("Die Einstellungsdatei konnte nicht geschrieben werden."),
+                   settings_rewritten);
+  }
+
+  // A sealed journal's VELMO.BIN holds the empty password (or, while a
+  // seal or unseal waits, the password the key file also opens with): its
+  // key file is what the gate asks for.
+  store::Result<bool> sealed = store::KeyFileExists(*journal.files, journal.journal_dir);
+  const bool refused = (!sealed.ok() || *sealed)
+                           ? !SealedGate(*app, journal)
+                           : !journal.password.empty() && !PasswordGate(*app, journal.password);
+  if (refused) return false;
+  FinishInterruptedPasswordChange(*app, journal);
+  FinishInterruptedSealPass(*app, journal);
+
+  if (app->dayWindows().OpenDay(journal.today)) app->dayWindows().EnableSaveCommands(true);
+  app->run();
+
+  // The quit has validated every entry window, so every entry is saved.
+  // An end that a signal or the lost terminal asked for leaves the
+  // reorganisation to the next normal end: it must not be held up.
+  if (journal.settings.auto_reorg() && !app->endRequested()) {
+    store::Status reorganised = ReorganiseUnderPassLock(journal.Context());
+    if (!reorganised.ok()) {
+      ShowStoreError(*app, tk::Cp850FromUtf8("Die Reorganisation ist fehlgeschlagen."),
+                     reorganised);
+    }
+  }
+  return true;
+}
+
+// After the screen is given back: the settings file, and the password file
+// when it does not hold the password the entries are enciphered with.
+int WriteAtEnd(const JournalRun& run, const store::JournalState& journal) {
+  store::FileSystem& files = run.environment->files();
+  store::Status stored = store::StoreSettings(files, journal.journal_dir, journal.settings);
+  if (!stored.ok()) return SettingsFileFailed(run, stored);
+
+  // The password change writes the file as soon as the store matches it;
+  // it is rewritten here only when it does not hold the password the
+  // entries are enciphered with (a write or read-back failed during the
+  // change), so a file that is right is not replaced for nothing. A change
+  // that waits for the next start keeps the file it has: the next start
+  // finishes the change with it.
+  if (journal.password_changed &&
+      !store::PasswordChangeInProgress(files, journal.journal_dir) &&
+      !PasswordFileHolds(files, journal)) {
+    store::Status written = store::WritePasswordFile(files, journal.journal_dir, journal.password);
+    if (!written.ok()) {
+      // The entries are enciphered with this password: the user must know
+      // that the file does not hold it.
+      ErrorOut(run) << "velmo: " << written.Message() << "\n" << std::flush;
+      return kExitFatal;
+    }
+  }
+  return kExitNormal;
 }
 
 }  // namespace
@@ -159,52 +305,16 @@ int RunJournal(const JournalRun& run) {
   // recover a pass that the first one is running. Held until the end.
   store::Result<store::JournalLock> folder_lock =
       store::JournalLock::Acquire(environment.files(), journal_dir);
-  if (!folder_lock.ok()) {
-    if (folder_lock.status().error() == EWOULDBLOCK) {
-      ConsoleOut(run) << "VELMO läuft bereits in diesem Ordner.\n" << std::flush;
-      return kExitInUse;
-    }
-    ErrorOut(run) << "velmo: " << folder_lock.status().Message() << "\n" << std::flush;
-    return kExitFatal;
-  }
+  if (!folder_lock.ok()) return FolderLockRefused(run, folder_lock.status());
 
-  store::FileSystem& files = environment.files();
   store::JournalState journal;
-  journal.program_dir = journal_dir;
-  journal.help_dir = program_dir;
-  journal.files = &files;
-  journal.password_changed = false;
-
-  // A month rewrite or password-file replacement that a crash interrupted
-  // is settled before anything reads the store.
-  store::Status recovered = RecoverUnderPassLock(journal.program_dir, files);
-
-  if (store::FileExists(files, journal.program_dir + store::kPasswordFileName)) {
-    store::Result<std::string> password = store::ReadPasswordFile(files, journal.program_dir);
-    if (password.ok()) {
-      journal.password = *password;
-    } else if (!ContinueAfterPasswordReadFailure(run)) {
-      return kExitRefused;
-    }
-  } else {
-    // Writing it reports nothing: without the file the journal simply has
-    // no password, which the next start finds again.
-    (void)store::WritePasswordFile(files, journal.program_dir, journal.password);
-  }
-
-  journal.today = store::TodayIn(environment);
-  journal.settings = store::Settings();
-  // A settings file that cannot be read ends the start; one that cannot be
-  // rewritten does not: the journal opens, and the error is shown once.
+  store::Status recovered;
   store::Status settings_rewritten;
-  if (store::FileExists(files, journal.program_dir + store::kSettingsFileName)) {
-    store::Status loaded =
-        store::LoadSettings(files, journal.program_dir, journal.settings, settings_rewritten);
-    if (!loaded.ok()) return SettingsFileFailed(run, loaded);
+  if (std::optional<int> ended =
+          OpenJournal(run, journal_dir, journal, recovered, settings_rewritten)) {
+    return *ended;
   }
-  journal.manual_path =
-      store::FindProgramFile(files, kManualName, environment.CurrentFolder(), program_dir,
-                             run.search_path);
+  ManualAndHelp manual_and_help = FindManualAndHelp(run, program_dir);
 
   std::string terminal_error;
   std::unique_ptr<tk::Terminal> terminal = run.open_terminal(&terminal_error);
@@ -212,79 +322,13 @@ int RunJournal(const JournalRun& run) {
     ErrorOut(run) << "velmo: " << terminal_error << "\n" << std::flush;
     return kExitNoTerminal;
   }
-
-  {
-    auto app = std::make_unique<JournalApp>(*terminal, journal);
-    if (!store::FileExists(files, journal.manual_path)) app->disableCommand(cmReadManual);
-    app->insertClock(new ClockView(kClockColumn, 0, [&environment] {
-      store::LocalTime now = environment.Now();
-      return ClockTime{now.hour, now.minute};
-    }));
-    app->redraw();
-    if (!recovered.ok()) {
-      ShowStoreError(*app, tk::Cp850FromUtf8("Das Tagebuch konnte nicht wiederhergestellt werden."),
-                     recovered);
-    }
-    if (!settings_rewritten.ok()) {
-      ShowStoreError(*app,
-                     tk::Cp850FromUtf8("Die Einstellungsdatei konnte nicht geschrieben werden."),
-                     settings_rewritten);
-    }
-
-    // A sealed journal's VELMO.BIN holds the empty password (or, while a
-    // seal or unseal waits, the password the key file also opens with): its
-    // key file is what the gate asks for.
-    store::Result<bool> sealed = store::KeyFileExists(files, journal.program_dir);
-    const bool refused = (!sealed.ok() || *sealed)
-                             ? !SealedGate(*app, journal)
-                             : !journal.password.empty() && !PasswordGate(*app, journal.password);
-    if (refused) {
-      // Nothing more is written: the settings file stays as loading left it
-      // and the password file is not touched.
-      app.reset();
-      terminal.reset();
-      return kExitRefused;
-    }
-    FinishInterruptedPasswordChange(*app, journal);
-    FinishInterruptedSealPass(*app, journal);
-
-    if (app->dayWindows().OpenDay(journal.today)) app->dayWindows().EnableSaveCommands(true);
-    app->run();
-
-    // The quit has validated every entry window, so every entry is saved.
-    // An end that a signal or the lost terminal asked for leaves the
-    // reorganisation to the next normal end: it must not be held up.
-    if (journal.settings.auto_reorg() && !app->endRequested()) {
-      store::Status reorganised = ReorganiseUnderPassLock(journal.Context());
-      if (!reorganised.ok()) {
-        ShowStoreError(*app, tk::Cp850FromUtf8("Die Reorganisation ist fehlgeschlagen."),
-                       reorganised);
-      }
-    }
-  }
+  const bool admitted = RunOnScreen(*terminal, environment, journal, std::move(manual_and_help),
+                                    recovered, settings_rewritten);
   terminal.reset();
-
-  store::Status stored = store::StoreSettings(files, journal.program_dir, journal.settings);
-  if (!stored.ok()) return SettingsFileFailed(run, stored);
-
-  // The password change writes the file as soon as the store matches it;
-  // it is rewritten here only when it does not hold the password the
-  // entries are enciphered with (a write or read-back failed during the
-  // change), so a file that is right is not replaced for nothing. A change
-  // that waits for the next start keeps the file it has: the next start
-  // finishes the change with it.
-  if (journal.password_changed &&
-      !store::PasswordChangeInProgress(files, journal.program_dir) &&
-      !PasswordFileHolds(files, journal)) {
-    store::Status written = store::WritePasswordFile(files, journal.program_dir, journal.password);
-    if (!written.ok()) {
-      // The entries are enciphered with this password: the user must know
-      // that the file does not hold it.
-      ErrorOut(run) << "velmo: " << written.Message() << "\n" << std::flush;
-      return kExitFatal;
-    }
-  }
-  return kExitNormal;
+  // A refused password writes nothing more: the settings file stays as
+  // loading left it and the password file is not touched.
+  if (!admitted) return kExitRefused;
+  return WriteAtEnd(run, journal);
 }
 
 }  // namespace velmo

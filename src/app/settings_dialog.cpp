@@ -1,11 +1,11 @@
 #include "app/settings_dialog.h"
 
-#include "windows/next_field_input_line.h"
+#include "shared/next_field_input_line.h"
 #include "toolkit/widgets/button.h"
 #include "toolkit/widgets/check_boxes.h"
 #include "toolkit/core/program.h"
 #include "toolkit/widgets/static_text.h"
-#include "toolkit/terminal/codepage.h"
+#include "codepage/codepage.h"
 
 namespace velmo {
 namespace {

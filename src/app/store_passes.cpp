@@ -20,19 +20,19 @@ store::Status RecoverUnderPassLock(const std::string& journal_dir, store::FileSy
 store::Status FinishPasswordChangeUnderPassLock(store::StoreContext& context) {
   // Like the recovery, the finishing runs even when the pass lock cannot be
   // had: a change left waiting would be worse than a reader seeing it.
-  store::Result<store::PassLock> pass = store::PassLock::Begin(*context.files, context.program_dir);
+  store::Result<store::PassLock> pass = store::PassLock::Begin(*context.files, context.journal_dir);
   return store::FinishPasswordChange(context);
 }
 
 store::Status ReorganiseUnderPassLock(const store::StoreContext& context) {
-  store::Result<store::PassLock> pass = store::PassLock::Begin(*context.files, context.program_dir);
+  store::Result<store::PassLock> pass = store::PassLock::Begin(*context.files, context.journal_dir);
   if (!pass.ok()) return pass.status();
   store::Status status = store::Reorganise(context);
   // The pass stopped inside a month it could not settle: the recovery that
   // start-up runs puts that month right now, so the store reads right while
   // the program goes on. Deliberately unchecked: the pass's own error is the
   // one to show, and what the recovery cannot settle now the next start does.
-  if (!status.ok()) (void)store::RecoverStore(*context.files, context.program_dir);
+  if (!status.ok()) (void)store::RecoverStore(*context.files, context.journal_dir);
   return status;
 }
 

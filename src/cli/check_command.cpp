@@ -33,7 +33,7 @@ std::string Describe(store::DayFault fault, const store::CheckedDay& day) {
     case store::DayFault::kContainerBroken:
       return "der komprimierte Block lässt sich nicht entpacken";
     case store::DayFault::kTextTooLong:
-      return "der Text ist länger als 8191 Bytes";
+      return "der Text ist länger als " + std::to_string(store::kMaxEntryText) + " Bytes";
     case store::DayFault::kLocked:
       return "der Eintrag ist verschlüsselt, aber es ist kein Passwort gesetzt";
     case store::DayFault::kSealBroken:

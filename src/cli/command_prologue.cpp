@@ -8,7 +8,7 @@
 #include "store/index_files.h"
 #include "store/password_file.h"
 #include "store/sealing.h"
-#include "toolkit/terminal/codepage.h"
+#include "codepage/codepage.h"
 #include "store/year_files.h"
 
 namespace velmo::cli {

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdio>
 
-#include "toolkit/terminal/codepage.h"
+#include "codepage/codepage.h"
 
 namespace velmo::cli {
 namespace {

@@ -105,7 +105,7 @@ int RunImport(const CommandLine& line, const CommandEnvironment& environment) {
   }
 
   ImportRun run;
-  run.context.program_dir = dir;
+  run.context.journal_dir = dir;
   run.context.files = &files;
   run.context.password = keys.password;
   run.context.seal_key = keys.seal_key;

@@ -1,11 +1,11 @@
 #include "cli/journal_access.h"
 
-#include "store/national_upper_case.h"
+#include "store/password_file.h"
 #include "store/password_change.h"
 #include "store/redo_record.h"
 #include "store/seal_pass.h"
 #include "store/year_files.h"
-#include "toolkit/terminal/codepage.h"
+#include "codepage/codepage.h"
 
 namespace velmo::cli {
 
@@ -34,8 +34,7 @@ store::Result<std::vector<std::string>> UnfinishedPassFiles(store::FileSystem& f
 }
 
 bool TypedPasswordMatches(const std::string& typed_utf8, const std::string& password) {
-  return store::NationalUpperCase(tk::Cp850FromUtf8(typed_utf8)) ==
-         store::NationalUpperCase(password);
+  return store::PasswordMatches(tk::Cp850FromUtf8(typed_utf8), password);
 }
 
 }  // namespace velmo::cli

@@ -7,7 +7,7 @@
 #include "cli/json_reader.h"
 #include "cli/output_file.h"
 #include "store/store_format.h"
-#include "toolkit/terminal/codepage.h"
+#include "codepage/codepage.h"
 
 namespace velmo::cli {
 namespace {

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "cli/output_file.h"
-#include "toolkit/terminal/codepage.h"
+#include "codepage/codepage.h"
 
 namespace velmo::cli {
 namespace {

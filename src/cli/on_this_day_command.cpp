@@ -8,7 +8,7 @@
 #include "cli/journal_days.h"
 #include "store/store_check.h"
 #include "store/year_files.h"
-#include "toolkit/terminal/codepage.h"
+#include "codepage/codepage.h"
 
 namespace velmo::cli {
 namespace {

@@ -11,7 +11,7 @@
 #include "store/password_file.h"
 #include "store/seal_pass.h"
 #include "store/sealing.h"
-#include "toolkit/terminal/codepage.h"
+#include "codepage/codepage.h"
 
 namespace velmo::cli {
 namespace {
@@ -55,7 +55,7 @@ Prepared Prepare(const CommandEnvironment& environment) {
   prepared.pass.emplace(std::move(*pass));
 
   store::StoreContext& context = prepared.context;
-  context.program_dir = dir;
+  context.journal_dir = dir;
   context.files = environment.files;
   store::Result<std::string> stored = ReadStoredPassword(environment);
   if (!stored.ok()) {

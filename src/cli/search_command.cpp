@@ -9,7 +9,7 @@
 #include "store/store_check.h"
 #include "store/term_matcher.h"
 #include "store/year_files.h"
-#include "toolkit/terminal/codepage.h"
+#include "codepage/codepage.h"
 
 namespace velmo::cli {
 namespace {

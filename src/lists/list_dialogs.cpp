@@ -7,7 +7,7 @@
 #include "toolkit/widgets/picture_validator.h"
 #include "toolkit/core/scroll_bar.h"
 #include "toolkit/widgets/static_text.h"
-#include "windows/next_field_input_line.h"
+#include "shared/next_field_input_line.h"
 
 namespace velmo::lists {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "store/calendar.h"
-#include "toolkit/terminal/codepage.h"
+#include "codepage/codepage.h"
 
 namespace velmo::lists {
 

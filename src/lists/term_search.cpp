@@ -32,12 +32,12 @@ bool EntryIsSearched(const store::IndexRecord& record, const store::StoreContext
 class MonthTextFile {
  public:
   // The file of the date's month; empty when there is none.
-  Result<std::string_view> Of(store::FileSystem& files, const std::string& program_dir,
+  Result<std::string_view> Of(store::FileSystem& files, const std::string& journal_dir,
                                const store::Date& date) {
     if (loaded_ && date.month == month_ && date.year == year_) return Bytes();
     loaded_ = false;
     size_ = 0;
-    const std::string name = store::TextFileName(program_dir, date.month, date.year);
+    const std::string name = store::TextFileName(journal_dir, date.month, date.year);
     Result<bool> exists = store::FileExistsChecked(files, name);
     if (!exists.ok()) return exists.status();
     if (*exists) {
@@ -86,7 +86,7 @@ Result<DayLineCollection> FindTermInYear(const store::StoreContext& context,
   DayLineCollection found;
   const TermMatcher matcher(term);
   Result<std::vector<store::IndexRecord>> records =
-      store::ReadYearIndex(files, context.program_dir + std::string(index_file_name));
+      store::ReadYearIndex(files, context.journal_dir + std::string(index_file_name));
   if (!records.ok()) return records.status();
   const std::optional<int32_t> year = store::YearOfIndexName(index_file_name);
 
@@ -96,7 +96,7 @@ Result<DayLineCollection> FindTermInYear(const store::StoreContext& context,
     const store::IndexRecord& record = (*records)[static_cast<size_t>(number)];
     if (!EntryIsSearched(record, context)) continue;
     const store::Date date = store::DateOfIndexRecord(year, number, record.day);
-    Result<std::string_view> file = month.Of(files, context.program_dir, date);
+    Result<std::string_view> file = month.Of(files, context.journal_dir, date);
     if (!file.ok()) return file.status();
     // What LoadEntry would not show is not searched either: a block that is
     // not whole may hold another day's text.

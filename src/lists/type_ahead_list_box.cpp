@@ -1,8 +1,8 @@
 #include "lists/type_ahead_list_box.h"
 
-#include "store/national_upper_case.h"
+#include "codepage/national_upper_case.h"
 #include "toolkit/core/event.h"
-#include "windows/journal_commands.h"
+#include "shared/journal_commands.h"
 
 namespace velmo::lists {
 namespace {

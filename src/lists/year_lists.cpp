@@ -72,7 +72,7 @@ void AddDayLines(const std::vector<uint8_t>& index, std::optional<int32_t> year,
 
 Result<std::vector<std::string>> ListStoredYears(const store::StoreContext& context) {
   Result<std::vector<std::string>> names =
-      store::FindIndexFiles(*context.files, context.program_dir, "VLM_*.IDX");
+      store::FindIndexFiles(*context.files, context.journal_dir, "VLM_*.IDX");
   if (!names.ok()) return names.status();
   std::vector<std::string> years;
   for (const std::string& name : *names) {
@@ -86,7 +86,7 @@ Result<std::vector<std::string>> ListStoredYears(const store::StoreContext& cont
 Result<DayLineCollection> ListYearEntries(const store::StoreContext& context,
                                           std::string_view index_file_name) {
   DayLineCollection lines;
-  const std::string name = context.program_dir + std::string(index_file_name);
+  const std::string name = context.journal_dir + std::string(index_file_name);
   Result<store::FileHandle> opened = context.files->Open(name, store::OpenMode::kRead);
   if (!opened.ok()) return lines;  // the year counts as having no entry
   std::vector<uint8_t> index;
@@ -100,7 +100,7 @@ Result<DayLineCollection> ListAllEntries(const store::StoreContext& context) {
   // like an index file is passed over there, without a look at each name
   // beforehand.
   Result<std::vector<std::string>> names =
-      store::FindYearIndexFiles(*context.files, context.program_dir, "VLM_????.IDX");
+      store::FindYearIndexFiles(*context.files, context.journal_dir, "VLM_????.IDX");
   if (!names.ok()) return names.status();
   // In the order of their years the lines arrive in date order, and the
   // collection has nothing left to sort.
@@ -113,7 +113,7 @@ Result<DayLineCollection> ListAllEntries(const store::StoreContext& context) {
   lines.Reserve(names->size() * store::kRecordsPerYear);
   std::vector<uint8_t> index;
   for (const std::string& name : *names) {
-    const std::string index_name = context.program_dir + name;
+    const std::string index_name = context.journal_dir + name;
     Result<store::FileHandle> opened = context.files->Open(index_name, store::OpenMode::kRead);
     if (!opened.ok() && opened.status().error() == EISDIR) continue;
     if (!opened.ok()) return opened.status();

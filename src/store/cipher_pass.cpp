@@ -9,7 +9,7 @@
 namespace velmo::store {
 
 Status CipherPass(const StoreContext& context, std::string_view key, CipherTarget target) {
-  if (key.empty()) return Status::Error("encipher", context.program_dir, EINVAL);
+  if (key.empty()) return Status::Error("encipher", context.journal_dir, EINVAL);
   const bool encipher = target == CipherTarget::kEnciphered;
   return RewriteStoreMonths(context, [&](IndexRecord& record, std::string_view block,
                                          const Date&) {

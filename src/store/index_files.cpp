@@ -5,13 +5,13 @@
 
 namespace velmo::store {
 
-Result<std::vector<std::string>> FindIndexFiles(FileSystem& files, const std::string& program_dir,
+Result<std::vector<std::string>> FindIndexFiles(FileSystem& files, const std::string& journal_dir,
                                                 std::string_view pattern) {
-  Result<std::vector<std::string>> names = FindYearIndexFiles(files, program_dir, pattern);
+  Result<std::vector<std::string>> names = FindYearIndexFiles(files, journal_dir, pattern);
   if (!names.ok()) return names.status();
   std::vector<std::string> found;
   for (const std::string& name : *names) {
-    Result<bool> is_file = FileExistsChecked(files, program_dir + name);
+    Result<bool> is_file = FileExistsChecked(files, journal_dir + name);
     if (!is_file.ok()) return is_file.status();
     if (*is_file) found.push_back(name);
   }

@@ -15,7 +15,7 @@ namespace velmo::store {
 
 // FindYearIndexFiles (year_files.h) without the directories so named: they
 // are not index files, and a pass or list that opened one would fail.
-Result<std::vector<std::string>> FindIndexFiles(FileSystem& files, const std::string& program_dir,
+Result<std::vector<std::string>> FindIndexFiles(FileSystem& files, const std::string& journal_dir,
                                                 std::string_view pattern);
 
 // The year text of an index file name: the four characters behind "VLM_".

@@ -14,7 +14,7 @@
 namespace velmo::store {
 
 struct JournalState {
-  std::string program_dir;  // ends in '/'; every data file lives here
+  std::string journal_dir;  // ends in '/'; every data file lives here
   FileSystem* files = nullptr;  // the environment's; never null once set up
   std::string password;     // the cipher key's exact bytes (code page 850)
   bool password_changed = false;
@@ -22,18 +22,11 @@ struct JournalState {
   SealKey seal_key;
   Settings settings;
   Date today;               // read once at start-up, kept across midnight
-  std::string manual_path;  // where VELMO.DOC was found
-  // The manual viewer's last search text (upper case), offered again by its
-  // search dialog; empty at start.
-  std::string manual_search_text;
-  // Where VELMO2.HLP is: the program's own folder, also when the journal
-  // lives elsewhere (--journal); empty: program_dir.
-  std::string help_dir;
 
   // The context of a load or save made now, with the settings as they are.
   StoreContext Context() const {
     StoreContext context;
-    context.program_dir = program_dir;
+    context.journal_dir = journal_dir;
     context.files = files;
     context.password = password;
     context.seal_key = seal_key;

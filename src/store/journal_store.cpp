@@ -19,8 +19,8 @@ namespace {
 
 // The year index and the month file that hold the entry of `date`.
 std::pair<std::string, std::string> EntryFileNames(const StoreContext& context, Date date) {
-  return {IndexFileName(context.program_dir, date.year),
-          TextFileName(context.program_dir, date.month, date.year)};
+  return {IndexFileName(context.journal_dir, date.year),
+          TextFileName(context.journal_dir, date.month, date.year)};
 }
 
 }  // namespace

@@ -19,7 +19,7 @@
 namespace velmo::store {
 
 struct StoreContext {
-  std::string program_dir;  // ends in '/'; every data file lives here
+  std::string journal_dir;  // ends in '/'; every data file lives here
   FileSystem* files = nullptr;  // never null
   std::string password;  // the cipher key's exact bytes; empty: no password
   bool use_compression = false;

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <utility>
 
+#include "store/store_format.h"
+
 // Both coders split their work in two: a fast loop that runs while every
 // item it may touch lies well inside the text, the container and the output,
 // so it reads and writes whole words and checks its bounds seldom, and a
@@ -30,7 +32,7 @@ constexpr uint32_t kMaxMatch = 18;
 constexpr uint32_t kMinRun = 16;
 constexpr uint32_t kMaxRun = 4095;
 constexpr uint32_t kGroupItems = 16;
-constexpr uint32_t kMaxText = 8191;
+constexpr uint32_t kMaxText = kMaxEntryText;
 
 // A hash slot holds its position plus this bias in its low 16 bits, so that
 // a table cleared to zero holds "position -4096" everywhere: further back

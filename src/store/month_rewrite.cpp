@@ -176,9 +176,9 @@ Status WriteChangedRecords(FileSystem& files, const std::string& index_name,
 
 // Steps 2 to 5 of the header's description, once step 1 has written every
 // month's temporary file.
-Status CommitRound(FileSystem& files, const std::string& program_dir,
+Status CommitRound(FileSystem& files, const std::string& journal_dir,
                    const std::string& index_file_name, const RedoRecord& round) {
-  const std::string redo = program_dir + kRedoRecordFileName;
+  const std::string redo = journal_dir + kRedoRecordFileName;
   const std::string directory = DirectoryOf(redo);
   // The temporary files' names must be durable before a redo record exists:
   // an intact redo record without a month's temporary file means "renamed",
@@ -193,8 +193,8 @@ Status CommitRound(FileSystem& files, const std::string& program_dir,
 
   std::vector<RedoRecordChange> changes;
   for (const RedoMonth& month : round.months) {
-    Status renamed = files.Rename(program_dir + TemporaryNameOf(month.text_file_name),
-                                  program_dir + month.text_file_name);
+    Status renamed = files.Rename(journal_dir + TemporaryNameOf(month.text_file_name),
+                                  journal_dir + month.text_file_name);
     if (!renamed.ok()) return renamed;
     changes.insert(changes.end(), month.changes.begin(), month.changes.end());
   }
@@ -204,10 +204,10 @@ Status CommitRound(FileSystem& files, const std::string& program_dir,
 
   std::sort(changes.begin(), changes.end(),
             [](const RedoRecordChange& a, const RedoRecordChange& b) { return a.number < b.number; });
-  Status status = WriteChangedRecords(files, program_dir + index_file_name, changes);
+  Status status = WriteChangedRecords(files, journal_dir + index_file_name, changes);
   if (!status.ok()) return status;
   if (round.password_change) {
-    status = MarkPasswordChangeMonthDone(files, program_dir, index_file_name,
+    status = MarkPasswordChangeMonthDone(files, journal_dir, index_file_name,
                                          MonthOfTextFileName(round.months.back().text_file_name));
     if (!status.ok()) return status;
   }
@@ -227,8 +227,8 @@ Status RewriteYear(const StoreContext& context, const std::string& index_file_na
                    const BlockRewrite& rewrite, const MonthRewriteOptions& options,
                    bool& committed) {
   FileSystem& files = *context.files;
-  const std::string& program_dir = context.program_dir;
-  const std::string index_name = program_dir + index_file_name;
+  const std::string& journal_dir = context.journal_dir;
+  const std::string index_name = journal_dir + index_file_name;
   const std::string year_text = YearTextOfIndexName(index_file_name);
 
   // Read once, whole, when the first month needs it. Every record belongs
@@ -238,7 +238,7 @@ Status RewriteYear(const StoreContext& context, const std::string& index_file_na
   round.password_change = options.password_change;
   for (int month = 1; month <= 12; ++month) {
     const std::string text_file_name = TextFileNameOf(month, year_text);
-    const std::string text_name = program_dir + text_file_name;
+    const std::string text_name = journal_dir + text_file_name;
     Result<bool> text_exists = FileExistsChecked(files, text_name);
     if (!text_exists.ok()) return text_exists.status();
     if (!*text_exists) continue;
@@ -259,7 +259,7 @@ Status RewriteYear(const StoreContext& context, const std::string& index_file_na
     if (plan.changes.empty() && plan.new_text == *text) continue;
 
     Status written =
-        WriteSyncedFile(files, program_dir + TemporaryNameOf(text_file_name), plan.new_text);
+        WriteSyncedFile(files, journal_dir + TemporaryNameOf(text_file_name), plan.new_text);
     if (!written.ok()) return written;
     RedoMonth& entry = round.months.emplace_back();
     entry.text_file_name = text_file_name;
@@ -270,7 +270,7 @@ Status RewriteYear(const StoreContext& context, const std::string& index_file_na
   }
   if (round.months.empty()) return Status::Ok();
   committed = true;
-  return CommitRound(files, program_dir, index_file_name, round);
+  return CommitRound(files, journal_dir, index_file_name, round);
 }
 
 }  // namespace
@@ -280,13 +280,13 @@ Status RewriteStoreMonths(const StoreContext& context, const BlockRewrite& rewri
   FileSystem& files = *context.files;
   // A redo record left by an earlier pass must be settled before this pass
   // writes its own in the same place.
-  if (Status recovered = RecoverStore(files, context.program_dir); !recovered.ok()) {
+  if (Status recovered = RecoverStore(files, context.journal_dir); !recovered.ok()) {
     return recovered;
   }
   Result<std::vector<std::string>> index_files =
-      FindIndexFiles(files, context.program_dir, "VLM_*.IDX");
+      FindIndexFiles(files, context.journal_dir, "VLM_*.IDX");
   if (!index_files.ok()) return index_files.status();
-  const std::string directory = DirectoryOf(context.program_dir + kRedoRecordFileName);
+  const std::string directory = DirectoryOf(context.journal_dir + kRedoRecordFileName);
   bool committed = false;
   for (const std::string& index_file_name : *index_files) {
     // Only the index that loading and saving use drives a rewrite. Another
@@ -301,7 +301,7 @@ Status RewriteStoreMonths(const StoreContext& context, const BlockRewrite& rewri
       // next start will, and the pass's error is the one to report. The
       // program goes on saving after a failed pass, so the removal of an
       // earlier round's redo record must become durable here as well.
-      (void)RecoverStore(files, context.program_dir, RecoveryPreference::kUndoWhilePossible);
+      (void)RecoverStore(files, context.journal_dir, RecoveryPreference::kUndoWhilePossible);
       if (committed) (void)files.SyncDirectory(directory);
       return status;
     }

@@ -113,7 +113,7 @@ Status RemoveProgress(FileSystem& files, const std::string& directory, StoreCont
 // Steps 2 to 4 of the header, from a progress record that is on disk.
 Status RunChange(StoreContext& context, const PasswordChangeRecord& record) {
   FileSystem& files = *context.files;
-  const std::string& directory = context.program_dir;
+  const std::string& directory = context.journal_dir;
 
   if (Status written = WritePasswordFile(files, directory, record.new_password); !written.ok()) {
     return written;
@@ -145,10 +145,10 @@ Status RunChange(StoreContext& context, const PasswordChangeRecord& record) {
 // RecoverStore, then a change that waits is finished (`finished` tells).
 Status FinishWaitingChange(StoreContext& context, bool* finished = nullptr) {
   FileSystem& files = *context.files;
-  if (Status recovered = RecoverStore(files, context.program_dir); !recovered.ok()) {
+  if (Status recovered = RecoverStore(files, context.journal_dir); !recovered.ok()) {
     return recovered;
   }
-  Result<std::optional<PasswordChangeRecord>> progress = ReadProgress(files, context.program_dir);
+  Result<std::optional<PasswordChangeRecord>> progress = ReadProgress(files, context.journal_dir);
   if (!progress.ok()) return progress.status();
   if (!progress->has_value()) return Status::Ok();
   if (finished) *finished = true;
@@ -227,7 +227,7 @@ Status MarkPasswordChangeMonthDone(FileSystem& files, const std::string& journal
 
 Status ChangePassword(StoreContext& context, std::string_view new_password) {
   FileSystem& files = *context.files;
-  const std::string& directory = context.program_dir;
+  const std::string& directory = context.journal_dir;
   const std::string password_name = directory + kPasswordFileName;
   if (!IsStorablePassword(new_password)) return Status::Error("write", password_name, EINVAL);
   // Also settles an interrupted month, so that no redo record of an earlier
@@ -262,11 +262,11 @@ Status FinishPasswordChange(StoreContext& context) {
     return status;
   }
   // Nothing waited: the password file's key reads every entry.
-  const std::string password_name = context.program_dir + kPasswordFileName;
+  const std::string password_name = context.journal_dir + kPasswordFileName;
   Result<bool> exists = FileExistsChecked(files, password_name);
   if (!exists.ok()) return exists.status();
   if (!*exists) return Status::Ok();
-  Result<std::string> in_file = ReadPasswordFile(files, context.program_dir);
+  Result<std::string> in_file = ReadPasswordFile(files, context.journal_dir);
   if (!in_file.ok()) return in_file.status();
   context.password = *in_file;
   return Status::Ok();

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <random>
 
+#include "codepage/national_upper_case.h"
 #include "store/text_lines.h"
 
 namespace velmo::store {
@@ -60,21 +61,25 @@ std::string DecodePasswordLine(std::string_view line) {
   return password;
 }
 
-Status WritePasswordFile(FileSystem& files, const std::string& program_dir,
+Status WritePasswordFile(FileSystem& files, const std::string& journal_dir,
                          std::string_view password) {
-  const std::string name = program_dir + kPasswordFileName;
+  const std::string name = journal_dir + kPasswordFileName;
   if (!IsStorablePassword(password)) return Status::Error("write", name, EINVAL);
   std::random_device source;
   std::string content = EncodePasswordLine(password, source()) + "\r\n";
   return ReplaceFileContents(files, name, content);
 }
 
-Result<std::string> ReadPasswordFile(FileSystem& files, const std::string& program_dir) {
-  Result<std::string> content = ReadWholeFile(files, program_dir + kPasswordFileName);
+Result<std::string> ReadPasswordFile(FileSystem& files, const std::string& journal_dir) {
+  Result<std::string> content = ReadWholeFile(files, journal_dir + kPasswordFileName);
   if (!content.ok()) return content.status();
   std::vector<std::string> lines = SplitTextLines(*content);
   if (lines.empty()) return std::string();
   return DecodePasswordLine(lines.front());
+}
+
+bool PasswordMatches(std::string_view typed, std::string_view stored) {
+  return NationalUpperCase(typed) == NationalUpperCase(stored);
 }
 
 }  // namespace velmo::store

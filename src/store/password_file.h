@@ -22,14 +22,20 @@ inline constexpr size_t kMaxPasswordLength = 31;
 // 32 (the table codes only 32..255).
 bool IsStorablePassword(std::string_view password);
 
-// Creates or replaces program_dir + VELMO.BIN (mode 0600) atomically. A
+// Creates or replaces journal_dir + VELMO.BIN (mode 0600) atomically. A
 // password the file cannot keep is refused with EINVAL and nothing changes.
-Status WritePasswordFile(FileSystem& files, const std::string& program_dir,
+Status WritePasswordFile(FileSystem& files, const std::string& journal_dir,
                          std::string_view password);
 
 // Reads the password back; a line shorter than 224 bytes yields the empty
 // password.
-Result<std::string> ReadPasswordFile(FileSystem& files, const std::string& program_dir);
+Result<std::string> ReadPasswordFile(FileSystem& files, const std::string& journal_dir);
+
+// The password rule of the start-up gate and of the commands: a typed
+// password (code page 850) opens the journal whose password file holds
+// `stored` when both are equal once upper-cased by the national rule (a-z,
+// ä, ö, ü); every other byte must match exactly.
+bool PasswordMatches(std::string_view typed, std::string_view stored);
 
 // The line (without its CR LF) and its reading, apart from any file.
 std::string EncodePasswordLine(std::string_view password, unsigned seed);

@@ -103,17 +103,17 @@ Status RunSeal(StoreContext& context) {
         return SealOneBlock(record, block, date, key, password);
       });
   if (!rewritten.ok()) return rewritten;
-  if (Status written = WritePasswordFile(files, context.program_dir, ""); !written.ok()) {
+  if (Status written = WritePasswordFile(files, context.journal_dir, ""); !written.ok()) {
     return written;
   }
   context.password.clear();
-  return RemoveAndSync(files, ProgressName(context.program_dir));
+  return RemoveAndSync(files, ProgressName(context.journal_dir));
 }
 
 // Steps 3 to 6 of unsealing, from a progress record on disk.
 Status RunUnseal(StoreContext& context, const SealProgress& progress) {
   FileSystem& files = *context.files;
-  const std::string& directory = context.program_dir;
+  const std::string& directory = context.journal_dir;
   if (Status written = WritePasswordFile(files, directory, progress.password); !written.ok()) {
     return written;
   }
@@ -203,7 +203,7 @@ Result<std::optional<SealProgress>> ReadSealProgress(FileSystem& files,
 Status SealJournal(StoreContext& context, std::string_view password,
                    const KeyDerivationLimits& limits) {
   FileSystem& files = *context.files;
-  const std::string& directory = context.program_dir;
+  const std::string& directory = context.journal_dir;
   if (password.empty() || !IsStorablePassword(password)) {
     return Status::Error("seal", directory + kKeyFileName, EINVAL);
   }
@@ -226,7 +226,7 @@ Status SealJournal(StoreContext& context, std::string_view password,
 
 Status UnsealJournal(StoreContext& context, std::string_view password) {
   FileSystem& files = *context.files;
-  const std::string& directory = context.program_dir;
+  const std::string& directory = context.journal_dir;
   if (!context.seal_key || password.empty() || !IsStorablePassword(password)) {
     return Status::Error("unseal", directory + kKeyFileName, EINVAL);
   }
@@ -244,7 +244,7 @@ Status UnsealJournal(StoreContext& context, std::string_view password) {
 
 Status FinishSealPass(StoreContext& context) {
   FileSystem& files = *context.files;
-  const std::string& directory = context.program_dir;
+  const std::string& directory = context.journal_dir;
   if (Status recovered = RecoverStore(files, directory); !recovered.ok()) return recovered;
   Result<std::optional<SealProgress>> progress = ReadSealProgress(files, directory);
   if (!progress.ok()) return progress.status();
@@ -261,11 +261,11 @@ Status FinishSealPass(StoreContext& context) {
 
 Status ChangeSealedPassword(const StoreContext& context, std::string_view new_password,
                             const KeyDerivationLimits& limits) {
-  const std::string name = context.program_dir + kKeyFileName;
+  const std::string name = context.journal_dir + kKeyFileName;
   if (!context.seal_key || new_password.empty() || !IsStorablePassword(new_password)) {
     return Status::Error("write", name, EINVAL);
   }
-  return WriteKeyFile(*context.files, context.program_dir, *context.seal_key, new_password,
+  return WriteKeyFile(*context.files, context.journal_dir, *context.seal_key, new_password,
                       limits);
 }
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "store/lz_codec.h"
-#include "store/national_upper_case.h"
+#include "codepage/national_upper_case.h"
 #include "store/year_files.h"
 
 namespace velmo::store {
@@ -156,17 +156,17 @@ Result<SealKey> OpenKeyFile(std::string_view bytes, std::string_view password) {
   return SealKey(std::move(key));
 }
 
-Status WriteKeyFile(FileSystem& files, const std::string& program_dir, const DataKey& key,
+Status WriteKeyFile(FileSystem& files, const std::string& journal_dir, const DataKey& key,
                     std::string_view password, const KeyDerivationLimits& limits) {
-  const std::string name = program_dir + kKeyFileName;
+  const std::string name = journal_dir + kKeyFileName;
   Result<std::string> bytes = EncodeKeyFile(key, password, limits);
   if (!bytes.ok()) return Status::Error("write", name, bytes.status().error());
   return ReplaceFileContents(files, name, *bytes);
 }
 
-Result<SealKey> UnlockKeyFile(FileSystem& files, const std::string& program_dir,
+Result<SealKey> UnlockKeyFile(FileSystem& files, const std::string& journal_dir,
                               std::string_view password) {
-  const std::string name = program_dir + kKeyFileName;
+  const std::string name = journal_dir + kKeyFileName;
   Result<std::string> bytes = ReadWholeFile(files, name);
   if (!bytes.ok()) return bytes.status();
   Result<SealKey> key = OpenKeyFile(*bytes, password);
@@ -174,8 +174,8 @@ Result<SealKey> UnlockKeyFile(FileSystem& files, const std::string& program_dir,
   return key;
 }
 
-Result<bool> KeyFileExists(FileSystem& files, const std::string& program_dir) {
-  return FileExistsChecked(files, program_dir + kKeyFileName);
+Result<bool> KeyFileExists(FileSystem& files, const std::string& journal_dir) {
+  return FileExistsChecked(files, journal_dir + kKeyFileName);
 }
 
 std::array<uint8_t, 5> BlockAssociatedData(const Date& date, uint8_t flag) {

@@ -131,15 +131,15 @@ Result<SealKey> OpenKeyFile(std::string_view bytes, std::string_view password);
 // The limits a key file states; nothing when it is not of this form.
 std::optional<KeyDerivationLimits> KeyFileLimits(std::string_view bytes);
 
-// Creates or replaces program_dir + VELMO.KEY atomically and durably.
-Status WriteKeyFile(FileSystem& files, const std::string& program_dir, const DataKey& key,
+// Creates or replaces journal_dir + VELMO.KEY atomically and durably.
+Status WriteKeyFile(FileSystem& files, const std::string& journal_dir, const DataKey& key,
                     std::string_view password, const KeyDerivationLimits& limits);
-// Reads program_dir + VELMO.KEY and opens it (errors as OpenKeyFile, naming
+// Reads journal_dir + VELMO.KEY and opens it (errors as OpenKeyFile, naming
 // the file).
-Result<SealKey> UnlockKeyFile(FileSystem& files, const std::string& program_dir,
+Result<SealKey> UnlockKeyFile(FileSystem& files, const std::string& journal_dir,
                               std::string_view password);
-// Whether program_dir + VELMO.KEY exists; a failing look-up is reported.
-Result<bool> KeyFileExists(FileSystem& files, const std::string& program_dir);
+// Whether journal_dir + VELMO.KEY exists; a failing look-up is reported.
+Result<bool> KeyFileExists(FileSystem& files, const std::string& journal_dir);
 
 // The associated data of a block: the day's date and its record's
 // enciphered flag.

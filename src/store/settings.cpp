@@ -19,10 +19,10 @@ constexpr char kLinesPerPageKey[] = "Druckzeilen";
 
 }  // namespace
 
-Status LoadSettings(FileSystem& files, const std::string& program_dir, Settings& settings,
+Status LoadSettings(FileSystem& files, const std::string& journal_dir, Settings& settings,
                     Status& rewritten) {
   rewritten = Status::Ok();
-  Result<IniFile> ini = IniFile::Open(files, program_dir + kSettingsFileName, kSettingsSection);
+  Result<IniFile> ini = IniFile::Open(files, journal_dir + kSettingsFileName, kSettingsSection);
   if (!ini.ok()) return ini.status();
   for (const FlagKey& flag : kFlagKeys) {
     if (IsYes(ini->ReadString(flag.key))) settings.Flags |= flag.bit;
@@ -35,14 +35,14 @@ Status LoadSettings(FileSystem& files, const std::string& program_dir, Settings&
   return Status::Ok();
 }
 
-Status LoadSettings(FileSystem& files, const std::string& program_dir, Settings& settings) {
+Status LoadSettings(FileSystem& files, const std::string& journal_dir, Settings& settings) {
   Status rewritten;
-  Status read = LoadSettings(files, program_dir, settings, rewritten);
+  Status read = LoadSettings(files, journal_dir, settings, rewritten);
   return read.ok() ? rewritten : read;
 }
 
-Status StoreSettings(FileSystem& files, const std::string& program_dir, const Settings& settings) {
-  Result<IniFile> ini = IniFile::Open(files, program_dir + kSettingsFileName, kSettingsSection);
+Status StoreSettings(FileSystem& files, const std::string& journal_dir, const Settings& settings) {
+  Result<IniFile> ini = IniFile::Open(files, journal_dir + kSettingsFileName, kSettingsSection);
   if (!ini.ok()) return ini.status();
   for (const FlagKey& flag : kFlagKeys) {
     ini->WriteString(flag.key, BoolToYesNo((settings.Flags & flag.bit) != 0));

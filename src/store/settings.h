@@ -25,17 +25,17 @@ struct Settings {
 inline constexpr char kSettingsFileName[] = "VELMO.INI";
 inline constexpr char kSettingsSection[] = "VELMO";
 
-// Reads the options from program_dir + VELMO.INI into `settings` (flags are
+// Reads the options from journal_dir + VELMO.INI into `settings` (flags are
 // only set, never cleared, so start from the defaults) and returns the
 // failure to read it. The file is rewritten in its normalised form only when
 // that changes its bytes: a start needs no write, and leaving the file is
 // then byte for byte what the rewrite gives. A failing rewrite goes to
 // `rewritten`; the options count as loaded all the same.
-Status LoadSettings(FileSystem& files, const std::string& program_dir, Settings& settings,
+Status LoadSettings(FileSystem& files, const std::string& journal_dir, Settings& settings,
                     Status& rewritten);
 // The same, with a failing rewrite returned when the reading went through.
-Status LoadSettings(FileSystem& files, const std::string& program_dir, Settings& settings);
-// Writes the options into program_dir + VELMO.INI, creating it when missing.
-Status StoreSettings(FileSystem& files, const std::string& program_dir, const Settings& settings);
+Status LoadSettings(FileSystem& files, const std::string& journal_dir, Settings& settings);
+// Writes the options into journal_dir + VELMO.INI, creating it when missing.
+Status StoreSettings(FileSystem& files, const std::string& journal_dir, const Settings& settings);
 
 }  // namespace velmo::store

@@ -68,13 +68,13 @@ std::optional<int> YearOfIndexName(const std::string& index_name) {
   return std::stoi(year_text);
 }
 
-Result<CheckedYear> CheckYear(FileSystem& files, const std::string& program_dir,
+Result<CheckedYear> CheckYear(FileSystem& files, const std::string& journal_dir,
                               const std::string& index_name, int year, const std::string& key,
                               bool decode_texts, const DataKey* seal_key) {
   CheckedYear checked;
   checked.year = year;
   checked.index_name = index_name;
-  const std::string index_path = program_dir + index_name;
+  const std::string index_path = journal_dir + index_name;
 
   Result<FileHandle> opened = files.Open(index_path, OpenMode::kRead);
   if (!opened.ok()) return opened.status();
@@ -90,7 +90,7 @@ Result<CheckedYear> CheckYear(FileSystem& files, const std::string& program_dir,
                                              kIndexRecordSize);
 
   for (int month = 1; month <= 12; ++month) {
-    const std::string text_name = TextFileName(program_dir, month, year);
+    const std::string text_name = TextFileName(journal_dir, month, year);
     Result<bool> exists = FileExistsChecked(files, text_name);
     if (!exists.ok()) return exists.status();
     checked.text_exists[month] = *exists;

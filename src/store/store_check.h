@@ -81,13 +81,13 @@ struct CheckedYear {
   std::array<uint64_t, 13> live_bytes{};    // bytes of whole blocks, by month
 };
 
-// Reads the year's index (program_dir + index_name) and every month file it
+// Reads the year's index (journal_dir + index_name) and every month file it
 // points into, and judges each day. `key` is the password the texts are
 // deciphered with; empty: enciphered days are locked. `seal_key` opens the
 // sealed days and verifies their tags; null: sealed days are locked. With
 // `decode_texts` false only the index and the sizes of the month files are
 // read.
-Result<CheckedYear> CheckYear(FileSystem& files, const std::string& program_dir,
+Result<CheckedYear> CheckYear(FileSystem& files, const std::string& journal_dir,
                               const std::string& index_name, int year, const std::string& key,
                               bool decode_texts, const DataKey* seal_key = nullptr);
 

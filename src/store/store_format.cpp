@@ -60,14 +60,14 @@ IndexRecord FreshIndexRecord(int year, int index) {
   return record;
 }
 
-std::string IndexFileName(const std::string& program_dir, int year) {
-  return program_dir + "VLM_" + std::to_string(year) + ".IDX";
+std::string IndexFileName(const std::string& journal_dir, int year) {
+  return journal_dir + "VLM_" + std::to_string(year) + ".IDX";
 }
 
-std::string TextFileName(const std::string& program_dir, int month, int year) {
+std::string TextFileName(const std::string& journal_dir, int month, int year) {
   char name[32];
   std::snprintf(name, sizeof name, "%02d_%04d.TXT", month, year);
-  return program_dir + name;
+  return journal_dir + name;
 }
 
 }  // namespace velmo::store

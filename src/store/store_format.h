@@ -52,9 +52,9 @@ IndexRecord DecodeIndexRecord(const uint8_t* bytes);
 // The record of day `index` (0..365) of a freshly created year index.
 IndexRecord FreshIndexRecord(int year, int index);
 
-// program_dir + "VLM_" + year + ".IDX", the year without leading zeros.
-std::string IndexFileName(const std::string& program_dir, int year);
-// program_dir + "MM_YYYY.TXT".
-std::string TextFileName(const std::string& program_dir, int month, int year);
+// journal_dir + "VLM_" + year + ".IDX", the year without leading zeros.
+std::string IndexFileName(const std::string& journal_dir, int year);
+// journal_dir + "MM_YYYY.TXT".
+std::string TextFileName(const std::string& journal_dir, int month, int year);
 
 }  // namespace velmo::store

@@ -72,15 +72,15 @@ Status RemoveDurably(FileSystem& files, const std::string& name) {
 // Finishes the months of an intact round up to the first that cannot be
 // finished (see month_rewrite.h); that one and the later ones still waiting
 // are left as they were, their temporary files for the caller to remove.
-Status SettleRound(FileSystem& files, const std::string& program_dir, const RedoRecord& redo,
+Status SettleRound(FileSystem& files, const std::string& journal_dir, const RedoRecord& redo,
                    RecoveryPreference preference) {
   std::vector<bool> finish(redo.months.size(), true);
   bool renamed = false;
   bool undoing = false;
   for (size_t m = 0; m < redo.months.size(); ++m) {
     const RedoMonth& month = redo.months[m];
-    const std::string text_name = program_dir + month.text_file_name;
-    const std::string temporary = program_dir + TemporaryNameOf(redo, month);
+    const std::string text_name = journal_dir + month.text_file_name;
+    const std::string temporary = journal_dir + TemporaryNameOf(redo, month);
     Result<bool> temporary_exists = FileExistsChecked(files, temporary);
     if (!temporary_exists.ok()) return temporary_exists.status();
     if (!*temporary_exists) continue;
@@ -99,7 +99,7 @@ Status SettleRound(FileSystem& files, const std::string& program_dir, const Redo
   // The renames must be durable before the redo record's removal can be: a
   // file system may keep that later change while losing the renames.
   if (renamed) {
-    if (Status synced = files.SyncDirectory(DirectoryOf(program_dir + kRedoRecordFileName));
+    if (Status synced = files.SyncDirectory(DirectoryOf(journal_dir + kRedoRecordFileName));
         !synced.ok()) {
       return synced;
     }
@@ -117,7 +117,7 @@ Status SettleRound(FileSystem& files, const std::string& program_dir, const Redo
       if (!finish[m] || redo.months[m].index_file_name != index_file_name) continue;
       for (const RedoRecordChange& change : redo.months[m].changes) changes.push_back(&change);
     }
-    Status status = FinishRecords(files, program_dir + index_file_name, changes);
+    Status status = FinishRecords(files, journal_dir + index_file_name, changes);
     if (!status.ok()) return status;
   }
   // The finished months are re-keyed now: their password change must know
@@ -128,7 +128,7 @@ Status SettleRound(FileSystem& files, const std::string& program_dir, const Redo
       const RedoMonth& last = redo.months[m];
       const int month = MonthOfTextFileName(last.text_file_name);
       if (month == 0) break;
-      return MarkPasswordChangeMonthDone(files, program_dir, last.index_file_name, month);
+      return MarkPasswordChangeMonthDone(files, journal_dir, last.index_file_name, month);
     }
   }
   return Status::Ok();
@@ -161,9 +161,9 @@ bool IsStoreTemporaryName(std::string_view name) {
   return std::all_of(year.begin(), year.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-Status RecoverStore(FileSystem& files, const std::string& program_dir,
+Status RecoverStore(FileSystem& files, const std::string& journal_dir,
                     RecoveryPreference preference) {
-  const std::string redo_name = program_dir + kRedoRecordFileName;
+  const std::string redo_name = journal_dir + kRedoRecordFileName;
   const std::string directory = DirectoryOf(redo_name);
 
   Result<bool> redo_exists = FileExistsChecked(files, redo_name);
@@ -172,7 +172,7 @@ Status RecoverStore(FileSystem& files, const std::string& program_dir,
     Result<std::string> bytes = ReadWholeFile(files, redo_name);
     if (!bytes.ok()) return bytes.status();
     if (std::optional<RedoRecord> redo = DecodeRedoRecord(*bytes)) {
-      Status status = SettleRound(files, program_dir, *redo, preference);
+      Status status = SettleRound(files, journal_dir, *redo, preference);
       if (!status.ok()) return status;
     }
     // Gone before the temporary files: see month_rewrite.h.
@@ -187,10 +187,10 @@ Status RecoverStore(FileSystem& files, const std::string& program_dir,
   // other exists, so the one beside it can go.
   for (const std::string& name : *names) {
     if (!IsStoreTemporaryName(name)) continue;
-    Result<EntryKind> kind = files.Stat(program_dir + name);
+    Result<EntryKind> kind = files.Stat(journal_dir + name);
     if (!kind.ok()) return kind.status();
     if (*kind != EntryKind::kFile) continue;
-    if (Status removed = files.Remove(program_dir + name); !removed.ok()) return removed;
+    if (Status removed = files.Remove(journal_dir + name); !removed.ok()) return removed;
     removed_any = true;
   }
   if (removed_any) return files.SyncDirectory(directory);

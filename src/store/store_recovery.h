@@ -30,7 +30,7 @@ bool IsStoreTemporaryName(std::string_view name);
 // months of a password change that it finishes are entered in the change's
 // progress record; the change itself is finished by FinishPasswordChange
 // (password_change.h). Running it again changes nothing.
-Status RecoverStore(FileSystem& files, const std::string& program_dir,
+Status RecoverStore(FileSystem& files, const std::string& journal_dir,
                     RecoveryPreference preference = RecoveryPreference::kFinish);
 
 }  // namespace velmo::store

@@ -11,7 +11,7 @@
 #define VELMO_TERM_SEARCH_AVX2 1
 #endif
 
-#include "store/national_upper_case.h"
+#include "codepage/national_upper_case.h"
 
 namespace velmo::store {
 

@@ -46,9 +46,9 @@ Status CreateIndexFile(FileSystem& files, const std::string& index_name, int yea
 }
 
 Result<std::vector<std::string>> FindYearIndexFiles(FileSystem& files,
-                                                    const std::string& program_dir,
+                                                    const std::string& journal_dir,
                                                     std::string_view pattern) {
-  Result<std::vector<std::string>> names = files.ListDirectory(program_dir);
+  Result<std::vector<std::string>> names = files.ListDirectory(journal_dir);
   if (!names.ok()) return names.status();
   std::erase_if(
       *names, [&](const std::string& name) { return !MatchesPatternIgnoringCase(name, pattern); });

@@ -27,12 +27,12 @@ Result<std::vector<IndexRecord>> ReadYearIndex(FileSystem& files, const std::str
 // complete or not at all (written under a temporary name, synced, renamed).
 Status CreateIndexFile(FileSystem& files, const std::string& index_name, int year);
 
-// Names (without the directory) in program_dir that match the pattern
+// Names (without the directory) in journal_dir that match the pattern
 // ("VLM_*.IDX", "VLM_????.IDX") ignoring case, in sorted order, so that
 // every pass over the store is deterministic. Directories are included when
 // they match; callers that open the names test them first.
 Result<std::vector<std::string>> FindYearIndexFiles(FileSystem& files,
-                                                    const std::string& program_dir,
+                                                    const std::string& journal_dir,
                                                     std::string_view pattern = "VLM_*.IDX");
 
 // Whether the name is an existing file (not a directory); a failing look-up

@@ -7,7 +7,7 @@
 #include "toolkit/core/program.h"
 #include "tools/calculator_display.h"
 #include "tools/calculator_keys.h"
-#include "windows/journal_commands.h"
+#include "shared/journal_commands.h"
 
 namespace velmo {
 namespace {

@@ -15,7 +15,7 @@
 #include "toolkit/widgets/button.h"
 #include "tools/calculator_keys.h"
 #include "tools/six_byte_real.h"
-#include "windows/journal_commands.h"
+#include "shared/journal_commands.h"
 
 namespace velmo {
 namespace {

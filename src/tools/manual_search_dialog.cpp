@@ -2,8 +2,8 @@
 
 #include "toolkit/widgets/button.h"
 #include "toolkit/widgets/static_text.h"
-#include "toolkit/terminal/codepage.h"
-#include "windows/next_field_input_line.h"
+#include "codepage/codepage.h"
+#include "shared/next_field_input_line.h"
 
 namespace velmo {
 

@@ -1,6 +1,7 @@
 // The dialog that asks for the text to look for in the manual. The search
-// text itself is the journal's (store::JournalState::manual_search_text),
-// kept for the whole run so that the dialog offers the previous one.
+// text itself is kept by the caller for the whole run (the application
+// keeps it with the manual's place), so that the dialog offers the previous
+// one.
 #pragma once
 
 #include <string>

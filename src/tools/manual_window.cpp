@@ -3,16 +3,16 @@
 #include <algorithm>
 #include <memory>
 
-#include "store/national_upper_case.h"
+#include "codepage/national_upper_case.h"
 #include "toolkit/core/desktop.h"
 #include "toolkit/widgets/message_box.h"
 #include "toolkit/core/program.h"
 #include "toolkit/core/scroll_bar.h"
-#include "toolkit/terminal/codepage.h"
+#include "codepage/codepage.h"
 #include "toolkit/widgets/terminal_view.h"
 #include "tools/manual_search_dialog.h"
-#include "windows/journal_commands.h"
-#include "windows/store_error_box.h"
+#include "shared/journal_commands.h"
+#include "shared/store_error_box.h"
 
 namespace velmo {
 namespace {

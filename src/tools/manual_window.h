@@ -10,7 +10,7 @@
 #include "store/file_system.h"
 #include "toolkit/core/window.h"
 #include "tools/manual_text.h"
-#include "windows/free_memory.h"
+#include "shared/free_memory.h"
 
 namespace tk {
 class Program;

@@ -5,7 +5,7 @@
 #include "toolkit/widgets/button.h"
 #include "toolkit/widgets/picture_validator.h"
 #include "toolkit/widgets/static_text.h"
-#include "windows/next_field_input_line.h"
+#include "shared/next_field_input_line.h"
 
 namespace velmo {
 

@@ -4,11 +4,11 @@
 #include "toolkit/core/desktop.h"
 #include "toolkit/widgets/message_box.h"
 #include "toolkit/core/program.h"
-#include "toolkit/terminal/codepage.h"
+#include "codepage/codepage.h"
 #include "windows/date_dialog.h"
 #include "windows/entry_window.h"
-#include "windows/free_memory.h"
-#include "windows/journal_commands.h"
+#include "shared/free_memory.h"
+#include "shared/journal_commands.h"
 #include "windows/remote_control_dialog.h"
 
 namespace velmo {

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "toolkit/terminal/codepage.h"
+#include "codepage/codepage.h"
 
 namespace velmo {
 

@@ -2,14 +2,15 @@
 
 #include <algorithm>
 
+#include "store/store_format.h"
 #include "store/text_crc.h"
 #include "toolkit/editor/editor.h"
 #include "toolkit/widgets/message_box.h"
 #include "toolkit/widgets/static_text.h"
-#include "toolkit/terminal/codepage.h"
+#include "codepage/codepage.h"
 #include "windows/entry_texts.h"
-#include "windows/journal_commands.h"
-#include "windows/store_error_box.h"
+#include "shared/journal_commands.h"
+#include "shared/store_error_box.h"
 
 namespace velmo {
 namespace {
@@ -45,7 +46,7 @@ EntryWindow::EntryWindow(tk::Program& program, int number, const store::Date& da
 
   auto* editor_bar = new tk::ScrollBar(kEditorBarBounds);
   insert(editor_bar);
-  editor_ = new tk::Editor(kEditorBounds, nullptr, editor_bar, kMaxEntryText);
+  editor_ = new tk::Editor(kEditorBounds, nullptr, editor_bar, store::kMaxEntryText);
   // In the dialog colours the editor's usual entries (static text and label)
   // are alike, which would hide a selection; the list's focused colour shows
   // it in every screen mode.

@@ -38,7 +38,6 @@ class MoodBar : public tk::ScrollBar {
 
 class EntryWindow : public tk::Window {
  public:
-  static constexpr size_t kMaxEntryText = 8191;
   static constexpr int kWidth = 72;
   static constexpr int kHeight = 19;
   static constexpr int kLeft = 4;

@@ -5,7 +5,7 @@
 
 #include "toolkit/widgets/button.h"
 #include "toolkit/widgets/static_text.h"
-#include "windows/journal_commands.h"
+#include "shared/journal_commands.h"
 
 namespace velmo {
 

@@ -19,7 +19,7 @@
 #include "store/journal_state.h"
 #include "store/journal_store.h"
 #include "toolkit/editor/editor.h"
-#include "toolkit/terminal/codepage.h"
+#include "codepage/codepage.h"
 #include "support/memory_terminal.h"
 #include "windows/entry_window.h"
 #include "support/test_environment.h"
@@ -105,13 +105,14 @@ class RecordingTerminal : public tk::Terminal {
 inline ClockTime FiveMinutesPastNine() { return ClockTime{9, 5}; }
 
 // A journal application drawn on an 80 x 25 memory terminal. A test that
-// needs the journal set up first (a program directory, today) does that in
-// PrepareJournal, which runs before the application is built.
+// needs the journal set up first (a journal folder, today, the manual and
+// help) does that in PrepareJournal, which runs before the application is
+// built.
 class AppOnScreenTest : public ::testing::Test {
  protected:
   void SetUp() override {
     PrepareJournal();
-    app = std::make_unique<JournalApp>(terminal, journal);
+    app = std::make_unique<JournalApp>(terminal, journal, manual_and_help);
     app->redraw();
   }
   virtual void PrepareJournal() {}
@@ -131,6 +132,7 @@ class AppOnScreenTest : public ::testing::Test {
   tk::MemoryTerminal memory{80, 25};
   RecordingTerminal terminal{memory};
   store::JournalState journal = velmo::testing::JournalOn(velmo::testing::TestFiles());
+  ManualAndHelp manual_and_help;
   std::unique_ptr<JournalApp> app;
 };
 

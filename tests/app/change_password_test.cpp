@@ -7,6 +7,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app_test_support.h"
@@ -20,7 +21,7 @@
 #include "store/temp_directory.h"
 #include "toolkit/editor/editor.h"
 #include "windows/entry_window.h"
-#include "windows/journal_commands.h"
+#include "shared/journal_commands.h"
 #include "support/test_environment.h"
 
 namespace velmo {
@@ -46,7 +47,7 @@ const StoredDay kDays[] = {
 class ChangePasswordTest : public AppOnScreenTest {
  protected:
   void PrepareJournal() override {
-    journal.program_dir = dir.path();
+    journal.journal_dir = dir.path();
     journal.today = {16, 12, 2026};
     journal.password = Cp(StartPassword());
     // As start-up leaves it: the file holds the password the entries use.
@@ -353,112 +354,130 @@ TEST_F(ChangeFromRoseTest, ExportWhileTheConfirmationShowsDoesNotWait) {
 
 // A failure at any file operation of the change: the error box names it,
 // the program goes on, every entry still reads back with the key that the
-// password file holds, and the journal uses that key.
-TEST(ChangePasswordFailure, EveryFailurePointLeavesTheStoreReadableWithTheFilesKey) {
-  int operations = 0;
-  for (int fail_at = 1;; ++fail_at) {
-    for (bool persistent : {false, true}) {
-      TempDirectory dir;
-      tk::MemoryTerminal memory{80, 25};
-      testing::RecordingTerminal terminal{memory};
-      store::JournalState journal;
-      journal.files = &velmo::testing::TestFiles();
-      journal.program_dir = dir.path();
-      journal.today = {16, 12, 2026};
-      journal.password = "Rose";
-      ASSERT_TRUE(store::WritePasswordFile(velmo::testing::TestFiles(), dir.path(), "Rose").ok());
-      for (const StoredDay& day : kDays) {
-        store::EntryRecord entry;
-        entry.date = day.date;
-        entry.text = Cp(day.text);
-        ASSERT_TRUE(store::SaveEntry(journal.Context(), entry).ok());
-      }
-      store::FaultInjectingFileSystem failing(velmo::testing::TestFiles());
-      failing.FailOperation(fail_at, EIO, persistent);
-      journal.files = &failing;
-      // The program waits for input only with a box or the desktop on the
-      // screen: a reader must never be kept waiting behind one.
-      int waits_under_pass_lock = 0;
-      terminal.on_wait = [&] {
-        if (testing::PassRunning(dir.path())) ++waits_under_pass_lock;
-      };
-      {
-        JournalApp app(terminal, journal);
-        app.redraw();
-        app.putEvent(tk::Event::Message(tk::ev::Command, cmChangePassword));
-        memory.typeText("Tulpe");
-        memory.pushKey(tk::key::Enter);
-        memory.typeText("Tulpe");
-        memory.pushKey(tk::key::Enter);
-        memory.pushKey(tk::key::Enter);
-        memory.pushKey(tk::key::Enter);  // the error or confirmation box
-        memory.pushKey(tk::key::AltX);
-        ASSERT_EQ(app.run(), tk::cm::Quit);
-      }
-      journal.files = &velmo::testing::TestFiles();
-      // A change that still waits leaves the running program without a key
-      // that reads every month: it saves plain meanwhile.
-      const bool waited = store::testing::PathExists(dir / "VELMO.PWC");
-      if (waited) {
-        EXPECT_EQ(journal.password, "") << fail_at;
-      }
-      if (persistent) {
-        // The disk that went away is back for the next start, whose
-        // recovery settles the month the pass stopped in and finishes the
-        // change.
-        ASSERT_TRUE(store::RecoverStore(velmo::testing::TestFiles(), dir.path()).ok());
-        store::StoreContext next_start = journal.Context();
-        ASSERT_TRUE(store::FinishPasswordChange(next_start).ok());
-      } else {
-        // What failed once goes through when the change is tried again.
-        EXPECT_FALSE(waited) << fail_at;
-      }
-      const std::string where = "failing at operation " + std::to_string(fail_at) +
-                                (persistent ? " and after" : " once");
-      // Closing the lock file lets the pass lock go even when the close
-      // reports an error: nothing to show then.
-      const bool releases_the_lock =
-          fail_at <= failing.operation_count() &&
-          failing.log()[fail_at - 1].find("close " + dir / store::kLockFileName) == 0;
-      const bool failed = fail_at <= failing.operation_count() && !releases_the_lock;
-      if (!persistent && fail_at > failing.operation_count()) {
-        operations = failing.operation_count();
-      }
+// password file holds, and the journal uses that key. Runs the change with
+// operation `fail_at` failing (once, or from then on); sets `operations` to
+// how many the change made when it got through without a failure.
+void ChangeWithOperationFailing(int fail_at, bool persistent, int& operations) {
+  TempDirectory dir;
+  tk::MemoryTerminal memory{80, 25};
+  testing::RecordingTerminal terminal{memory};
+  store::JournalState journal;
+  journal.files = &velmo::testing::TestFiles();
+  journal.journal_dir = dir.path();
+  journal.today = {16, 12, 2026};
+  journal.password = "Rose";
+  ASSERT_TRUE(store::WritePasswordFile(velmo::testing::TestFiles(), dir.path(), "Rose").ok());
+  for (const StoredDay& day : kDays) {
+    store::EntryRecord entry;
+    entry.date = day.date;
+    entry.text = Cp(day.text);
+    ASSERT_TRUE(store::SaveEntry(journal.Context(), entry).ok());
+  }
+  store::FaultInjectingFileSystem failing(velmo::testing::TestFiles());
+  failing.FailOperation(fail_at, EIO, persistent);
+  journal.files = &failing;
+  // The program waits for input only with a box or the desktop on the
+  // screen: a reader must never be kept waiting behind one.
+  int waits_under_pass_lock = 0;
+  terminal.on_wait = [&] {
+    if (testing::PassRunning(dir.path())) ++waits_under_pass_lock;
+  };
+  {
+    JournalApp app(terminal, journal);
+    app.redraw();
+    app.putEvent(tk::Event::Message(tk::ev::Command, cmChangePassword));
+    memory.typeText("Tulpe");
+    memory.pushKey(tk::key::Enter);
+    memory.typeText("Tulpe");
+    memory.pushKey(tk::key::Enter);
+    memory.pushKey(tk::key::Enter);
+    memory.pushKey(tk::key::Enter);  // the error or confirmation box
+    memory.pushKey(tk::key::AltX);
+    ASSERT_EQ(app.run(), tk::cm::Quit);
+  }
+  journal.files = &velmo::testing::TestFiles();
+  // A change that still waits leaves the running program without a key
+  // that reads every month: it saves plain meanwhile.
+  const bool waited = store::testing::PathExists(dir / "VELMO.PWC");
+  if (waited) {
+    EXPECT_EQ(journal.password, "") << fail_at;
+  }
+  if (persistent) {
+    // The disk that went away is back for the next start, whose
+    // recovery settles the month the pass stopped in and finishes the
+    // change.
+    ASSERT_TRUE(store::RecoverStore(velmo::testing::TestFiles(), dir.path()).ok());
+    store::StoreContext next_start = journal.Context();
+    ASSERT_TRUE(store::FinishPasswordChange(next_start).ok());
+  } else {
+    // What failed once goes through when the change is tried again.
+    EXPECT_FALSE(waited) << fail_at;
+  }
+  const std::string where = "failing at operation " + std::to_string(fail_at) +
+                            (persistent ? " and after" : " once");
+  // Closing the lock file lets the pass lock go even when the close
+  // reports an error: nothing to show then.
+  const bool releases_the_lock =
+      fail_at <= failing.operation_count() &&
+      failing.log()[fail_at - 1].find("close " + dir / store::kLockFileName) == 0;
+  const bool failed = fail_at <= failing.operation_count() && !releases_the_lock;
+  if (fail_at > failing.operation_count()) operations = failing.operation_count();
 
-      const Screen* error = FirstShowing(terminal.screens, "Input/output error");
-      EXPECT_EQ(error != nullptr, failed) << where;
-      EXPECT_EQ(waits_under_pass_lock, 0) << where;
-      EXPECT_EQ(FirstShowing(terminal.screens, "Das Passwort wurde geändert.") != nullptr, !failed)
-          << where;
+  const Screen* error = FirstShowing(terminal.screens, "Input/output error");
+  EXPECT_EQ(error != nullptr, failed) << where;
+  EXPECT_EQ(waits_under_pass_lock, 0) << where;
+  EXPECT_EQ(FirstShowing(terminal.screens, "Das Passwort wurde geändert.") != nullptr, !failed)
+      << where;
 
-      store::Result<std::string> in_file =
-          store::ReadPasswordFile(velmo::testing::TestFiles(), dir.path());
-      ASSERT_TRUE(in_file.ok()) << where;
-      std::vector<std::string> keys = {*in_file};
-      // A program whose disk went away for good cannot tell whether the
-      // change waits; it gives up its key then (saves plain) rather than
-      // guess one.
-      if (!waited && !(persistent && journal.password.empty())) keys.push_back(journal.password);
-      for (const std::string& key : keys) {
-        store::StoreContext context = journal.Context();
-        context.password = key;
-        for (const StoredDay& day : kDays) {
-          store::EntryRecord entry;
-          entry.date = day.date;
-          EXPECT_TRUE(store::LoadEntry(context, entry).ok()) << where;
-          EXPECT_EQ(entry.text, Cp(day.text)) << where << ", key " << key << ", day "
-                                              << int(day.date.day) << "." << int(day.date.month)
-                                              << "\n" << ::testing::PrintToString(failing.log());
-        }
-      }
-      if (!persistent) {
-        EXPECT_EQ(journal.password, *in_file) << where;
-      }
+  store::Result<std::string> in_file =
+      store::ReadPasswordFile(velmo::testing::TestFiles(), dir.path());
+  ASSERT_TRUE(in_file.ok()) << where;
+  std::vector<std::string> keys = {*in_file};
+  // A program whose disk went away for good cannot tell whether the
+  // change waits; it gives up its key then (saves plain) rather than
+  // guess one.
+  if (!waited && !(persistent && journal.password.empty())) keys.push_back(journal.password);
+  for (const std::string& key : keys) {
+    store::StoreContext context = journal.Context();
+    context.password = key;
+    for (const StoredDay& day : kDays) {
+      store::EntryRecord entry;
+      entry.date = day.date;
+      EXPECT_TRUE(store::LoadEntry(context, entry).ok()) << where;
+      EXPECT_EQ(entry.text, Cp(day.text)) << where << ", key " << key << ", day "
+                                          << int(day.date.day) << "." << int(day.date.month)
+                                          << "\n" << ::testing::PrintToString(failing.log());
     }
-    if (operations > 0) break;
+  }
+  if (!persistent) {
+    EXPECT_EQ(journal.password, *in_file) << where;
+  }
+}
+
+// The failure points are shared out among several tests (every `kShares`th
+// operation, once and for good), so that they run beside each other.
+constexpr int kShares = 4;
+
+class ChangePasswordFailure : public ::testing::TestWithParam<std::tuple<bool, int>> {};
+
+TEST_P(ChangePasswordFailure, EveryFailurePointLeavesTheStoreReadableWithTheFilesKey) {
+  const auto [persistent, share] = GetParam();
+  int operations = 0;
+  for (int fail_at = 1 + share; operations == 0; fail_at += kShares) {
+    ChangeWithOperationFailing(fail_at, persistent, operations);
+    if (::testing::Test::HasFatalFailure()) return;
   }
   EXPECT_GT(operations, 20);
 }
+
+std::string PointsName(const ::testing::TestParamInfo<std::tuple<bool, int>>& info) {
+  return std::string(std::get<0>(info.param) ? "from_then_on" : "once") + "_share" +
+         std::to_string(std::get<1>(info.param));
+}
+
+INSTANTIATE_TEST_SUITE_P(Points, ChangePasswordFailure,
+                         ::testing::Combine(::testing::Bool(), ::testing::Range(0, kShares)),
+                         PointsName);
 
 }  // namespace
 }  // namespace velmo

@@ -17,7 +17,7 @@
 #include "toolkit/help/help_window.h"
 #include "toolkit/core/window.h"
 #include "windows/entry_window.h"
-#include "windows/journal_commands.h"
+#include "shared/journal_commands.h"
 #include "support/test_environment.h"
 
 namespace velmo {
@@ -29,8 +29,9 @@ using namespace testing;
 class JournalAppTest : public AppOnScreenTest {
  protected:
   void PrepareJournal() override {
-    journal.program_dir = dir.path();
+    journal.journal_dir = dir.path();
     journal.today = {16, 12, 2026};
+    manual_and_help.help_dir = dir.path();
   }
 
   TempDirectory dir;

@@ -16,7 +16,7 @@
 #include "store/temp_directory.h"
 #include "toolkit/core/desktop.h"
 #include "windows/entry_window.h"
-#include "windows/journal_commands.h"
+#include "shared/journal_commands.h"
 #include "support/test_environment.h"
 
 namespace velmo {
@@ -50,7 +50,7 @@ void ExpectPlaced(const testing::Screen& screen, const std::vector<Placed>& plac
 class ListCommandsTest : public AppOnScreenTest {
  protected:
   void PrepareJournal() override {
-    journal.program_dir = dir.path();
+    journal.journal_dir = dir.path();
     journal.today = {16, 12, 2026};
   }
 

@@ -9,31 +9,6 @@ namespace {
 
 using namespace testing;
 
-TEST(PasswordMatches, IgnoresTheCaseOfPlainLettersAndUmlautsOnly) {
-  struct Case {
-    const char* typed;
-    const char* stored;
-    bool matches;
-  };
-  const Case cases[] = {
-      {"geheim", "geheim", true},
-      {"GEHEIM", "geheim", true},
-      {"gEhEiM", "GeHeIm", true},
-      {"ÄÖÜ", "äöü", true},
-      {"äöü", "ÄÖÜ", true},
-      {"ß", "ß", true},
-      {"CAFÉ", "café", false},  // é and É are different letters to the gate
-      {"ÅSE", "åse", false},
-      {"geheim ", "geheim", false},
-      {"", "", true},
-      {"", "x", false},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(PasswordMatches(Cp(c.typed), Cp(c.stored)), c.matches)
-        << "typed " << c.typed << ", stored " << c.stored;
-  }
-}
-
 using PasswordPromptTest = AppOnScreenTest;
 
 TEST_F(PasswordPromptTest, ShowsStarsAndHandsOnTheRealText) {

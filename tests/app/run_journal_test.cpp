@@ -306,7 +306,7 @@ TEST_F(RunJournalScreensTest, AStartWritesTheSettingsOnlyWhenTheyChangeAndNeverF
   };
   store::StoreContext context;
   context.files = &velmo::testing::TestFiles();
-  context.program_dir = dir.path();
+  context.journal_dir = dir.path();
   context.today = store::DayNumberOf(16, 12, 2026);
   store::EntryRecord entry;
   entry.date = {16, 12, 2026};
@@ -444,7 +444,7 @@ TEST_F(RunJournalTest, AutoReorgCompactsTheStoreBeforeTheSettingsAreWritten) {
   // A day saved twice leaves its first block behind as dead space.
   store::StoreContext context;
   context.files = &velmo::testing::TestFiles();
-  context.program_dir = dir.path();
+  context.journal_dir = dir.path();
   context.today = store::DayNumberOf(16, 12, 2026);
   ASSERT_NO_FATAL_FAILURE(SaveTwoVersionsOfOneDay(context));
   ASSERT_EQ(ReadFileBytes(dir / "12_2026.TXT").size(), 21u);
@@ -478,7 +478,7 @@ TEST_F(RunJournalTest, AutoReorgCompactsTheStoreBeforeTheSettingsAreWritten) {
 TEST_F(RunJournalTest, AnInterruptedEndLeavesTheAutomaticReorganisationForLater) {
   store::StoreContext context;
   context.files = &velmo::testing::TestFiles();
-  context.program_dir = dir.path();
+  context.journal_dir = dir.path();
   context.today = store::DayNumberOf(16, 12, 2026);
   ASSERT_NO_FATAL_FAILURE(SaveTwoVersionsOfOneDay(context));
   const std::string month = ReadFileBytes(dir / "12_2026.TXT");
@@ -494,7 +494,7 @@ TEST_F(RunJournalTest, PasswordChangedInARunIsTheGatesPasswordOnTheNext) {
   SetPassword("");
   store::StoreContext context;
   context.files = &velmo::testing::TestFiles();
-  context.program_dir = dir.path();
+  context.journal_dir = dir.path();
   context.today = store::DayNumberOf(16, 12, 2026);
   store::EntryRecord entry;
   entry.date = {3, 12, 2026};
@@ -560,7 +560,7 @@ TEST_F(RunJournalTest, PasswordFileIsNotRewrittenAtTheEndWhileAChangeWaits) {
   SetPassword("Rose");
   store::StoreContext context;
   context.files = &velmo::testing::TestFiles();
-  context.program_dir = dir.path();
+  context.journal_dir = dir.path();
   context.password = "Rose";
   context.today = store::DayNumberOf(16, 12, 2026);
   store::EntryRecord entry;
@@ -623,7 +623,7 @@ TEST_F(RunJournalScreensTest, InterruptedPasswordChangeIsFinishedAfterTheGateBef
   SetPassword("Rose");
   store::StoreContext context;
   context.files = &velmo::testing::TestFiles();
-  context.program_dir = dir.path();
+  context.journal_dir = dir.path();
   context.today = store::DayNumberOf(16, 12, 2026);
   context.password = "Rose";
   const store::Date days[] = {{3, 12, 2026}, {1, 6, 2026}, {15, 1, 2025}};
@@ -761,7 +761,7 @@ TEST_F(RunJournalTest, FolderStaysLockedWhileTheProgramRuns) {
 TEST_F(RunJournalTest, RecoveryAndAutoReorgRunUnderThePassLock) {
   store::StoreContext context;
   context.files = &velmo::testing::TestFiles();
-  context.program_dir = dir.path();
+  context.journal_dir = dir.path();
   context.today = store::DayNumberOf(16, 12, 2026);
   // Leaves dead space for the reorganisation.
   ASSERT_NO_FATAL_FAILURE(SaveTwoVersionsOfOneDay(context));
@@ -806,7 +806,7 @@ const Ending kEndings[] = {
 class UnsavableDayTest : public RunJournalScreensTest {
  protected:
   void SetUp() override {
-    context.program_dir = dir.path();
+    context.journal_dir = dir.path();
     context.today = store::DayNumberOf(16, 12, 2026);
     // Every way of saving that needs no question is on.
     WriteFileBytes(dir / "VELMO.INI", "[VELMO]\r\nAutoSave=YES\r\nAutoReorg=NO\r\n");
@@ -982,7 +982,7 @@ TEST_F(RunJournalTest, ALostTerminalEndsTheProgramInOrderWhateverIsShown) {
     EXPECT_LE(loss.waits_after_loss, 1);
     if (!c.password) {
       store::JournalState journal;
-      journal.program_dir = folder.path();
+      journal.journal_dir = folder.path();
       journal.files = &velmo::testing::TestFiles();
       store::EntryRecord entry;
       entry.date = store::Date{16, 12, 2026};

@@ -1,11 +1,18 @@
 #!/usr/bin/env bash
-# The layers hold: only the terminal backend includes curses, the toolkit
-# knows nothing of the journal, the store knows nothing of the screen, and
-# the command line (src/cli) uses only the store and the code page module.
+# The layers hold: the code page module (src/codepage) stands on nothing of
+# the project, only the terminal backend includes curses, the toolkit knows
+# nothing of the journal, the store knows nothing of the screen, and the
+# command line (src/cli) uses only the store and the code page module, so
+# that it links no curses code.
 set -u
 source_dir=${VELMO_SOURCE_DIR:?}
 cd "$source_dir/src"
 failed=0
+
+below=$(grep -rnE '#\s*include\s*"' codepage | grep -vE '#\s*include\s*"codepage/' || true)
+if [ -n "$below" ]; then
+  echo "the code page module includes more than itself:"; echo "$below"; failed=1
+fi
 
 curses=$(grep -rlE '#\s*include\s*[<"](n?cursesw?/)?n?curses(w)?\.h[>"]|#\s*include\s*[<"]term\.h[>"]' . \
          | grep -v '^\./toolkit/terminal/' || true)
@@ -48,12 +55,35 @@ fi
 
 if [ -d cli ]; then
   beyond=$(grep -rnE '#\s*include\s*"' cli \
-           | grep -vE '#\s*include\s*"(store/|cli/|toolkit/terminal/codepage\.h")' || true)
+           | grep -vE '#\s*include\s*"(store/|cli/|codepage/)' || true)
   if [ -n "$beyond" ]; then
     echo "the command line includes more than the store and the code page module:"
     echo "$beyond"; failed=1
   fi
+  # What the libraries link, not only what the files include.
+  linked=$(grep -hoE 'velmo_[a-z]+' cli/CMakeLists.txt store/CMakeLists.txt codepage/CMakeLists.txt \
+           | grep -vxE 'velmo_(cli|store|codepage|library)' || true)
+  if [ -n "$linked" ]; then
+    echo "the command line, the store or the code page module link a screen library:"
+    echo "$linked"; failed=1
+  fi
 fi
+# The journal's screens: the entry windows, the lists and the tools stand
+# side by side on src/shared, and none includes another (only the
+# application above them puts them together); src/shared includes none of
+# them.
+screens=(windows lists tools)
+for part in "${screens[@]}" shared; do
+  [ -d "$part" ] || continue
+  for other in "${screens[@]}" app; do
+    [ "$other" = "$part" ] && continue
+    sideways=$(grep -rlE "#\s*include\s*\"$other/" "$part" || true)
+    if [ -n "$sideways" ]; then
+      echo "src/$part includes src/$other:"; echo "$sideways"; failed=1
+    fi
+  done
+done
+
 front=$(grep -rlE '#\s*include\s*"cli/' toolkit app windows lists tools 2>/dev/null || true)
 if [ -n "$front" ]; then
   echo "only main.cpp may include the command line:"; echo "$front"; failed=1

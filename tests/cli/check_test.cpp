@@ -167,7 +167,7 @@ TEST(CheckTest, ALeftoverOfAnInterruptedIndexCreationIsNamedUntilTheNextStart) {
   journal.SeedEveryKind();
   store::FaultInjectingFileSystem counting(velmo::testing::TestFiles());
   store::StoreContext context;
-  context.program_dir = journal.path();
+  context.journal_dir = journal.path();
   context.files = &counting;
   store::EntryRecord entry;
   entry.date = {3, 3, 2026};
@@ -178,7 +178,7 @@ TEST(CheckTest, ALeftoverOfAnInterruptedIndexCreationIsNamedUntilTheNextStart) {
     store::testing::TempDirectory scratch;
     store::FaultInjectingFileSystem probe(velmo::testing::TestFiles());
     store::StoreContext trial = context;
-    trial.program_dir = scratch.path();
+    trial.journal_dir = scratch.path();
     trial.files = &probe;
     ASSERT_TRUE(store::SaveEntry(trial, entry).ok());
     for (size_t i = 0; i < probe.log().size(); ++i) {

@@ -17,7 +17,7 @@
 #include "store/password_file.h"
 #include "store/store_format.h"
 #include "store/temp_directory.h"
-#include "toolkit/terminal/codepage.h"
+#include "codepage/codepage.h"
 #include "support/test_environment.h"
 
 namespace velmo::cli::testing {
@@ -42,7 +42,7 @@ class SeededJournal {
             bool enciphered, Date edited = Date{12, 3, 1996}) {
     store::StoreContext context;
     context.files = &velmo::testing::TestFiles();
-    context.program_dir = dir_.path();
+    context.journal_dir = dir_.path();
     context.use_compression = compressed;
     context.password = enciphered ? kPassword : "";
     context.today = store::DayNumberOf(edited);

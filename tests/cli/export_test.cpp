@@ -190,7 +190,7 @@ TEST(ExportTest, JsonReadBackEqualsEveryStoredDay) {
   // through the store with the password.
   store::StoreContext context;
   context.files = &velmo::testing::TestFiles();
-  context.program_dir = journal.path();
+  context.journal_dir = journal.path();
   context.password = testing::kPassword;
   std::vector<store::EntryRecord> stored;
   for (Date date = {1, 1, 1996}; store::DayNumberOf(date) <= store::DayNumberOf(31, 12, 1997);
@@ -303,7 +303,7 @@ TEST_F(TwoDays, TextByteForByteAndAsPrinted) {
   // The printed form without margin and page breaks, in UTF-8 with LF.
   store::StoreContext context;
   context.files = &velmo::testing::TestFiles();
-  context.program_dir = journal_.path();
+  context.journal_dir = journal_.path();
   lists::StringPrintSink sink;
   ASSERT_EQ(lists::PrintJournal(context, "1.3.1994", "31.3.1994", "", "99999", sink).outcome,
             lists::PrintOutcome::kDone);

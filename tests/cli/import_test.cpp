@@ -50,7 +50,7 @@ CommandOutcome RunCommand(SeededJournal& journal, const std::string& command,
 store::EntryRecord Load(SeededJournal& journal, Date date, bool with_password = true) {
   store::StoreContext context;
   context.files = &velmo::testing::TestFiles();
-  context.program_dir = journal.path();
+  context.journal_dir = journal.path();
   if (with_password) context.password = testing::kPassword;
   store::EntryRecord entry;
   entry.date = date;
@@ -436,7 +436,7 @@ TEST(ImportPowerLoss, EveryDayIsAsBeforeOrImportedAndARerunFinishes) {
   };
   scenario.changes = changes;
   scenario.operation = [&](store::StoreContext& context) {
-    return import(*context.files, context.program_dir);
+    return import(*context.files, context.journal_dir);
   };
   scenario.check = [&](store::FileSystem& files, const std::string& directory, bool) {
     // Run again, the import finishes what the cut left.

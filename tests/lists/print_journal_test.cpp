@@ -5,7 +5,7 @@
 #include <cerrno>
 
 #include "store/pass_test_support.h"
-#include "toolkit/terminal/codepage.h"
+#include "codepage/codepage.h"
 
 namespace velmo::lists {
 namespace {

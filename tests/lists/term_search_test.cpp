@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <random>
 
-#include "store/national_upper_case.h"
+#include "codepage/national_upper_case.h"
 #include "store/pass_test_support.h"
-#include "toolkit/terminal/codepage.h"
+#include "codepage/codepage.h"
 
 namespace velmo::lists {
 namespace {

@@ -9,7 +9,7 @@
 #include "lists/day_list_window.h"
 #include "toolkit/core/dialog.h"
 #include "toolkit/core/event.h"
-#include "windows/journal_commands.h"
+#include "shared/journal_commands.h"
 
 namespace velmo::lists {
 namespace {

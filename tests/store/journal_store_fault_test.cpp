@@ -43,7 +43,7 @@ void BuildStore(const StoreContext& context) {
 EntryRecord LoadPlain(const std::string& dir, Date date) {
   StoreContext context;
   context.files = &velmo::testing::TestFiles();
-  context.program_dir = dir;
+  context.journal_dir = dir;
   context.password = "geheim";
   EntryRecord entry;
   entry.date = date;

@@ -11,13 +11,14 @@
 #include <vector>
 
 #include "store/lz_reference.h"
+#include "store/store_format.h"
 
 namespace velmo::store {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-constexpr size_t kMaxText = 8191;
+constexpr size_t kMaxText = kMaxEntryText;
 constexpr uint8_t kGuard = 0xA5;
 constexpr size_t kGuardBytes = 64;
 

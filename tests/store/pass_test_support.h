@@ -56,7 +56,7 @@ inline void CopyFiles(const std::string& from, const std::string& to) {
 inline StoreContext ContextIn(const std::string& directory) {
   StoreContext context;
   context.files = &velmo::testing::TestFiles();
-  context.program_dir = directory;
+  context.journal_dir = directory;
   context.today = DayNumberOf(16, 12, 2026);
   return context;
 }

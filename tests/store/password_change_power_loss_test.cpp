@@ -17,22 +17,22 @@ using testing::ExpectSurvivesEveryPowerCut;
 using testing::PowerLossScenario;
 
 // What the next start runs before any window opens.
-Status RecoverAndFinish(FileSystem& files, const std::string& program_dir) {
-  if (Status recovered = RecoverStore(files, program_dir); !recovered.ok()) return recovered;
-  StoreContext context = testing::ContextIn(program_dir);
+Status RecoverAndFinish(FileSystem& files, const std::string& journal_dir) {
+  if (Status recovered = RecoverStore(files, journal_dir); !recovered.ok()) return recovered;
+  StoreContext context = testing::ContextIn(journal_dir);
   context.files = &files;
   return FinishPasswordChange(context);
 }
 
-void ExpectChangeFinished(FileSystem& files, const std::string& program_dir,
+void ExpectChangeFinished(FileSystem& files, const std::string& journal_dir,
                           const std::string& old_password, const std::string& new_password,
                           bool succeeded) {
   for (const std::string& name :
        {std::string(kPasswordChangeFileName), std::string(kPasswordChangeFileName) + ".NEW",
         std::string(kPasswordFileName) + ".NEW"}) {
-    EXPECT_FALSE(*FileExistsChecked(files, program_dir + name)) << name;
+    EXPECT_FALSE(*FileExistsChecked(files, journal_dir + name)) << name;
   }
-  const std::string password = testing::PasswordOnDisk(files, program_dir);
+  const std::string password = testing::PasswordOnDisk(files, journal_dir);
   if (succeeded) {
     EXPECT_EQ(password, new_password);
   } else {
@@ -41,10 +41,10 @@ void ExpectChangeFinished(FileSystem& files, const std::string& program_dir,
   // A cut before the progress record was durable leaves the store as it
   // was, mixed as it was built; the rule is the finished change's.
   if (password != new_password) return;
-  Result<std::vector<std::string>> index_files = FindIndexFiles(files, program_dir, "VLM_*.IDX");
+  Result<std::vector<std::string>> index_files = FindIndexFiles(files, journal_dir, "VLM_*.IDX");
   ASSERT_TRUE(index_files.ok());
   for (const std::string& index_file : *index_files) {
-    Result<std::vector<IndexRecord>> records = ReadYearIndex(files, program_dir + index_file);
+    Result<std::vector<IndexRecord>> records = ReadYearIndex(files, journal_dir + index_file);
     ASSERT_TRUE(records.ok());
     for (const IndexRecord& record : *records) {
       if (record.length == 0) continue;
@@ -67,9 +67,9 @@ PowerLossScenario ChangeScenario(const std::string& old_password,
     return ChangePassword(context, new_password);
   };
   scenario.recover = RecoverAndFinish;
-  scenario.check = [old_password, new_password](FileSystem& files, const std::string& program_dir,
+  scenario.check = [old_password, new_password](FileSystem& files, const std::string& journal_dir,
                                                 bool succeeded) {
-    ExpectChangeFinished(files, program_dir, old_password, new_password, succeeded);
+    ExpectChangeFinished(files, journal_dir, old_password, new_password, succeeded);
   };
   return scenario;
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "codepage/codepage.h"
 #include "support/fault_injecting_file_system.h"
 #include "temp_directory.h"
 #include "support/test_environment.h"
@@ -132,6 +133,31 @@ TEST(PasswordFile, AFailedWriteLeavesTheOldPassword) {
     EXPECT_FALSE(WritePasswordFile(faulty, dir.path(), "neu").ok()) << failing;
     std::string read = *ReadPasswordFile(velmo::testing::TestFiles(), dir.path());
     EXPECT_TRUE(read == "alt" || read == "neu") << failing << ": " << read;
+  }
+}
+
+TEST(PasswordMatches, IgnoresTheCaseOfPlainLettersAndUmlautsOnly) {
+  struct Case {
+    const char* typed;
+    const char* stored;
+    bool matches;
+  };
+  const Case cases[] = {
+      {"geheim", "geheim", true},
+      {"GEHEIM", "geheim", true},
+      {"gEhEiM", "GeHeIm", true},
+      {"ÄÖÜ", "äöü", true},
+      {"äöü", "ÄÖÜ", true},
+      {"ß", "ß", true},
+      {"CAFÉ", "café", false},  // é and É are different letters to the gate
+      {"ÅSE", "åse", false},
+      {"geheim ", "geheim", false},
+      {"", "", true},
+      {"", "x", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(PasswordMatches(tk::Cp(c.typed), tk::Cp(c.stored)), c.matches)
+        << "typed " << c.typed << ", stored " << c.stored;
   }
 }
 

@@ -72,10 +72,10 @@ struct PowerLossScenario {
   // context.password is the one VELMO.BIN holds (empty without the file).
   std::function<Status(StoreContext& context)> operation;
   // What the next start runs before anything else; RecoverStore by default.
-  std::function<Status(FileSystem& files, const std::string& program_dir)> recover;
+  std::function<Status(FileSystem& files, const std::string& journal_dir)> recover;
   // More checks on the recovered store, told whether the operation had
   // reported success. Optional.
-  std::function<void(FileSystem& files, const std::string& program_dir, bool succeeded)> check;
+  std::function<void(FileSystem& files, const std::string& journal_dir, bool succeeded)> check;
   // The password a sealed journal's key file opens with; empty: none.
   std::string seal_password;
   // The kinds of cut tried after each operation.
@@ -83,25 +83,25 @@ struct PowerLossScenario {
 };
 
 // The password VELMO.BIN holds, or "" without the file.
-inline std::string PasswordOnDisk(FileSystem& files, const std::string& program_dir) {
-  Result<bool> exists = FileExistsChecked(files, program_dir + kPasswordFileName);
+inline std::string PasswordOnDisk(FileSystem& files, const std::string& journal_dir) {
+  Result<bool> exists = FileExistsChecked(files, journal_dir + kPasswordFileName);
   if (!exists.ok() || !*exists) return "";
-  Result<std::string> password = ReadPasswordFile(files, program_dir);
+  Result<std::string> password = ReadPasswordFile(files, journal_dir);
   EXPECT_TRUE(password.ok()) << password.status().Describe();
   return password.ok() ? *password : "";
 }
 
 // Every record with a block points inside its month file, which exists.
-inline void ExpectNoRecordPastItsFile(FileSystem& files, const std::string& program_dir) {
-  Result<std::vector<std::string>> index_files = FindIndexFiles(files, program_dir, "VLM_*.IDX");
+inline void ExpectNoRecordPastItsFile(FileSystem& files, const std::string& journal_dir) {
+  Result<std::vector<std::string>> index_files = FindIndexFiles(files, journal_dir, "VLM_*.IDX");
   ASSERT_TRUE(index_files.ok()) << index_files.status().Describe();
   for (const std::string& index_file : *index_files) {
-    Result<std::vector<IndexRecord>> records = ReadYearIndex(files, program_dir + index_file);
+    Result<std::vector<IndexRecord>> records = ReadYearIndex(files, journal_dir + index_file);
     ASSERT_TRUE(records.ok()) << records.status().Describe();
     for (const IndexRecord& record : *records) {
       if (record.length == 0) continue;
       const Date date = DateOfDayNumber(record.day);
-      const std::string text_name = TextFileName(program_dir, date.month, date.year);
+      const std::string text_name = TextFileName(journal_dir, date.month, date.year);
       Result<std::string> text = ReadWholeFile(files, text_name);
       ASSERT_TRUE(text.ok()) << index_file << " points into " << text.status().Describe();
       EXPECT_LE(uint64_t{record.offset} + record.length, text->size())
@@ -112,14 +112,14 @@ inline void ExpectNoRecordPastItsFile(FileSystem& files, const std::string& prog
 
 // Each day loads as one of the `allowed` versions (before / after). With a
 // `seal_password`, a sealed journal's key file is opened with it.
-inline void ExpectDaysAreOneOf(FileSystem& files, const std::string& program_dir,
+inline void ExpectDaysAreOneOf(FileSystem& files, const std::string& journal_dir,
                                const std::vector<const ExpectedEntries*>& allowed,
                                const std::string& seal_password = "") {
-  StoreContext context = ContextIn(program_dir);
+  StoreContext context = ContextIn(journal_dir);
   context.files = &files;
-  context.password = PasswordOnDisk(files, program_dir);
-  if (!seal_password.empty() && FileExists(files, program_dir + kKeyFileName)) {
-    Result<SealKey> key = UnlockKeyFile(files, program_dir, seal_password);
+  context.password = PasswordOnDisk(files, journal_dir);
+  if (!seal_password.empty() && FileExists(files, journal_dir + kKeyFileName)) {
+    Result<SealKey> key = UnlockKeyFile(files, journal_dir, seal_password);
     ASSERT_TRUE(key.ok()) << key.status().Describe();
     context.seal_key = *key;
   }
@@ -152,7 +152,7 @@ inline void ExpectDaysAreOneOf(FileSystem& files, const std::string& program_dir
 // with a password every other save enciphered. VELMO.BIN holds `password`.
 inline ExpectedEntries BuildPowerLossStore(StoreContext& context, const std::string& password) {
   ExpectedEntries expected;
-  EXPECT_TRUE(WritePasswordFile(*context.files, context.program_dir, password).ok());
+  EXPECT_TRUE(WritePasswordFile(*context.files, context.journal_dir, password).ok());
   int seed = 0;
   const std::vector<Date> months = {{1, 2, 1994}, {1, 3, 1994}, {1, 12, 1994}, {1, 1, 1995}};
   for (const Date& month : months) {
@@ -178,8 +178,8 @@ inline void ExpectSurvivesEveryPowerCut(const PowerLossScenario& scenario) {
   SCOPED_TRACE(scenario.name);
   const std::string directory = kPowerLossDirectory;
   auto recover = scenario.recover ? scenario.recover
-                                  : [](FileSystem& files, const std::string& program_dir) {
-                                      return RecoverStore(files, program_dir);
+                                  : [](FileSystem& files, const std::string& journal_dir) {
+                                      return RecoverStore(files, journal_dir);
                                     };
   MemoryFileSystem disk;
   disk.MakeDirectory(directory);

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "support/fault_injecting_file_system.h"
@@ -130,10 +131,10 @@ TEST(PasswordFileUnderPowerLoss, HoldsTheOldOrTheNewPassword) {
   scenario.name = "password file written anew";
   scenario.set_up = [](StoreContext& context) { return BuildPowerLossStore(context, ""); };
   scenario.operation = [](StoreContext& context) {
-    return WritePasswordFile(*context.files, context.program_dir, "ganz anders!");
+    return WritePasswordFile(*context.files, context.journal_dir, "ganz anders!");
   };
-  scenario.check = [](FileSystem& files, const std::string& program_dir, bool succeeded) {
-    Result<std::string> password = ReadPasswordFile(files, program_dir);
+  scenario.check = [](FileSystem& files, const std::string& journal_dir, bool succeeded) {
+    Result<std::string> password = ReadPasswordFile(files, journal_dir);
     ASSERT_TRUE(password.ok()) << password.status().Describe();
     if (succeeded) {
       EXPECT_EQ(*password, "ganz anders!");
@@ -146,8 +147,18 @@ TEST(PasswordFileUnderPowerLoss, HoldsTheOldOrTheNewPassword) {
 
 // The recovery itself loses the power: the store is left as a reorganisation
 // cut off after operation N leaves it (VELMO.TMP and VELMO.RDO in every
-// state), and the recovery is cut in turn.
-TEST(RecoveryUnderPowerLoss, FinishesOrUndoesAnInterruptedPassWhateverItIsCutAt) {
+// state), and the recovery is cut in turn. The cuts of the reorganisation
+// are shared out among several tests (each kind of cut, every `kShares`th
+// operation), so that they run beside each other.
+constexpr int kShares = 4;
+
+class RecoveryAfterEveryCut : public ::testing::TestWithParam<std::tuple<int, int>> {};
+
+TEST_P(RecoveryAfterEveryCut, FinishesOrUndoesAnInterruptedPassWhateverItIsCutAt) {
+  const PowerCut kinds[] = {PowerCut{0}, PowerCut{40},
+                            PowerCut{0, 1, UnsyncedNames::kOnlyLastKept}};
+  const PowerCut kind = kinds[std::get<0>(GetParam())];
+  const int share = std::get<1>(GetParam());
   const std::string directory = testing::kPowerLossDirectory;
   // How many operations the reorganisation makes.
   int total = 0;
@@ -163,40 +174,50 @@ TEST(RecoveryUnderPowerLoss, FinishesOrUndoesAnInterruptedPassWhateverItIsCutAt)
     ASSERT_TRUE(Reorganise(context).ok());
     total = power.operation_count();
   }
+  int cuts = 0;
   int interrupted_states = 0;
-  for (int cut = 1; cut < total; ++cut) {
-    for (PowerCut kind :
-         {PowerCut{0}, PowerCut{40}, PowerCut{0, 1, UnsyncedNames::kOnlyLastKept}}) {
-      PowerLossScenario scenario;
-      scenario.name = "recovery after a reorganisation cut after operation " +
-                      std::to_string(cut) + ", kind " + std::to_string(kind.torn_bytes) + "/" +
-                      std::to_string(static_cast<int>(kind.names));
-      bool left_work = false;
-      scenario.set_up = [&](StoreContext& context) {
-        ExpectedEntries entries = BuildPowerLossStore(context, "Rose");
-        PowerLossFileSystem power(*static_cast<MemoryFileSystem*>(context.files));
-        power.CutPowerAfter(cut, kind);
-        StoreContext cut_context = context;
-        cut_context.files = &power;
-        cut_context.password = "Rose";
-        cut_context.use_compression = true;
-        // The cut makes it fail; what it left behind is what is recovered.
-        (void)Reorganise(cut_context);
-        left_work = *FileExistsChecked(*context.files, directory + kRedoRecordFileName) ||
-                    *FileExistsChecked(*context.files, directory + kTemporaryFileName);
-        return entries;
-      };
-      scenario.operation = [&](StoreContext& context) {
-        return RecoverStore(*context.files, context.program_dir);
-      };
-      ExpectSurvivesEveryPowerCut(scenario);
-      if (::testing::Test::HasFailure()) return;
-      interrupted_states += left_work ? 1 : 0;
-    }
+  for (int cut = 1 + share; cut < total; cut += kShares) {
+    PowerLossScenario scenario;
+    scenario.name = "recovery after a reorganisation cut after operation " +
+                    std::to_string(cut) + ", kind " + std::to_string(kind.torn_bytes) + "/" +
+                    std::to_string(static_cast<int>(kind.names));
+    bool left_work = false;
+    scenario.set_up = [&](StoreContext& context) {
+      ExpectedEntries entries = BuildPowerLossStore(context, "Rose");
+      PowerLossFileSystem power(*static_cast<MemoryFileSystem*>(context.files));
+      power.CutPowerAfter(cut, kind);
+      StoreContext cut_context = context;
+      cut_context.files = &power;
+      cut_context.password = "Rose";
+      cut_context.use_compression = true;
+      // The cut makes it fail; what it left behind is what is recovered.
+      (void)Reorganise(cut_context);
+      left_work = *FileExistsChecked(*context.files, directory + kRedoRecordFileName) ||
+                  *FileExistsChecked(*context.files, directory + kTemporaryFileName);
+      return entries;
+    };
+    scenario.operation = [&](StoreContext& context) {
+      return RecoverStore(*context.files, context.journal_dir);
+    };
+    ExpectSurvivesEveryPowerCut(scenario);
+    if (::testing::Test::HasFailure()) return;
+    ++cuts;
+    interrupted_states += left_work ? 1 : 0;
   }
-  // The cuts must have left work for the recovery, or this test tests nothing.
-  EXPECT_GT(interrupted_states, 20);
+  // The cuts must have left work for the recovery, or this test tests
+  // nothing: about half of each share's cuts do.
+  EXPECT_GT(interrupted_states, 5) << "of " << cuts << " cuts";
 }
+
+std::string CutsName(const ::testing::TestParamInfo<std::tuple<int, int>>& info) {
+  static const char* const kKinds[] = {"clean", "torn", "names_lost"};
+  return std::string(kKinds[std::get<0>(info.param)]) + "_share" +
+         std::to_string(std::get<1>(info.param));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cuts, RecoveryAfterEveryCut,
+                         ::testing::Combine(::testing::Range(0, 3), ::testing::Range(0, kShares)),
+                         CutsName);
 
 // A pass failed after its redo record was durable and could not even undo
 // (the disk went away), and the program went on saving into that month. The
@@ -228,14 +249,14 @@ TEST(RecoveryUnderPowerLoss, UndoesAPassWhoseMonthFileHasGrownSince) {
     failing.FailOperation(rename, EIO, true);
     pass.files = &failing;
     EXPECT_FALSE(Reorganise(pass).ok());
-    EXPECT_TRUE(*FileExistsChecked(disk, context.program_dir + kRedoRecordFileName));
-    EXPECT_TRUE(*FileExistsChecked(disk, context.program_dir + TemporaryNameOf("02_1994.TXT")));
+    EXPECT_TRUE(*FileExistsChecked(disk, context.journal_dir + kRedoRecordFileName));
+    EXPECT_TRUE(*FileExistsChecked(disk, context.journal_dir + TemporaryNameOf("02_1994.TXT")));
     context.use_compression = false;
     testing::Save(context, entries, Date{20, 2, 1994}, "Nach dem Fehler gespeichert.", 6);
     return entries;
   };
   scenario.operation = [](StoreContext& context) {
-    return RecoverStore(*context.files, context.program_dir);
+    return RecoverStore(*context.files, context.journal_dir);
   };
   ExpectSurvivesEveryPowerCut(scenario);
 }

@@ -86,12 +86,12 @@ TEST(RoundUnderPowerLoss, EachYearIsWhollyBeforeOrWhollyAfter) {
     };
     scenario.operation = c.pass;
     if (c.finish_password_change) scenario.recover = testing::RecoverAsNextStart;
-    scenario.check = [&](FileSystem& files, const std::string& program_dir, bool) {
+    scenario.check = [&](FileSystem& files, const std::string& journal_dir, bool) {
       Result<std::vector<std::string>> names =
-          files.ListDirectory(DirectoryOf(program_dir + "x"));
+          files.ListDirectory(DirectoryOf(journal_dir + "x"));
       ASSERT_TRUE(names.ok());
       for (const std::string& name : *names) EXPECT_FALSE(IsTemporaryFileName(name)) << name;
-      const YearFiles now = FilesByYear(files, program_dir);
+      const YearFiles now = FilesByYear(files, journal_dir);
       for (const auto& [year, files_after] : after) {
         auto found = now.find(year);
         ASSERT_NE(found, now.end()) << year;

@@ -11,7 +11,7 @@
 
 #include "store/entry_cipher.h"
 #include "store/journal_store.h"
-#include "store/national_upper_case.h"
+#include "codepage/national_upper_case.h"
 #include "store/pass_test_support.h"
 #include "store/seal_pass.h"
 #include "store/sealing.h"

@@ -25,7 +25,7 @@ inline constexpr Date kToday{16, 12, 2026};
 inline StoreContext ContextFor(const TempDirectory& dir) {
   StoreContext context;
   context.files = &velmo::testing::TestFiles();
-  context.program_dir = dir.path();
+  context.journal_dir = dir.path();
   context.files = &velmo::testing::TestFiles();
   context.today = DayNumberOf(kToday);
   return context;
@@ -54,15 +54,15 @@ inline EntryRecord MustLoad(const StoreContext& context, Date date) {
 }
 
 // The record of a day as it stands in its index file.
-inline IndexRecord RecordOnDisk(const std::string& program_dir, Date date) {
-  std::string bytes = ReadFileBytes(IndexFileName(program_dir, date.year));
+inline IndexRecord RecordOnDisk(const std::string& journal_dir, Date date) {
+  std::string bytes = ReadFileBytes(IndexFileName(journal_dir, date.year));
   size_t at = static_cast<size_t>(DayIndexInYear(date)) * kIndexRecordSize;
   if (bytes.size() < at + kIndexRecordSize) return IndexRecord{};
   return DecodeIndexRecord(reinterpret_cast<const uint8_t*>(bytes.data()) + at);
 }
 
-inline void PutRecordOnDisk(const std::string& program_dir, Date date, const IndexRecord& record) {
-  const std::string name = IndexFileName(program_dir, date.year);
+inline void PutRecordOnDisk(const std::string& journal_dir, Date date, const IndexRecord& record) {
+  const std::string name = IndexFileName(journal_dir, date.year);
   std::string bytes = ReadFileBytes(name);
   EncodedIndexRecord encoded = EncodeIndexRecord(record);
   bytes.replace(static_cast<size_t>(DayIndexInYear(date)) * kIndexRecordSize, kIndexRecordSize,

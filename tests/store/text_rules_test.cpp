@@ -5,7 +5,7 @@
 #include <string>
 
 #include "store/entry_cipher.h"
-#include "store/national_upper_case.h"
+#include "codepage/national_upper_case.h"
 #include "store/text_crc.h"
 
 namespace velmo::store {

@@ -15,7 +15,7 @@
 //   MemoryFileSystem disk;
 //   disk.MakeDirectory("/journal");
 //   StoreContext context;
-//   context.program_dir = "/journal/";
+//   context.journal_dir = "/journal/";
 //   context.files = &disk;
 //
 // Not safe to use from several threads at once.

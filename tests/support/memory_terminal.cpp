@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "toolkit/terminal/codepage.h"
+#include "codepage/codepage.h"
 #include "toolkit/terminal/key_decoder.h"
 
 namespace tk {

@@ -44,11 +44,8 @@ tmux_wait_for_text "Stimmung:"
 tmux_send_text "Vom ersten Programm"
 tmux_send_keys F2
 month_file() { ls "$journal"/[01][0-9]_[0-9][0-9][0-9][0-9].TXT 2>/dev/null | head -n 1; }
-deadline=$((SECONDS + 10))
-until [ -n "$(month_file)" ] && grep -q "Vom ersten Programm" "$(month_file)"; do
-  [ "$SECONDS" -ge "$deadline" ] && tmux_fail "the first program's save did not reach its file"
-  sleep 0.05
-done
+tmux_poll '[ -n "$(month_file)" ] && grep -q "Vom ersten Programm" "$(month_file)"' ||
+  tmux_fail "the first program's save did not reach its file"
 [ "$(stat -c %a "$journal/VELMO.LCK")" = 600 ] || tmux_fail "VELMO.LCK is not private"
 
 # The second start is refused and touches nothing.
@@ -68,11 +65,8 @@ TMUX_TARGET=$first
 tmux_expect_text "Datum ändern"
 tmux_send_text ", noch mehr"
 tmux_send_keys F2
-deadline=$((SECONDS + 10))
-until grep -q "Vom ersten Programm, noch mehr" "$(month_file)"; do
-  [ "$SECONDS" -ge "$deadline" ] && tmux_fail "the first program's second save did not arrive"
-  sleep 0.05
-done
+tmux_poll 'grep -q "Vom ersten Programm, noch mehr" "$(month_file)"' ||
+  tmux_fail "the first program's second save did not arrive"
 
 # A SIGKILL leaves no lock behind.
 kill -s KILL "$(tmux_program_pid)"

@@ -20,11 +20,7 @@ tmux_wait_for_text "Letzte Bearbeitung"
 tmux_send_text "Rosengarten im Regen"
 tmux_wait_for_text "Rosengarten im Regen"
 tmux_send_keys F2
-deadline=$((SECONDS + 10))
-until grep -q "Rosengarten" "$month_file" 2>/dev/null; do
-  [ "$SECONDS" -lt "$deadline" ] || tmux_fail "F2 did not save"
-  sleep 0.05
-done
+tmux_poll 'grep -q "Rosengarten" "$month_file" 2>/dev/null' || tmux_fail "F2 did not save"
 tmux_send_keys M-x
 tmux_expect_exit 0
 

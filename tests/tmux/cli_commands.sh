@@ -9,8 +9,8 @@
 source "$(dirname "$0")/lib.bash"
 
 tmux_start 80 25
-program_dir=$(tmux_install_velmo) || exit 1
-velmo="$program_dir/velmo"
+journal_dir=$(tmux_install_velmo) || exit 1
+velmo="$journal_dir/velmo"
 seed="${VELMO_BUILD_DIR:?}/tests/cli_seed"
 work="$TMUX_WORK_DIR"
 
@@ -32,8 +32,8 @@ done
 Mehr dazu: velmo --help" ] || tmux_fail "--bogus: $(cat "$work/err")"
 "$velmo" --journal="$work/nowhere" check 2>"$work/err"; code=$?
 [ "$code" = 2 ] || tmux_fail "a missing --journal folder: exit $code"
-[ "$(ls "$program_dir" | tr '\n' ' ')" = "VELMO.DOC VELMO2.HLP velmo " ] \
-  || tmux_fail "the program's folder holds $(ls "$program_dir")"
+[ "$(ls "$journal_dir" | tr '\n' ' ')" = "VELMO.DOC VELMO2.HLP velmo " ] \
+  || tmux_fail "the program's folder holds $(ls "$journal_dir")"
 
 # A seeded journal with the password "Rose".
 journal="$work/tagebuch"
@@ -116,12 +116,9 @@ tmux_send_keys F2
 year=$(date +%Y)
 # The commands work while the program runs on the same folder: the saved
 # day shows in the export as soon as F2 has written it.
-deadline=$((SECONDS + 10))
-until "$velmo" --journal="$other" export </dev/null 2>/dev/null \
-    | grep -q '"text": "Ein Tag woanders"'; do
-  [ "$SECONDS" -ge "$deadline" ] && tmux_fail "F2 wrote no day that export finds in $other"
-  sleep 0.05
-done
+tmux_poll '"$velmo" --journal="$other" export </dev/null 2>/dev/null |
+           grep -q "\"text\": \"Ein Tag woanders\""' ||
+  tmux_fail "F2 wrote no day that export finds in $other"
 "$velmo" --journal="$other" check </dev/null >"$work/out" \
   || tmux_fail "check while the program runs: $(cat "$work/out")"
 grep -q "^Einträge: 1 in 1 Jahr$" "$work/out" || tmux_fail "check: $(cat "$work/out")"
@@ -131,8 +128,8 @@ tmux_quit_velmo
 for file in VELMO.INI VELMO.BIN VELMO.LCK "VLM_$year.IDX" "$(date +%m)_$year.TXT"; do
   [ -f "$other/$file" ] || tmux_fail "$file is not in the journal folder: $(ls "$other")"
 done
-[ "$(ls "$program_dir" | tr '\n' ' ')" = "VELMO.DOC VELMO2.HLP velmo " ] \
-  || tmux_fail "the program's folder holds $(ls "$program_dir")"
+[ "$(ls "$journal_dir" | tr '\n' ' ')" = "VELMO.DOC VELMO2.HLP velmo " ] \
+  || tmux_fail "the program's folder holds $(ls "$journal_dir")"
 printf 'x\n' | "$velmo" --journal="$other" export | grep -q '"text": "Ein Tag woanders"' \
   || tmux_fail "the day typed is not in the export"
 # A password change cut short: export and stats refuse until VELMO has been

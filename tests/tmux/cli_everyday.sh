@@ -8,8 +8,8 @@
 source "$(dirname "$0")/lib.bash"
 
 tmux_start 80 24
-program_dir=$(tmux_install_velmo) || exit 1
-velmo="$program_dir/velmo"
+journal_dir=$(tmux_install_velmo) || exit 1
+velmo="$journal_dir/velmo"
 seed="${VELMO_BUILD_DIR:?}/tests/cli_seed"
 work="$TMUX_WORK_DIR"
 journal="$work/tagebuch"

@@ -10,8 +10,8 @@
 source "$(dirname "$0")/lib.bash"
 
 tmux_start 80 25
-program_dir=$(tmux_install_velmo) || exit 1
-velmo="$program_dir/velmo"
+journal_dir=$(tmux_install_velmo) || exit 1
+velmo="$journal_dir/velmo"
 seed="${VELMO_BUILD_DIR:?}/tests/cli_seed"
 work="$TMUX_WORK_DIR"
 state() { ls -l --time-style=full-iso "$1"; md5sum "$1"/* 2>/dev/null; }

@@ -13,7 +13,7 @@
 
 #include "store/journal_store.h"
 #include "store/password_file.h"
-#include "toolkit/terminal/codepage.h"
+#include "codepage/codepage.h"
 #include "support/test_environment.h"
 
 namespace {
@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
   for (const Seed& seed : argc == 3 ? EveryDay() : ThreeDays()) {
     StoreContext context;
     context.files = &velmo::testing::DiskFiles();
-    context.program_dir = dir;
+    context.journal_dir = dir;
     context.use_compression = seed.compressed;
     context.password = seed.enciphered ? "Rose" : "";
     context.today = DayNumberOf(12, 3, 1996);

@@ -4,6 +4,7 @@
 #   tmux_start                      # private server, 80x25 pane, bash at "$ "
 #   tmux_run "$VELMO_BUILD_DIR/tests/terminal_echo"
 #   tmux_wait_for_text "Tastencodes"
+#   tmux_poll '[ -f "$dir/VELMO.INI" ]' || tmux_fail "no settings"
 #   tmux_send_keys F10 S-F1 M-x     # tmux key names
 #   tmux_send_text "Grüße"          # literal UTF-8 text
 #   tmux_click 4 2                  # mouse click at column 4, row 2
@@ -136,20 +137,26 @@ tmux_resize() {
   tmux_cmd resize-window -t "$TMUX_TARGET" -x "$1" -y "$2"
 }
 
-# tmux_wait_until CHECK TIMEOUT DESCRIPTION: polls CHECK (a command that
-# reads the screen from stdin) every 50 ms.
-tmux_wait_until() {
-  local check=$1 timeout=$2 description=$3
+# tmux_poll CHECK [TIMEOUT]: evaluates CHECK (a shell command, in this
+# shell) every 50 ms until it succeeds; returns 1 when TIMEOUT seconds
+# (default TMUX_DEFAULT_TIMEOUT) passed without. The one polling loop of the
+# scenarios: they wait for what they expect, never for a fixed time.
+tmux_poll() {
+  local check=$1 timeout=${2:-$TMUX_DEFAULT_TIMEOUT}
   local deadline=$((SECONDS + timeout))
-  while :; do
-    if tmux_capture | eval "$check"; then
-      return 0
-    fi
-    if [ "$SECONDS" -ge "$deadline" ]; then
-      tmux_fail "timed out after ${timeout}s waiting for $description"
-    fi
+  until eval "$check"; do
+    [ "$SECONDS" -ge "$deadline" ] && return 1
     sleep 0.05
   done
+  return 0
+}
+
+# tmux_wait_until CHECK TIMEOUT DESCRIPTION: polls CHECK (a command that
+# reads the screen from stdin) until it succeeds.
+tmux_wait_until() {
+  local check=$1 timeout=$2 description=$3
+  tmux_poll "tmux_capture | { $check; }" "$timeout" ||
+    tmux_fail "timed out after ${timeout}s waiting for $description"
 }
 
 # tmux_wait_for_text TEXT [TIMEOUT]: TEXT (fixed string) on the screen.
@@ -200,17 +207,11 @@ tmux_expect_exit() {
 # tmux_program_pid: the process id of the command running in the pane's
 # shell (waits until there is one).
 tmux_program_pid() {
-  local shell_pid pid deadline=$((SECONDS + TMUX_DEFAULT_TIMEOUT))
+  local shell_pid pid=""
   shell_pid=$(tmux_format '#{pane_pid}')
-  while :; do
-    pid=$(ps -o pid= --ppid "$shell_pid" | head -n 1 | tr -d ' ')
-    if [ -n "$pid" ]; then
-      echo "$pid"
-      return 0
-    fi
-    [ "$SECONDS" -ge "$deadline" ] && tmux_fail "no program runs in the pane"
-    sleep 0.05
-  done
+  tmux_poll 'pid=$(ps -o pid= --ppid "$shell_pid" | head -n 1 | tr -d " "); [ -n "$pid" ]' ||
+    tmux_fail "no program runs in the pane"
+  echo "$pid"
 }
 
 # tmux_expect_format FORMAT VALUE: e.g. tmux_expect_format '#{keypad_flag}' 1.

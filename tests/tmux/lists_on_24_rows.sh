@@ -11,11 +11,7 @@ tmux_run "'$dir/velmo'"
 tmux_wait_for_text "Letzte Bearbeitung"
 tmux_send_text "Ein Tag im Mai"
 tmux_send_keys F2
-deadline=$((SECONDS + 10))
-until ls "$dir"/VLM_*.IDX >/dev/null 2>&1; do
-  [ "$SECONDS" -ge "$deadline" ] && tmux_fail "F2 stored nothing"
-  sleep 0.05
-done
+tmux_poll 'ls "$dir"/VLM_*.IDX >/dev/null 2>&1' || tmux_fail "F2 stored nothing"
 
 # The list window's bottom frame in screen row $1 (from 0), columns 0 to 27,
 # with the status line below the desktop.

@@ -39,12 +39,8 @@ tmux_send_keys Enter
 tmux_send_text "$today"
 tmux_send_keys Enter Enter Enter Enter
 tmux_wait_gone "Druck-Einstellungen"
-deadline=$((SECONDS + 10))
-until grep -q "Flieder" "$spooler/spooled" 2>/dev/null; do
-  [ "$SECONDS" -ge "$deadline" ] &&
-    tmux_fail "the spooler got: $(od -c "$spooler/spooled" 2>&1 | head)"
-  sleep 0.1
-done
+tmux_poll 'grep -q "Flieder" "$spooler/spooled" 2>/dev/null' ||
+  tmux_fail "the spooler got: $(od -c "$spooler/spooled" 2>&1 | head)"
 head -c 72 "$spooler/spooled" | grep -q "^=\{70\}"$'\r' || tmux_fail "no separator line first"
 
 tmux_quit_velmo

@@ -11,19 +11,26 @@ journal=$(tmux_install_velmo) || exit 1
 # its day number (1 January 2100 is day 44561), two of them point at a plain
 # text at the start of their month's file.
 index="$journal/VLM_2100.IDX"
-head -c $((366 * 32)) /dev/zero > "$index"
-octal() { printf '\\%03o\\%03o' $(($1 & 255)) $(($1 >> 8)); }
-for record in $(seq 0 365); do
+# A little-endian 16-bit number as printf escapes, into the variable $1
+# (no subshell: one process for the whole file instead of a few per record).
+le16() { printf -v "$1" '\\%03o\\%03o' $(($2 & 255)) $(($2 >> 8)); }
+printf -v padding '\\0%.0s' {1..19}
+records=""
+for ((record = 0; record < 366; ++record)); do
   day=$((44561 + record))
   length=0
   case $record in
     59) length=11 ;;   # 01.03.2100
     364) length=15 ;;  # 31.12.2100
   esac
-  # enciphered, compressed, day, last edit, mood, offset (0), length
-  printf "\\0\\0$(octal $day)$(octal $((length ? day : 0)))\\0\\0\\0\\0\\0$(octal $length)" |
-    dd of="$index" bs=1 seek=$((record * 32)) conv=notrunc status=none
+  le16 day_bytes "$day"
+  le16 edit_bytes $((length ? day : 0))
+  le16 length_bytes "$length"
+  # enciphered, compressed, day, last edit, mood, offset (0), length, then
+  # zeros to the record's 32 bytes
+  records+="\\0\\0$day_bytes$edit_bytes\\0\\0\\0\\0\\0$length_bytes$padding"
 done
+printf "$records" > "$index"
 printf 'Maerzbeginn' > "$journal/03_2100.TXT"
 printf 'Silvesterabend.' > "$journal/12_2100.TXT"
 

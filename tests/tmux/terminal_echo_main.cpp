@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "toolkit/terminal/codepage.h"
+#include "codepage/codepage.h"
 #include "toolkit/terminal/curses_terminal.h"
 
 namespace {

@@ -25,11 +25,7 @@ start_lost_case() {  # NAME [seed]
   TMUX_TARGET="lost$number"
   tmux_cmd new-session -d -s "$TMUX_TARGET" -x 80 -y 25 \
     "setsid -w sh -c 'echo \$\$ > \"$pid_file\"; exec \"$dir/velmo\"'" || tmux_fail "no session"
-  local deadline=$((SECONDS + 10))
-  until [ -s "$pid_file" ]; do
-    [ "$SECONDS" -ge "$deadline" ] && tmux_fail "$1: the program did not start"
-    sleep 0.05
-  done
+  tmux_poll '[ -s "$pid_file" ]' 10 || tmux_fail "$1: the program did not start"
   pid=$(cat "$pid_file")
 }
 

@@ -31,10 +31,7 @@ tmux_send_keys C-b
 tmux_wait_for_regex "^BUSY"
 pid=$(tmux_program_pid)
 # Two signals sent at once may merge into one: repeat until it is gone.
-for attempt in $(seq 50); do
-  kill -s TERM "$pid" 2>/dev/null || break
-  sleep 0.1
-done
+tmux_poll '! kill -s TERM "$pid" 2>/dev/null' || tmux_fail "SIGTERM did not end the busy program"
 tmux_expect_exit 143
 tmux_assert_terminal_restored
 

@@ -13,7 +13,7 @@
 #include "toolkit/core/program.h"
 #include "toolkit/widgets/static_text.h"
 #include "toolkit/core/status_line.h"
-#include "toolkit/terminal/codepage.h"
+#include "codepage/codepage.h"
 #include "toolkit/terminal/curses_terminal.h"
 #include "toolkit/core/window.h"
 

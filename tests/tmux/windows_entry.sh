@@ -39,11 +39,7 @@ tmux_wait_until "mood_thumb_at 2" 5 "the mood thumb at +2"
 tmux_expect_text "Grüße aus Köln"
 
 tmux_send_keys F2
-deadline=$((SECONDS + 10))
-until [ -f "$dir/VLM_$year.IDX" ]; do
-  [ "$SECONDS" -ge "$deadline" ] && tmux_fail "F2 stored nothing"
-  sleep 0.05
-done
+tmux_poll '[ -f "$dir/VLM_$year.IDX" ]' || tmux_fail "F2 stored nothing"
 
 # "Datum ändern" > "Nächster Tag".
 tmux_send_keys M-d

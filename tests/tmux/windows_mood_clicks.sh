@@ -72,11 +72,7 @@ held=$(thumb_mood)
 [ "$held" != none ] && [ "$held" -ge 4 ] || tmux_fail "holding the arrow moved the mood to $held only"
 
 tmux_send_keys F2
-deadline=$((SECONDS + 10))
-until [ -f "$dir/VLM_$year.IDX" ]; do
-  [ "$SECONDS" -ge "$deadline" ] && tmux_fail "F2 stored nothing"
-  sleep 0.05
-done
+tmux_poll '[ -f "$dir/VLM_$year.IDX" ]' 10 || tmux_fail "F2 stored nothing"
 tmux_quit_velmo
 
 line=$("$dir/velmo" export | grep "\"date\": \"$iso\"")

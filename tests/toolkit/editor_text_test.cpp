@@ -4,7 +4,7 @@
 
 #include <random>
 
-#include "toolkit/terminal/codepage.h"
+#include "codepage/codepage.h"
 
 namespace tk {
 namespace {

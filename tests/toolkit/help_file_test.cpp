@@ -10,7 +10,7 @@
 
 #include "toolkit/help/help_file.h"
 #include "toolkit/help/help_source.h"
-#include "toolkit/terminal/codepage.h"
+#include "codepage/codepage.h"
 
 namespace tk {
 namespace {

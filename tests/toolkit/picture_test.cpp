@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "toolkit/terminal/codepage.h"
+#include "codepage/codepage.h"
 
 namespace tk {
 namespace {

@@ -9,7 +9,7 @@
 #include "toolkit/core/program.h"
 #include "toolkit/row_attributes.h"
 #include "toolkit/screen_log.h"
-#include "toolkit/terminal/codepage.h"
+#include "codepage/codepage.h"
 
 namespace velmo::testing {
 

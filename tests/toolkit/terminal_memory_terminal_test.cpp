@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "toolkit/terminal/keys.h"
+
 namespace tk {
 namespace {
 
@@ -22,6 +24,26 @@ TEST(MemoryTerminal, TerminalBytesArriveDecodedInOrder) {
   EXPECT_GT(press.milliseconds, umlaut.milliseconds);
   EXPECT_EQ(terminal.waitInput(0).key.code, key::Esc);
   EXPECT_EQ(terminal.waitInput(0).kind, InputKind::EndOfInput);
+}
+
+TEST(MemoryTerminal, MainKeyboardPlusDiffersFromKeypadPlus) {
+  EXPECT_EQ(KeyCodeOfCharacter('+'), 0x0D2B);
+  EXPECT_NE(KeyCodeOfCharacter('+'), key::KeypadPlus);
+  MemoryTerminal terminal(20, 3);
+  terminal.typeText("ä\r");
+  TerminalInput first = terminal.waitInput(0);
+  ASSERT_EQ(first.kind, InputKind::Key);
+  EXPECT_EQ(first.key.code, 0x0084);
+  EXPECT_EQ(terminal.waitInput(0).key.code, key::Enter);
+  EXPECT_EQ(terminal.waitInput(0).kind, InputKind::EndOfInput);
+}
+
+TEST(MemoryTerminal, CellsReadBackAsText) {
+  MemoryTerminal terminal(6, 2);
+  Cell cells[3] = {{U'Ä', 0x1F}, {U'b', 0x1F}, {U'≡', 0x70}};
+  terminal.writeCells(4, 1, cells, 3);  // clipped at the right edge
+  EXPECT_EQ(terminal.rowText(1), "    Äb");
+  EXPECT_EQ(terminal.rowAttributes(1)[4], 0x1F);
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 #include "toolkit/core/menu_bar.h"
 #include "toolkit/core/program.h"
 #include "toolkit/core/status_line.h"
-#include "toolkit/terminal/codepage.h"
+#include "codepage/codepage.h"
 #include "toolkit/row_attributes.h"
 #include "support/memory_terminal.h"
 #include "toolkit/core/window.h"

@@ -12,7 +12,7 @@
 #include "tools/calculator_dialog.h"
 #include "tools/calculator_display.h"
 #include "tools/manual_window.h"
-#include "windows/journal_commands.h"
+#include "shared/journal_commands.h"
 
 namespace velmo {
 namespace {
@@ -20,9 +20,9 @@ namespace {
 class ToolCommandsTest : public testing::AppOnScreenTest {
  protected:
   void PrepareJournal() override {
-    journal.program_dir = dir.path();
+    journal.journal_dir = dir.path();
     journal.today = {16, 12, 2026};
-    journal.manual_path = std::string(VELMO_BUILD_DIR) + "/VELMO.DOC";
+    manual_and_help.manual_path = std::string(VELMO_BUILD_DIR) + "/VELMO.DOC";
   }
   void Command(tk::Command command) {
     tk::Event event = tk::Event::Message(tk::ev::Command, command);

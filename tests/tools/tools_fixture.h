@@ -14,13 +14,13 @@
 #include "store/temp_directory.h"
 #include "toolkit/core/desktop.h"
 #include "toolkit/core/program.h"
-#include "toolkit/terminal/codepage.h"
+#include "codepage/codepage.h"
 #include "support/memory_terminal.h"
 #include "toolkit/program_test.h"
 #include "tools/calculator_dialog.h"
 #include "tools/manual_search_dialog.h"
 #include "tools/manual_window.h"
-#include "windows/journal_commands.h"
+#include "shared/journal_commands.h"
 #include "support/test_environment.h"
 
 namespace velmo::testing {

@@ -19,12 +19,12 @@
 #include "toolkit/core/desktop.h"
 #include "toolkit/editor/editor.h"
 #include "toolkit/core/program.h"
-#include "toolkit/terminal/codepage.h"
+#include "codepage/codepage.h"
 #include "support/memory_terminal.h"
 #include "toolkit/program_test.h"
 #include "windows/day_windows.h"
 #include "windows/entry_window.h"
-#include "windows/journal_commands.h"
+#include "shared/journal_commands.h"
 #include "support/test_environment.h"
 
 namespace velmo::testing {
@@ -82,7 +82,7 @@ class WindowsTest : public ProgramTest {
   static constexpr store::Date kToday{10, 3, 1994};
 
   WindowsTest() {
-    journal.program_dir = dir.path();
+    journal.journal_dir = dir.path();
     journal.today = kToday;
     program.setUp();
     program.redraw();

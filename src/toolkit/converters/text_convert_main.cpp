@@ -18,7 +18,7 @@
 #include <string>
 #include <string_view>
 
-#include "toolkit/terminal/codepage.h"
+#include "codepage/codepage.h"
 
 namespace {
 

@@ -27,8 +27,6 @@ Desktop::Desktop(const Rect& bounds) : Group(bounds) {
   insert(background_);
 }
 
-Window* Desktop::currentWindow() const { return dynamic_cast<Window*>(current_); }
-
 void Desktop::cycleWindows(bool backwards) {
   std::vector<View*> windows;
   for (View* view : subviews_) {

@@ -24,8 +24,6 @@ class Desktop : public Group {
   explicit Desktop(const Rect& bounds);
 
   Background* background() const { return background_; }
-  // The focused window, or nullptr.
-  Window* currentWindow() const;
   // Brings the next (F6) or previous (Shift-F6) window to the front.
   void cycleWindows(bool backwards);
 

@@ -116,13 +116,6 @@ void Group::selectNext(bool backwards) {
   candidates[index]->select();
 }
 
-View* Group::firstThat(const std::function<bool(View*)>& test) const {
-  for (auto it = subviews_.rbegin(); it != subviews_.rend(); ++it) {
-    if (test(*it)) return *it;
-  }
-  return nullptr;
-}
-
 void Group::forEach(const std::function<void(View*)>& action) const {
   std::vector<View*> copy = subviews_;
   for (View* view : copy) action(view);
@@ -133,14 +126,6 @@ void Group::bringToFront(View* view) {
   if (position == subviews_.end() || position + 1 == subviews_.end()) return;
   subviews_.erase(position);
   subviews_.push_back(view);
-  if (view->visible()) drawView();
-}
-
-void Group::sendToBack(View* view) {
-  auto position = std::find(subviews_.begin(), subviews_.end(), view);
-  if (position == subviews_.end() || position == subviews_.begin()) return;
-  subviews_.erase(position);
-  subviews_.insert(subviews_.begin(), view);
   if (view->visible()) drawView();
 }
 

@@ -43,13 +43,9 @@ class Group : public View {
   // Moves the focus to the next (or previous) selectable view in Tab order.
   void selectNext(bool backwards);
   View* frontmost() const { return subviews_.empty() ? nullptr : subviews_.back(); }
-  // The first subview (front to back) for which `test` is true.
-  View* firstThat(const std::function<bool(View*)>& test) const;
   void forEach(const std::function<void(View*)>& action) const;
   // Moves `view` in front of its siblings.
   void bringToFront(View* view);
-  // Moves `view` behind all its siblings.
-  void sendToBack(View* view);
   Phase phase() const { return phase_; }
 
   void draw() override;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "toolkit/core/commands.h"
-#include "toolkit/terminal/codepage.h"
+#include "codepage/codepage.h"
 #include "toolkit/terminal/keys.h"
 
 namespace tk {

@@ -115,10 +115,12 @@ const Palette& WindowPaletteOf(WindowScheme scheme) {
   static const Palette cyan = Block(app_colour::CyanWindow, 8);
   static const Palette grey = Block(app_colour::GreyWindow, 8);
   static const Palette dialog = Block(app_colour::Dialog, 32);
+  static const Palette help = Block(app_colour::HelpWindow, 8);
   switch (scheme) {
     case WindowScheme::Blue: return blue;
     case WindowScheme::Cyan: return cyan;
     case WindowScheme::Grey: return grey;
+    case WindowScheme::Help: return help;
     case WindowScheme::Dialog: break;
   }
   return dialog;

@@ -116,7 +116,7 @@ uint8_t ShadowAttribute(ScreenMode mode);
 
 // Window colour schemes: a window's palette maps into one of these blocks of
 // the application palette.
-enum class WindowScheme : uint8_t { Blue, Cyan, Grey, Dialog };
+enum class WindowScheme : uint8_t { Blue, Cyan, Grey, Dialog, Help };
 const Palette& WindowPaletteOf(WindowScheme scheme);
 
 }  // namespace tk

@@ -41,14 +41,6 @@ void ScrollBar::setValue(int value) {
   setParameters(value, minimum_, maximum_, page_step_, arrow_step_);
 }
 
-void ScrollBar::setRange(int minimum, int maximum) {
-  setParameters(value_, minimum, maximum, page_step_, arrow_step_);
-}
-
-void ScrollBar::setSteps(int page_step, int arrow_step) {
-  setParameters(value_, minimum_, maximum_, page_step, arrow_step);
-}
-
 void ScrollBar::setKeyboardHandling(bool enabled) {
   keyboard_ = enabled;
   if (enabled) {

@@ -22,8 +22,6 @@ class ScrollBar : public View {
   // Sets everything at once; the value is kept within minimum..maximum.
   void setParameters(int value, int minimum, int maximum, int page_step, int arrow_step);
   void setValue(int value);
-  void setRange(int minimum, int maximum);
-  void setSteps(int page_step, int arrow_step);
   // Whether the bar reacts to the cursor keys (when it sees them: focused,
   // or in the owner's post-process pass).
   void setKeyboardHandling(bool enabled);

@@ -10,14 +10,6 @@ int HotTextWidth(std::string_view text) {
   return width;
 }
 
-std::string WithoutHotMarks(std::string_view text) {
-  std::string out;
-  for (char ch : text) {
-    if (ch != '~') out += ch;
-  }
-  return out;
-}
-
 uint8_t HotKeyOf(std::string_view text) {
   if (text.size() == 1 && static_cast<uint8_t>(text[0]) == kSystemMenuHotKey) return kSystemMenuHotKey;
   size_t mark = text.find('~');

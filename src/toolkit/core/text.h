@@ -12,8 +12,6 @@ namespace tk {
 
 // The number of cells a text with "~" marks takes.
 int HotTextWidth(std::string_view text);
-// The text without its "~" marks.
-std::string WithoutHotMarks(std::string_view text);
 // The system menu's title is this one glyph (≡); its hot key is Alt-Space.
 inline constexpr uint8_t kSystemMenuHotKey = 0xF0;
 

@@ -1,3 +1,36 @@
+// Views: the rectangles everything on the screen is made of. A view lives
+// in a group (its owner); the program is the group at the root, holding the
+// menu bar, the desktop and the status line; the desktop holds the windows,
+// a window or dialog its controls. The front-to-back order of a group is the
+// order of its subviews (the last is in front), and one of them is the
+// group's current view: the current views from the program down make the
+// focus chain.
+//
+// Event routing. The innermost modal view (Group::execute) asks the program
+// for the next event: an interrupt, else a queued event (putEvent), else the
+// terminal's input, an idle call when there is none. Keys first pass the
+// status line, which turns its hot keys into commands. The modal view's
+// handleEvent then sends the event down by its kind:
+//   - keys, commands and program messages go down the focus chain; in each
+//     group, first to the subviews marked PreProcess, then to the current
+//     view, then to those marked PostProcess;
+//   - mouse events go to the front-most visible subview under the mouse,
+//     which is selected first when it can be (and the click then ends there
+//     unless it takes the first click);
+//   - broadcasts go to every subview, disabled ones too.
+// A view that has dealt with an event clears it (clearEvent); whatever is
+// left when it comes back up reaches eventError. Modal runs nest: execView
+// inserts a view, runs its loop until endModal and gives back the command
+// that ended it, once valid() agrees.
+//
+// Drawing (view_drawing.cpp). Nothing is composed off-screen: draw() writes
+// the view's cells straight to the terminal, each cell only where the view
+// is exposed (inside every owner and not under a visible view in front),
+// with the shadows of the views in front darkening what they fall on. A
+// colour index is mapped through the palettes from the view up to the
+// program, whose palette holds the attribute bytes. drawView() draws a view
+// when it is exposed; the program flushes the terminal before it waits for
+// input.
 #include "toolkit/core/view.h"
 
 #include <algorithm>
@@ -29,8 +62,6 @@ void View::locate(Rect bounds) {
     owner_->drawView();
   }
 }
-
-void View::moveTo(int x, int y) { locate(Rect(x, y, x + size_.x, y + size_.y)); }
 
 void View::growTo(int width, int height) {
   locate(Rect(origin_.x, origin_.y, origin_.x + width, origin_.y + height));
@@ -93,7 +124,6 @@ void View::setState(uint16_t flags, bool enable) {
 }
 
 void View::show() { setState(state::Visible, true); }
-void View::hide() { setState(state::Visible, false); }
 
 bool View::exposed() const {
   const View* v = this;
@@ -274,22 +304,6 @@ void View::disableCommand(Command command) {
   if (Program* root = program()) {
     CommandSet set = root->commands();
     set.disable(command);
-    root->setCommands(set);
-  }
-}
-
-void View::enableCommands(const CommandSet& commands) {
-  if (Program* root = program()) {
-    CommandSet set = root->commands();
-    set.enable(commands);
-    root->setCommands(set);
-  }
-}
-
-void View::disableCommands(const CommandSet& commands) {
-  if (Program* root = program()) {
-    CommandSet set = root->commands();
-    set.disable(commands);
     root->setCommands(set);
   }
 }

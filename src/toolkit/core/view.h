@@ -79,7 +79,6 @@ class View {
   Rect extent() const { return Rect(Point{}, size_); }
   // Moves and sizes the view and redraws what changed.
   void locate(Rect bounds);
-  void moveTo(int x, int y);
   void growTo(int width, int height);
   // Sets the bounds without redrawing (used while laying out).
   virtual void changeBounds(const Rect& bounds);
@@ -106,7 +105,6 @@ class View {
   uint8_t dragMode() const { return drag_mode_; }
   void setDragMode(uint8_t mode) { drag_mode_ = mode; }
   void show();
-  void hide();
   bool visible() const { return getState(state::Visible); }
   // True when the view is visible, every owner is, and the root is a program:
   // only then does drawing reach the screen.
@@ -144,7 +142,6 @@ class View {
   // and the views in front of it.
   void writeCells(int x, int y, const Cell* cells, int count);
   void writeBuffer(int x, int y, int width, int height, const DrawBuffer& buffer);
-  void writeChar(int x, int y, char32_t glyph, int colour, int count);
   void writeText(int x, int y, std::string_view text, int colour, GlyphSet set = GlyphSet::Cp850);
 
   // --- events ----------------------------------------------------------------
@@ -188,8 +185,6 @@ class View {
   bool commandEnabled(Command command) const;
   void enableCommand(Command command);
   void disableCommand(Command command);
-  void enableCommands(const CommandSet& commands);
-  void disableCommands(const CommandSet& commands);
 
   // Called by the owner on insertion and removal.
   virtual void awaken() {}

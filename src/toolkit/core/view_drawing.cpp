@@ -112,13 +112,6 @@ void View::writeBuffer(int x, int y, int width, int height, const DrawBuffer& bu
   for (int row = y; row < y + height; ++row) writeCells(x, row, buffer.data(), count);
 }
 
-void View::writeChar(int x, int y, char32_t glyph, int colour, int count) {
-  if (count <= 0) return;
-  DrawBuffer row(count);
-  row.fill(0, glyph, mapColour(colour), count);
-  writeCells(x, y, row.data(), count);
-}
-
 void View::writeText(int x, int y, std::string_view text, int colour, GlyphSet set) {
   DrawBuffer row(static_cast<int>(text.size()));
   row.putText(0, text, mapColour(colour), set);

@@ -146,11 +146,6 @@ void Window::setTitle(std::string title) {
   frame_->drawView();
 }
 
-void Window::setNumber(int number) {
-  number_ = number;
-  frame_->drawView();
-}
-
 bool Window::zoomed() const {
   return owner_ && bounds() == static_cast<const View*>(owner_)->extent();
 }

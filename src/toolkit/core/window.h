@@ -48,7 +48,6 @@ class Window : public Group {
   GlyphSet titleGlyphs() const { return title_glyphs_; }
   void setTitleGlyphs(GlyphSet glyphs) { title_glyphs_ = glyphs; }
   int number() const { return number_; }
-  void setNumber(int number);
   uint8_t flags() const { return flags_; }
   void setFlags(uint8_t flags) { flags_ = flags; }
   WindowScheme scheme() const { return scheme_; }

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <map>
 
-#include "toolkit/terminal/codepage.h"
+#include "codepage/codepage.h"
 
 namespace tk {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "toolkit/core/draw_buffer.h"
 #include "toolkit/core/scroll_bar.h"
-#include "toolkit/terminal/codepage.h"
+#include "codepage/codepage.h"
 
 namespace tk {
 namespace {
@@ -146,7 +146,9 @@ void HelpViewer::handleEvent(Event& event) {
 }
 
 const Palette& HelpViewer::palette() const {
-  static const Palette kPalette{6, 7, 8};
+  // Text, cross-reference and selected cross-reference of the help window.
+  static const Palette kPalette{window_colour::Text, window_colour::SelectedText,
+                                window_colour::Reserved};
   return kPalette;
 }
 
@@ -154,6 +156,7 @@ HelpWindow::HelpWindow(HelpFile file, uint32_t context)
     : Window(Rect(0, 0, kWindowWidth, kWindowHeight), Cp850FromUtf8("Hilfe"), kNoWindowNumber),
       file_(std::move(file)) {
   options_ |= option::Centred;
+  setScheme(WindowScheme::Help);
   setFlags(window_flag::Move | window_flag::Close);
   // Help lines are at most 76 columns wide and fit beside the margins, so
   // only a vertical scroll bar is needed.
@@ -172,11 +175,6 @@ void HelpWindow::handleEvent(Event& event) {
     return;
   }
   Window::handleEvent(event);
-}
-
-const Palette& HelpWindow::palette() const {
-  static const Palette kPalette{128, 129, 130, 131, 132, 133, 134, 135};
-  return kPalette;
 }
 
 }  // namespace tk

@@ -5,9 +5,10 @@
 // wheel scroll; Esc closes. A context without a topic shows
 // " Zu diesem Thema ist keine Hilfe verfügbar.".
 //
-// Colours: the help window's eight entries of the application palette,
-// 128..135: frame passive, frame active, frame icons, scroll bar page,
-// scroll bar controls, text, cross-reference, selected cross-reference.
+// Colours: the help window's eight entries of the application palette
+// (app_colour::HelpWindow, the window scheme Help), laid out as a window's:
+// frame passive, frame active, frame icons, scroll bar page, scroll bar
+// controls, text, cross-reference, selected cross-reference.
 #pragma once
 
 #include <cstdint>
@@ -64,7 +65,6 @@ class HelpWindow : public Window {
   const HelpFile& file() const { return file_; }
 
   void handleEvent(Event& event) override;
-  const Palette& palette() const override;
 
  private:
   HelpFile file_;

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "toolkit/terminal/codepage.h"
+#include "codepage/codepage.h"
 #include "toolkit/terminal/key_tables.h"
 
 namespace tk {

@@ -244,8 +244,6 @@ void StopProcess() {
   g_continued = 0;
 }
 
-void RestoreTerminalNow() { RestoreFromHandler(); }
-
 void TerminalLost() {
   if (!g_installed || g_end_requested) return;
   RequestEnd();

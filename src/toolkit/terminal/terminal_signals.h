@@ -52,9 +52,6 @@ Pending TakePending();
 // SIGTSTP) and return once it continues.
 void StopProcess();
 
-// Restores the terminal at once, from anywhere (also from a handler).
-void RestoreTerminalNow();
-
 // A read or write on the terminal failed for good (EIO, EBADF, a hang-up):
 // counts as the first SIGHUP. Once the end is requested, by this or by
 // SIGINT, SIGTERM or SIGHUP, a second such signal ends the process at once

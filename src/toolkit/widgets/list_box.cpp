@@ -205,7 +205,9 @@ void ListBox::changeBounds(const Rect& bounds) {
 const Palette& ListBox::palette() const {
   // Into the dialog colours: normal, normal inactive, focused, selected,
   // divider.
-  static const Palette kPalette{26, 26, 27, 28, 29};
+  static const Palette kPalette{dialog_colour::ListNormal, dialog_colour::ListNormal,
+                                dialog_colour::ListFocused, dialog_colour::ListSelected,
+                                dialog_colour::ListDivider};
   return kPalette;
 }
 

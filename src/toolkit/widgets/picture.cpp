@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "toolkit/terminal/codepage.h"
+#include "codepage/codepage.h"
 
 namespace tk {
 
@@ -190,8 +190,28 @@ int Rank(PictureVerdict verdict) {
   }
 }
 
-// Backtracking matcher. The pending work is a stack of items (the back is
-// matched next); each branch works on its own copy of the stack and text.
+// The matcher. A picture is parsed once into a tree (Node: a character
+// class or literal, a sequence, a choice among alternatives, an optional
+// part, a repetition); checking a text walks that tree against the text from
+// its first byte.
+//
+// The pending work is a stack of items: the back is matched next. Matching
+// pops an item and either consumes one byte of the text (a character node;
+// the byte may be replaced: upper-cased, or the literal as the picture
+// writes it) or pushes the node's parts (a sequence its items, last first;
+// a counted repetition its item that many times). Where the picture allows
+// more than one way on (the alternatives of a choice, taking or skipping an
+// optional part, one more round of an open repetition), each way is run on
+// its own copy of the stack and the text, and the best outcome wins:
+// Complete before Incomplete before Error; the first Complete ends the
+// search. An open repetition pushes a Progress marker behind each round, and
+// a round that consumed nothing fails, so "*[#]" cannot loop for ever.
+//
+// When the text runs out the verdict is Complete if everything still on the
+// stack may match nothing, else Incomplete (a beginning of a matching text).
+// With automatic filling, a literal that must come next is appended first,
+// as though typed ("##.##" turns "12" into "12."). A byte that nothing on
+// the stack accepts, or text left over when the stack is empty, is an Error.
 class PictureMatcher {
  public:
   explicit PictureMatcher(bool autoFill) : auto_fill_(autoFill) {}

@@ -72,7 +72,7 @@ void Scroller::changeBounds(const Rect& bounds) {
 }
 
 const Palette& Scroller::palette() const {
-  static const Palette kPalette{6, 7};
+  static const Palette kPalette{window_colour::Text, window_colour::SelectedText};
   return kPalette;
 }
 

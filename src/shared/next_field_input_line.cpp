@@ -1,4 +1,4 @@
-#include "windows/next_field_input_line.h"
+#include "shared/next_field_input_line.h"
 
 namespace velmo {
 

@@ -1,6 +1,8 @@
 // The upper-case rule of every comparison that ignores case: a-z and the
 // code page 850 letters ä, ö, ü (0x84, 0x94, 0x81 -> 0x8E, 0x99, 0x9A).
 // Every other byte, ß and the accented vowels included, stays as it is.
+// Part of the code page module; it keeps the store's namespace, whose
+// comparisons (index names, search terms, passwords) it defines.
 #pragma once
 
 #include <array>

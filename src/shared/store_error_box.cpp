@@ -1,4 +1,4 @@
-#include "windows/store_error_box.h"
+#include "shared/store_error_box.h"
 
 #include <algorithm>
 #include <string>
@@ -7,7 +7,7 @@
 #include "toolkit/widgets/message_box.h"
 #include "toolkit/core/program.h"
 #include "toolkit/widgets/static_text.h"
-#include "toolkit/terminal/codepage.h"
+#include "codepage/codepage.h"
 
 namespace velmo {
 namespace {

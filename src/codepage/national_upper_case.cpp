@@ -1,4 +1,4 @@
-#include "store/national_upper_case.h"
+#include "codepage/national_upper_case.h"
 
 namespace velmo::store {
 

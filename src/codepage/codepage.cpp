@@ -1,4 +1,4 @@
-#include "toolkit/terminal/codepage.h"
+#include "codepage/codepage.h"
 
 namespace tk {
 namespace {

@@ -1,6 +1,8 @@
 // The one place where code page 850 (and, for a few glyphs, code page 437)
 // meets Unicode. Every text in memory and in files is CP850 bytes; the screen
-// shows Unicode and the keyboard delivers UTF-8.
+// shows Unicode and the keyboard delivers UTF-8. Part of the code page
+// module, which stands below the store and the toolkit; the functions keep
+// the toolkit's namespace, by which the screens and their tests call them.
 #pragma once
 
 #include <cstdint>

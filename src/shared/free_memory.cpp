@@ -1,4 +1,4 @@
-#include "windows/free_memory.h"
+#include "shared/free_memory.h"
 
 #include <malloc.h>
 
