@@ -18,7 +18,7 @@ std::string AboutText() {
                          "Ein persönliches Tagebuch für das Textterminal",
                          "Jeder Tag hat Platz für seine Geschichte",
                          "",
-                         "Version " VELMO_VERSION};
+                         ("Version " VELMO_VERSION)};
   std::string text;
   for (const char* line : lines) {
     if (!text.empty()) text += '\r';

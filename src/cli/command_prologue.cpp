@@ -95,25 +95,6 @@ int OutputFailed(const CommandEnvironment& environment, int error) {
   return kExitFileFailed;
 }
 
-PasswordCheck AskForPassword(const CommandEnvironment& environment) {
-  PasswordCheck check;
-  store::Result<std::string> stored = ReadStoredPassword(environment);
-  if (!stored.ok()) {
-    check.exit_code = FileFailed(environment, stored.status());
-    return check;
-  }
-  check.password = std::move(*stored);
-  if (!check.password.empty()) {
-    std::optional<std::string> typed =
-        environment.read_password ? environment.read_password() : std::nullopt;
-    if (!typed || !TypedPasswordMatches(*typed, check.password)) {
-      *environment.err << "Das Passwort ist falsch.\n" << std::flush;
-      check.exit_code = kExitRefused;
-    }
-  }
-  return check;
-}
-
 int FileFailed(const CommandEnvironment& environment, const store::Status& status) {
   *environment.err << "velmo: " << status.Message() << "\n" << std::flush;
   return kExitFileFailed;

@@ -39,16 +39,6 @@ bool WriteOutput(const CommandEnvironment& environment, std::string_view text, b
 // "velmo: Standardausgabe: " + the reason, on standard error; exit code 2.
 int OutputFailed(const CommandEnvironment& environment, int error);
 
-// The password asked for when the journal has one, as export asks: the
-// stored password (empty without one) when it opens the journal. Exit code
-// 1 ("Das Passwort ist falsch.") or 2 (password file unreadable) in
-// `exit_code` otherwise.
-struct PasswordCheck {
-  std::string password;  // code page 850
-  int exit_code = -1;
-};
-PasswordCheck AskForPassword(const CommandEnvironment& environment);
-
 // "28.2.1996"
 std::string DayText(const store::Date& date);
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "cli/command_prologue.h"
 #include "cli/json_reader.h"
 #include "cli/output_file.h"
 #include "store/store_format.h"
@@ -11,11 +12,6 @@
 
 namespace velmo::cli {
 namespace {
-
-std::string DayText(const store::Date& date) {
-  return std::to_string(date.day) + "." + std::to_string(date.month) + "." +
-         std::to_string(date.year);
-}
 
 std::string CodePointText(char32_t code) {
   char text[16];

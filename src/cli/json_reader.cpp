@@ -195,7 +195,7 @@ bool JsonReader::ReadInteger(long& out) {
     text += static_cast<char>(Get());
     if (text.size() > 24) return Fail("eine zu lange Zahl");
   }
-  size_t digits = text[0] == '-' ? 1 : 0;
+  size_t digits = !text.empty() && text[0] == '-' ? 1 : 0;
   if (text.size() <= digits) return Fail("eine Zahl erwartet");
   for (size_t i = digits; i < text.size(); ++i) {
     if (text[i] < '0' || text[i] > '9') return Fail("eine ganze Zahl erwartet, nicht " + text);

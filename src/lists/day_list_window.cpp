@@ -6,18 +6,13 @@
 #include "toolkit/core/scroll_bar.h"
 
 namespace velmo::lists {
-namespace {
-
-constexpr uint16_t kSkip = 1;
-
-}  // namespace
 
 DayListWindow::DayListWindow(std::string title, std::string& day_text_to_open)
     : tk::Dialog(tk::Rect(0, 0, 28, kFullHeight), std::move(title)) {
   auto* scroll_bar = new tk::ScrollBar(tk::Rect(26, 1, 27, kFullHeight - 1));
   scroll_bar->setGrowMode(tk::grow::HiY);
   insert(scroll_bar);
-  list_ = new DayListBox(tk::Rect(1, 1, 26, kFullHeight - 1), 1, scroll_bar, kSkip,
+  list_ = new DayListBox(tk::Rect(1, 1, 26, kFullHeight - 1), 1, scroll_bar, kListSkip,
                          day_text_to_open);
   list_->setGrowMode(tk::grow::HiY);
   insert(list_);
@@ -57,7 +52,7 @@ tk::DataRecord DayListRecord(const DayLineCollection& lines) {
 YearChooserDialog::YearChooserDialog() : tk::Dialog(tk::Rect(25, 7, 54, 15), "Jahre") {
   auto* scroll_bar = new tk::ScrollBar(tk::Rect(27, 1, 28, 7));
   insert(scroll_bar);
-  list_ = new TypeAheadListBox(tk::Rect(1, 1, 27, 7), 3, scroll_bar, kSkip);
+  list_ = new TypeAheadListBox(tk::Rect(1, 1, 27, 7), 3, scroll_bar, kListSkip);
   insert(list_);
 }
 

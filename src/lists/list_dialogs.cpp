@@ -10,16 +10,11 @@
 #include "shared/next_field_input_line.h"
 
 namespace velmo::lists {
-namespace {
-
-constexpr uint16_t kSkip = 1;
-
-}  // namespace
 
 SearchDialog::SearchDialog() : tk::Dialog(tk::Rect(9, 4, 70, 18), "Finde Begriff") {
   auto* scroll_bar = new tk::ScrollBar(tk::Rect(57, 2, 58, 8));
   insert(scroll_bar);
-  years_ = new TypeAheadListBox(tk::Rect(31, 2, 57, 8), 3, scroll_bar, kSkip);
+  years_ = new TypeAheadListBox(tk::Rect(31, 2, 57, 8), 3, scroll_bar, kListSkip);
   insert(years_);
   insert(new tk::Label(tk::Rect(2, 2, 29, 3), "~J~ahr, in dem gesucht wird:", years_));
   auto* term = new NextFieldInputLine(tk::Rect(16, 9, 58, 10), kMaxTerm);

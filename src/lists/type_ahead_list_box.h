@@ -11,6 +11,10 @@
 
 namespace velmo::lists {
 
+// The column typed characters are matched from in the lists of days and
+// years: their items start with one blank.
+inline constexpr uint16_t kListSkip = 1;
+
 class TypeAheadListBox : public tk::ListBox {
  public:
   TypeAheadListBox(const tk::Rect& bounds, int columns, tk::ScrollBar* scroll_bar, uint16_t skip);

@@ -78,8 +78,10 @@ Result<std::string> ReadPasswordFile(FileSystem& files, const std::string& journ
   return DecodePasswordLine(lines.front());
 }
 
+std::string PasswordFolded(std::string_view password) { return NationalUpperCase(password); }
+
 bool PasswordMatches(std::string_view typed, std::string_view stored) {
-  return NationalUpperCase(typed) == NationalUpperCase(stored);
+  return PasswordFolded(typed) == PasswordFolded(stored);
 }
 
 }  // namespace velmo::store

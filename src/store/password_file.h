@@ -31,10 +31,12 @@ Status WritePasswordFile(FileSystem& files, const std::string& journal_dir,
 // password.
 Result<std::string> ReadPasswordFile(FileSystem& files, const std::string& journal_dir);
 
-// The password rule of the start-up gate and of the commands: a typed
-// password (code page 850) opens the journal whose password file holds
-// `stored` when both are equal once upper-cased by the national rule (a-z,
-// ä, ö, ü); every other byte must match exactly.
+// The password rule of the start-up gate, of the commands and of the sealed
+// journal's key: a typed password (code page 850) stands for what it is once
+// upper-cased by the national rule (a-z, ä, ö, ü); every other byte counts
+// exactly. PasswordMatches: `typed` opens the journal whose password file
+// holds `stored`. PasswordFolded: the form a key is derived from.
+std::string PasswordFolded(std::string_view password);
 bool PasswordMatches(std::string_view typed, std::string_view stored);
 
 // The line (without its CR LF) and its reading, apart from any file.

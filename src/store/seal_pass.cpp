@@ -18,7 +18,7 @@ namespace velmo::store {
 
 namespace {
 
-constexpr std::string_view kMagic = "VLMSLP01";
+constexpr std::string_view kSealProgressMagic = "VLMSLP01";
 
 std::string ProgressName(const std::string& journal_dir) {
   return journal_dir + kSealProgressFileName;
@@ -146,7 +146,7 @@ Status FinishEverything(StoreContext& context) {
 }  // namespace
 
 std::string EncodeSealProgress(const SealProgress& progress, unsigned seed) {
-  std::string out(kMagic);
+  std::string out(kSealProgressMagic);
   out.push_back(static_cast<char>(progress.direction));
   std::string line = EncodePasswordLine(progress.password, seed);
   out.push_back(static_cast<char>(static_cast<uint8_t>(line.size())));
@@ -157,7 +157,7 @@ std::string EncodeSealProgress(const SealProgress& progress, unsigned seed) {
 }
 
 std::optional<SealProgress> DecodeSealProgress(std::string_view bytes) {
-  if (bytes.size() < kMagic.size() + 2 + 4 || bytes.substr(0, kMagic.size()) != kMagic) {
+  if (bytes.size() < kSealProgressMagic.size() + 2 + 4 || bytes.substr(0, kSealProgressMagic.size()) != kSealProgressMagic) {
     return std::nullopt;
   }
   std::string_view body = bytes.substr(0, bytes.size() - 4);
@@ -166,9 +166,9 @@ std::optional<SealProgress> DecodeSealProgress(std::string_view bytes) {
     crc |= static_cast<uint32_t>(static_cast<uint8_t>(bytes[body.size() + i])) << (8 * i);
   }
   if (crc != TextCrc(body)) return std::nullopt;
-  const auto direction = static_cast<uint8_t>(body[kMagic.size()]);
-  const size_t length = static_cast<uint8_t>(body[kMagic.size() + 1]);
-  std::string_view line = body.substr(kMagic.size() + 2);
+  const auto direction = static_cast<uint8_t>(body[kSealProgressMagic.size()]);
+  const size_t length = static_cast<uint8_t>(body[kSealProgressMagic.size() + 1]);
+  std::string_view line = body.substr(kSealProgressMagic.size() + 2);
   if (line.size() != length || line.size() < kSubstitutionTableSize) return std::nullopt;
   if (direction != static_cast<uint8_t>(SealDirection::kSeal) &&
       direction != static_cast<uint8_t>(SealDirection::kUnseal)) {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "store/lz_codec.h"
-#include "codepage/national_upper_case.h"
+#include "store/password_file.h"
 #include "store/year_files.h"
 
 namespace velmo::store {
@@ -53,7 +53,7 @@ bool LimitsAllowed(const KeyDerivationLimits& limits) {
 // The key-encryption key of the password under the salt and limits.
 bool DeriveKey(DataKey& derived, std::string_view password, const uint8_t* salt,
                const KeyDerivationLimits& limits) {
-  std::string folded = NationalUpperCase(password);
+  std::string folded = PasswordFolded(password);
   const int failed = crypto_pwhash(derived.bytes(), kDataKeySize, folded.data(), folded.size(),
                                    salt, limits.operations, static_cast<size_t>(limits.memory),
                                    crypto_pwhash_ALG_ARGON2ID13);

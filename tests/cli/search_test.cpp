@@ -221,7 +221,10 @@ TEST(OnThisDayTest, AsManyLinesAsFitTheScreen) {
     long_text += "Zeile " + std::to_string(line) + " " + std::string(100, 'x') + "\r\n";
   }
   for (int year = 2001; year <= 2003; ++year) journal.Save({5, 6, year}, long_text, 1, true, false);
-  for (auto [columns, rows] : {std::pair{80, 24}, std::pair{100, 50}, std::pair{40, 10}}) {
+  for (auto [screen_columns, screen_rows] :
+       {std::pair{80, 24}, std::pair{100, 50}, std::pair{40, 10}}) {
+    const int columns = screen_columns;
+    const int rows = screen_rows;
     CommandOutcome outcome =
         Command(journal, {"on-this-day", "5.6."}, std::nullopt, [&](CommandEnvironment& e) {
           e.today = [] { return Date{1, 1, 2004}; };

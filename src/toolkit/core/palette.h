@@ -108,6 +108,58 @@ inline constexpr int ClusterDisabled = 31;
 inline constexpr int Reserved = 32;
 }  // namespace dialog_colour
 
+// Indexes into an editor's own palette.
+namespace editor_colour {
+inline constexpr int Text = 1;
+inline constexpr int Selection = 2;
+}  // namespace editor_colour
+
+// Indexes into the help window's text own palette.
+namespace help_colour {
+inline constexpr int Text = 1;
+inline constexpr int Reference = 2;
+inline constexpr int SelectedReference = 3;
+}  // namespace help_colour
+
+// Indexes into a scroll bar's own palette.
+namespace scroll_bar_colour {
+inline constexpr int Page = 1;
+inline constexpr int Arrows = 2;
+inline constexpr int Thumb = 3;
+}  // namespace scroll_bar_colour
+
+// Indexes into an input line's own palette.
+namespace input_line_colour {
+inline constexpr int Normal = 1;
+inline constexpr int Selected = 2;
+inline constexpr int Arrows = 3;
+}  // namespace input_line_colour
+
+// Indexes into a list box's own palette.
+namespace list_box_colour {
+inline constexpr int Active = 1;
+inline constexpr int Inactive = 2;
+inline constexpr int Focused = 3;
+inline constexpr int Divider = 5;
+}  // namespace list_box_colour
+
+// Indexes into a cluster's (check boxes, radio buttons) own palette.
+namespace cluster_colour {
+inline constexpr int Normal = 1;
+inline constexpr int Focused = 2;
+inline constexpr int HotKey = 3;
+}  // namespace cluster_colour
+
+// Indexes into a button's own palette.
+namespace button_colour {
+inline constexpr int Normal = 1;
+inline constexpr int Default = 2;
+inline constexpr int Focused = 3;
+inline constexpr int Disabled = 4;
+inline constexpr int HotKey = 5;
+inline constexpr int Shadow = 6;
+}  // namespace button_colour
+
 // The application palette (135 attribute bytes) of a screen mode.
 const Palette& StandardApplicationPalette(ScreenMode mode);
 

@@ -3,17 +3,9 @@
 #include <algorithm>
 
 #include "toolkit/core/group.h"
+#include "toolkit/core/palette.h"
 
 namespace tk {
-namespace {
-
-namespace colour {
-constexpr int Page = 1;
-constexpr int Arrows = 2;
-constexpr int Thumb = 3;
-}  // namespace colour
-
-}  // namespace
 
 ScrollBar::ScrollBar(const Rect& bounds) : View(bounds) {
   if (vertical()) {
@@ -72,12 +64,12 @@ void ScrollBar::draw() {
   int n = length();
   if (n <= 0) return;
   DrawBuffer line(n);
-  uint8_t page = mapColour(colour::Page);
-  uint8_t arrows = mapColour(colour::Arrows);
+  uint8_t page = mapColour(scroll_bar_colour::Page);
+  uint8_t arrows = mapColour(scroll_bar_colour::Arrows);
   line.fill(0, U'▒', page, n);
   line.put(0, vertical() ? U'▲' : U'◄', arrows);
   line.put(n - 1, vertical() ? U'▼' : U'►', arrows);
-  if (n > 2) line.put(thumbPosition(), U'■', mapColour(colour::Thumb));
+  if (n > 2) line.put(thumbPosition(), U'■', mapColour(scroll_bar_colour::Thumb));
   if (vertical()) {
     for (int y = 0; y < n; ++y) writeCells(0, y, line.data() + y, 1);
   } else {

@@ -5,15 +5,12 @@
 #include <algorithm>
 
 #include "toolkit/core/draw_buffer.h"
+#include "toolkit/core/palette.h"
 #include "toolkit/core/scroll_bar.h"
 
 namespace tk {
-namespace {
 
-namespace colour {
-constexpr int Text = 1;
-constexpr int Selection = 2;
-}  // namespace colour
+namespace {
 
 constexpr int kTabStop = 8;
 constexpr int kWheelLines = 3;
@@ -72,8 +69,8 @@ void Editor::awaken() {
 }
 
 void Editor::draw() {
-  uint8_t normal = mapColour(colour::Text);
-  uint8_t selected = mapColour(colour::Selection);
+  uint8_t normal = mapColour(editor_colour::Text);
+  uint8_t selected = mapColour(editor_colour::Selection);
   size_t selection_start = model_.selectionStart();
   size_t selection_end = model_.selectionEnd();
   int left = model_.leftColumn();

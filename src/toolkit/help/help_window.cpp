@@ -2,18 +2,14 @@
 
 #include <algorithm>
 
-#include "toolkit/core/draw_buffer.h"
-#include "toolkit/core/scroll_bar.h"
 #include "codepage/codepage.h"
+#include "toolkit/core/draw_buffer.h"
+#include "toolkit/core/palette.h"
+#include "toolkit/core/scroll_bar.h"
 
 namespace tk {
-namespace {
 
-namespace colour {
-constexpr int Text = 1;
-constexpr int Reference = 2;
-constexpr int SelectedReference = 3;
-}  // namespace colour
+namespace {
 
 // Wide enough for the 76 columns of a help line, a blank on either side and
 // the frame.
@@ -90,9 +86,9 @@ int HelpViewer::referenceAt(Point local) const {
 }
 
 void HelpViewer::draw() {
-  uint8_t text = mapColour(colour::Text);
-  uint8_t reference = mapColour(colour::Reference);
-  uint8_t selected = mapColour(colour::SelectedReference);
+  uint8_t text = mapColour(help_colour::Text);
+  uint8_t reference = mapColour(help_colour::Reference);
+  uint8_t selected = mapColour(help_colour::SelectedReference);
   Point scrolled = delta();
   const auto& all = references();
   DrawBuffer row(size_.x);

@@ -1,22 +1,11 @@
 #include "toolkit/widgets/button.h"
 
 #include "toolkit/core/group.h"
+#include "toolkit/core/palette.h"
 #include "toolkit/core/program.h"
 #include "toolkit/core/text.h"
 
 namespace tk {
-namespace {
-
-namespace colour {
-constexpr int Normal = 1;
-constexpr int Default = 2;
-constexpr int Focused = 3;
-constexpr int Disabled = 4;
-constexpr int HotKey = 5;
-constexpr int Shadow = 6;
-}  // namespace colour
-
-}  // namespace
 
 Button::Button(const Rect& bounds, std::string title, Command command, uint8_t flags)
     : View(bounds),
@@ -53,17 +42,17 @@ void Button::draw() { drawState(false); }
 void Button::drawState(bool down) {
   int width = size_.x;
   if (width <= 0) return;
-  int face_colour = colour::Normal;
+  int face_colour = button_colour::Normal;
   if (getState(state::Disabled)) {
-    face_colour = colour::Disabled;
+    face_colour = button_colour::Disabled;
   } else if (focused()) {
-    face_colour = colour::Focused;
+    face_colour = button_colour::Focused;
   } else if (default_role_) {
-    face_colour = colour::Default;
+    face_colour = button_colour::Default;
   }
   uint8_t face = mapColour(face_colour);
-  uint8_t hot = getState(state::Disabled) ? face : mapColour(colour::HotKey);
-  uint8_t shadow = mapColour(colour::Shadow);
+  uint8_t hot = getState(state::Disabled) ? face : mapColour(button_colour::HotKey);
+  uint8_t shadow = mapColour(button_colour::Shadow);
   int face_width = width - 1;
   int face_x = down ? 1 : 0;
   DrawBuffer row(width);

@@ -3,18 +3,10 @@
 #include <algorithm>
 
 #include "toolkit/core/group.h"
+#include "toolkit/core/palette.h"
 #include "toolkit/core/text.h"
 
 namespace tk {
-namespace {
-
-namespace colour {
-constexpr int Normal = 1;
-constexpr int Focused = 2;
-constexpr int HotKey = 3;
-}  // namespace colour
-
-}  // namespace
 
 CheckBoxes::CheckBoxes(const Rect& bounds, std::vector<std::string> items)
     : View(bounds), items_(std::move(items)) {
@@ -48,9 +40,9 @@ void CheckBoxes::setFocusedItem(int item) {
 }
 
 void CheckBoxes::draw() {
-  uint8_t normal = mapColour(colour::Normal);
-  uint8_t lit = mapColour(colour::Focused);
-  uint8_t hot = mapColour(colour::HotKey);
+  uint8_t normal = mapColour(cluster_colour::Normal);
+  uint8_t lit = mapColour(cluster_colour::Focused);
+  uint8_t hot = mapColour(cluster_colour::HotKey);
   for (int y = 0; y < size_.y; ++y) {
     DrawBuffer row(size_.x);
     uint8_t attribute = (focused() && y == focused_item_) ? lit : normal;

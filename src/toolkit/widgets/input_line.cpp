@@ -2,16 +2,12 @@
 
 #include <algorithm>
 
+#include "toolkit/core/palette.h"
 #include "toolkit/core/program.h"
 
 namespace tk {
-namespace {
 
-namespace colour {
-constexpr int Normal = 1;
-constexpr int Selected = 2;
-constexpr int Arrows = 3;
-}  // namespace colour
+namespace {
 
 bool IsWordCharacter(char ch) { return ch != ' '; }
 
@@ -57,9 +53,9 @@ void InputLine::scrollToCursor() {
 void InputLine::draw() {
   int width = size_.x;
   if (width <= 0) return;
-  uint8_t normal = mapColour(colour::Normal);
-  uint8_t selected = mapColour(colour::Selected);
-  uint8_t arrows = mapColour(colour::Arrows);
+  uint8_t normal = mapColour(input_line_colour::Normal);
+  uint8_t selected = mapColour(input_line_colour::Selected);
+  uint8_t arrows = mapColour(input_line_colour::Arrows);
   DrawBuffer row(width);
   row.fill(0, U' ', normal, width);
   int visible = width - 2;

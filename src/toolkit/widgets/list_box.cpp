@@ -3,17 +3,12 @@
 #include <algorithm>
 
 #include "toolkit/core/group.h"
+#include "toolkit/core/palette.h"
 #include "toolkit/core/scroll_bar.h"
 
 namespace tk {
-namespace {
 
-namespace colour {
-constexpr int Active = 1;
-constexpr int Inactive = 2;
-constexpr int Focused = 3;
-constexpr int Divider = 5;
-}  // namespace colour
+namespace {
 
 constexpr int kWheelStep = 3;
 constexpr char32_t kDivider = U'\u2502';
@@ -97,9 +92,9 @@ int ListBox::itemAt(Point local) const {
 
 void ListBox::draw() {
   bool active = getState(state::Active) || focused();
-  uint8_t normal = mapColour(active ? colour::Active : colour::Inactive);
-  uint8_t highlighted = mapColour(focused() ? colour::Focused : colour::Active);
-  uint8_t divider = mapColour(colour::Divider);
+  uint8_t normal = mapColour(active ? list_box_colour::Active : list_box_colour::Inactive);
+  uint8_t highlighted = mapColour(focused() ? list_box_colour::Focused : list_box_colour::Active);
+  uint8_t divider = mapColour(list_box_colour::Divider);
   int width = columnWidth();
   for (int y = 0; y < size_.y; ++y) {
     DrawBuffer row(size_.x);
