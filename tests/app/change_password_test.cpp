@@ -66,15 +66,15 @@ class ChangePasswordTest : public AppOnScreenTest {
   // then one Enter for the box that follows.
   void QueueChange(const std::string& first, const std::string& second) {
     app->putEvent(tk::Event::Message(tk::ev::Command, cmChangePassword));
-    memory.typeText(first);
-    memory.pushKey(tk::key::Enter);  // to the confirmation
-    memory.typeText(second);
-    memory.pushKey(tk::key::Enter);  // to "Ok"
-    memory.pushKey(tk::key::Enter);  // presses it
-    memory.pushKey(tk::key::Enter);  // closes the message box
+    terminal.typeText(first);
+    terminal.pushKey(tk::key::Enter);  // to the confirmation
+    terminal.typeText(second);
+    terminal.pushKey(tk::key::Enter);  // to "Ok"
+    terminal.pushKey(tk::key::Enter);  // presses it
+    terminal.pushKey(tk::key::Enter);  // closes the message box
   }
   void RunUntilQuit() {
-    memory.pushKey(tk::key::AltX);
+    terminal.pushKey(tk::key::AltX);
     ASSERT_EQ(app->run(), tk::cm::Quit);
   }
 
@@ -206,16 +206,16 @@ TEST_F(ChangeFromRoseTest, CancelChangesNothingAndSaysNothing) {
   const std::string before = StoredBytes();
   // Esc in the first field; and the "Cancel" button, one Tab past "Ok".
   app->putEvent(tk::Event::Message(tk::ev::Command, cmChangePassword));
-  memory.typeText("Tulpe");
-  memory.pushKey(tk::key::Esc);
+  terminal.typeText("Tulpe");
+  terminal.pushKey(tk::key::Esc);
   RunUntilQuit();
   app->putEvent(tk::Event::Message(tk::ev::Command, cmChangePassword));
-  memory.typeText("Tulpe");
-  memory.pushKey(tk::key::Enter);
-  memory.typeText("Tulpe");
-  memory.pushKey(tk::key::Enter);
-  memory.pushKey(tk::key::Tab);
-  memory.pushKey(tk::key::Enter);
+  terminal.typeText("Tulpe");
+  terminal.pushKey(tk::key::Enter);
+  terminal.typeText("Tulpe");
+  terminal.pushKey(tk::key::Enter);
+  terminal.pushKey(tk::key::Tab);
+  terminal.pushKey(tk::key::Enter);
   RunUntilQuit();
   EXPECT_EQ(FirstShowing(terminal.screens, "Error"), nullptr);
   EXPECT_EQ(FirstShowing(terminal.screens, "Confirm"), nullptr);
@@ -302,7 +302,7 @@ TEST_F(ChangeFromRoseTest, FailingSaveOfAnOpenWindowStopsTheChange) {
   ASSERT_NO_FATAL_FAILURE(OpenDayWhoseSaveFails(today, typed, failing));
 
   app->putEvent(tk::Event::Message(tk::ev::Command, cmChangePassword));
-  memory.pushKey(tk::key::Enter);  // closes the save's error box
+  terminal.pushKey(tk::key::Enter);  // closes the save's error box
   RunUntilQuit();
   journal.files = &velmo::testing::TestFiles();
 
@@ -359,8 +359,7 @@ TEST_F(ChangeFromRoseTest, ExportWhileTheConfirmationShowsDoesNotWait) {
 // how many the change made when it got through without a failure.
 void ChangeWithOperationFailing(int fail_at, bool persistent, int& operations) {
   TempDirectory dir;
-  tk::MemoryTerminal memory{80, 25};
-  testing::RecordingTerminal terminal{memory};
+  testing::RecordingTerminal terminal;
   store::JournalState journal;
   journal.files = &velmo::testing::TestFiles();
   journal.journal_dir = dir.path();
@@ -386,13 +385,13 @@ void ChangeWithOperationFailing(int fail_at, bool persistent, int& operations) {
     JournalApp app(terminal, journal);
     app.redraw();
     app.putEvent(tk::Event::Message(tk::ev::Command, cmChangePassword));
-    memory.typeText("Tulpe");
-    memory.pushKey(tk::key::Enter);
-    memory.typeText("Tulpe");
-    memory.pushKey(tk::key::Enter);
-    memory.pushKey(tk::key::Enter);
-    memory.pushKey(tk::key::Enter);  // the error or confirmation box
-    memory.pushKey(tk::key::AltX);
+    terminal.typeText("Tulpe");
+    terminal.pushKey(tk::key::Enter);
+    terminal.typeText("Tulpe");
+    terminal.pushKey(tk::key::Enter);
+    terminal.pushKey(tk::key::Enter);
+    terminal.pushKey(tk::key::Enter);  // the error or confirmation box
+    terminal.pushKey(tk::key::AltX);
     ASSERT_EQ(app.run(), tk::cm::Quit);
   }
   journal.files = &velmo::testing::TestFiles();

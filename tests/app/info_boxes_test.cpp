@@ -43,7 +43,7 @@ using InfoBoxTest = AppOnScreenTest;
 uint64_t PlentyFree() { return 3000000; }
 
 TEST_F(InfoBoxTest, MemoryInfoShowsAnInformationBox) {
-  memory.pushKey(tk::key::Enter);
+  terminal.pushKey(tk::key::Enter);
   MemoryInfo(*app, 0, &PlentyFree);
   const Screen* box = FirstShowing(terminal.screens, "Information");
   ASSERT_NE(box, nullptr);
@@ -53,7 +53,7 @@ TEST_F(InfoBoxTest, MemoryInfoShowsAnInformationBox) {
 }
 
 TEST_F(InfoBoxTest, AboutBoxCentresItsSixLinesInItsOwnBounds) {
-  memory.pushKey(tk::key::Enter);
+  terminal.pushKey(tk::key::Enter);
   AboutBox(*app);
   const Screen* box = FirstShowing(terminal.screens, "Version 2.1");
   ASSERT_NE(box, nullptr);

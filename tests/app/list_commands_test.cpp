@@ -89,9 +89,9 @@ class ListCommandsTest : public AppOnScreenTest {
 };
 
 TEST_F(ListCommandsTest, MessagesWhenThereIsNothingToList) {
-  memory.pushKey(tk::key::Enter);  // closes the message
+  terminal.pushKey(tk::key::Enter);  // closes the message
   YearListCommand(*app);
-  memory.pushKey(tk::key::Enter);
+  terminal.pushKey(tk::key::Enter);
   TotalListCommand(*app);
   FindTermCommand(*app);  // no year: no dialog, no message
   EXPECT_TRUE(Showed("noch keine Einträge")) << terminal.screens.back().text();
@@ -102,8 +102,8 @@ TEST_F(ListCommandsTest, MessagesWhenThereIsNothingToList) {
 
 TEST_F(ListCommandsTest, YearWithEmptyEntriesOnly) {
   Store({6, 3, 1994}, "", 7);  // a mood, but no text
-  memory.pushKey(tk::key::Enter);  // chooses 1994
-  memory.pushKey(tk::key::Enter);  // closes the message
+  terminal.pushKey(tk::key::Enter);  // chooses 1994
+  terminal.pushKey(tk::key::Enter);  // closes the message
   YearListCommand(*app);
   EXPECT_TRUE(Showed("Jahre"));
   EXPECT_TRUE(Showed("Alle Einträge dieses Jahres sind")) << terminal.screens.back().text();
@@ -114,18 +114,18 @@ TEST_F(ListCommandsTest, YearListOpensTheChosenDayOnceAndBringsItForward) {
   Store({5, 3, 1994}, "Frühling");
   Store({15, 4, 1994}, "April");
   Store({2, 1, 1995}, "Neujahr");
-  memory.typeText("995");  // matched from the second character on
-  memory.pushKey(tk::key::Enter);  // 1995
+  terminal.typeText("995");  // matched from the second character on
+  terminal.pushKey(tk::key::Enter);  // 1995
   YearListCommand(*app);
-  memory.pushKey(tk::key::Enter);  // opens 02.01.1995
+  terminal.pushKey(tk::key::Enter);  // opens 02.01.1995
   app->run();
-  memory.pushKey(tk::key::Enter);  // 1994
+  terminal.pushKey(tk::key::Enter);  // 1994
   YearListCommand(*app);
-  memory.pushKey(tk::key::Down);
-  memory.pushKey(tk::key::Enter);  // opens 15.04.1994
+  terminal.pushKey(tk::key::Down);
+  terminal.pushKey(tk::key::Enter);  // opens 15.04.1994
   // The second list's first line, 05.03.1994, stays where the list is.
-  memory.pushDoubleClick(3, 2);
-  memory.pushDoubleClick(3, 3);  // 15.04.1994 again: no second window
+  terminal.pushDoubleClick(3, 2);
+  terminal.pushDoubleClick(3, 3);  // 15.04.1994 again: no second window
   app->run();
 
   EXPECT_EQ(WindowsTitled("Jahresliste"), 2);
@@ -143,11 +143,11 @@ TEST_F(ListCommandsTest, TotalListBeforeWhichOpenWindowsSave) {
   app->dayWindows().OpenDay({31, 12, 1994});
   EntryWindow* open = app->dayWindows().FindOpenDay(store::DayNumberOf(31, 12, 1994));
   ASSERT_NE(open, nullptr);
-  memory.typeText("Silvester");
+  terminal.typeText("Silvester");
   app->run();
   terminal.record_flushes = true;
   TotalListCommand(*app);
-  terminal.screens.push_back(testing::TakeScreen(memory));
+  terminal.screens.push_back(testing::TakeScreen(terminal));
   ASSERT_EQ(WindowsTitled("Gesamtliste"), 1);
   const testing::Screen& last = terminal.screens.back();
   // The typed day was saved before the list was built, and sorts first.
@@ -168,7 +168,7 @@ TEST_F(ListCommandsTest, SearchDialog) {
 
   // Enter in the year list ends the dialog at once: with the term still
   // empty nothing is searched.
-  memory.pushKey(tk::key::Enter);
+  terminal.pushKey(tk::key::Enter);
   FindTermCommand(*app);
   const testing::Screen* dialog = FirstShowing(terminal.screens, "Finde Begriff");
   ASSERT_NE(dialog, nullptr);
@@ -182,21 +182,21 @@ TEST_F(ListCommandsTest, SearchDialog) {
 
   // The year by typing, then the term; Enter in the term field moves on to
   // "Ok", and Enter presses it.
-  memory.typeText("995");
-  memory.pushKey(tk::key::Tab);
-  memory.typeText("mai");
-  memory.pushKey(tk::key::Enter);
-  memory.pushKey(tk::key::Enter);
+  terminal.typeText("995");
+  terminal.pushKey(tk::key::Tab);
+  terminal.typeText("mai");
+  terminal.pushKey(tk::key::Enter);
+  terminal.pushKey(tk::key::Enter);
   FindTermCommand(*app);
   EXPECT_EQ(ListLines("Suchergebnis"),
             (std::vector<std::string>{"02.05.1995 (Dienstag)", "04.05.1995 (Donnerstag)"}));
 
   // A term that is nowhere in the first year.
-  memory.pushKey(tk::key::Tab);
-  memory.typeText("Schnee");
-  memory.pushKey(tk::key::Enter);
-  memory.pushKey(tk::key::Enter);
-  memory.pushKey(tk::key::Enter);  // closes the message
+  terminal.pushKey(tk::key::Tab);
+  terminal.typeText("Schnee");
+  terminal.pushKey(tk::key::Enter);
+  terminal.pushKey(tk::key::Enter);
+  terminal.pushKey(tk::key::Enter);  // closes the message
   FindTermCommand(*app);
   EXPECT_TRUE(Showed("Suchbegriff konnte nicht")) << terminal.screens.back().text();
   EXPECT_EQ(WindowsTitled("Suchergebnis"), 1);
@@ -208,7 +208,7 @@ TEST_F(ListCommandsTest, AReadErrorNamesTheFileAndOpensNoList) {
   // The directory search succeeds, the index file's first read fails.
   failing.FailOperation(3, EIO, true);
   journal.files = &failing;
-  memory.pushKey(tk::key::Enter);  // closes the error box
+  terminal.pushKey(tk::key::Enter);  // closes the error box
   TotalListCommand(*app);
   journal.files = &velmo::testing::TestFiles();
   const testing::Screen* error = FirstShowing(terminal.screens, "Error");
@@ -240,16 +240,16 @@ class PrintCommandTest : public ListCommandsTest {
   // and presses "Ok".
   void Print(const char* start, const char* end, const char* margin, const char* file = nullptr,
              bool close_message = false) {
-    memory.typeText(start);
-    memory.pushKey(tk::key::Enter);
-    memory.typeText(end);
-    memory.pushKey(tk::key::Enter);
-    memory.typeText(margin);
-    memory.pushKey(tk::key::Enter);
-    if (file) memory.typeText(file);
-    memory.pushKey(tk::key::Enter);
-    memory.pushKey(tk::key::Enter);
-    if (close_message) memory.pushKey(tk::key::Enter);
+    terminal.typeText(start);
+    terminal.pushKey(tk::key::Enter);
+    terminal.typeText(end);
+    terminal.pushKey(tk::key::Enter);
+    terminal.typeText(margin);
+    terminal.pushKey(tk::key::Enter);
+    if (file) terminal.typeText(file);
+    terminal.pushKey(tk::key::Enter);
+    terminal.pushKey(tk::key::Enter);
+    if (close_message) terminal.pushKey(tk::key::Enter);
     PrintCommand(*app);
   }
 

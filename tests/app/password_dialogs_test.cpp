@@ -12,9 +12,9 @@ using namespace testing;
 using PasswordPromptTest = AppOnScreenTest;
 
 TEST_F(PasswordPromptTest, ShowsStarsAndHandsOnTheRealText) {
-  memory.typeText("Tür");
-  memory.pushKey(tk::key::Enter);  // to "Ok"
-  memory.pushKey(tk::key::Enter);  // presses it
+  terminal.typeText("Tür");
+  terminal.pushKey(tk::key::Enter);  // to "Ok"
+  terminal.pushKey(tk::key::Enter);  // presses it
   tk::DataRecord typed{std::string()};
   EXPECT_EQ(app->executeDialog(PasswordPromptDialog(), &typed), tk::cm::OK);
   EXPECT_EQ(typed.text(0), Cp("Tür"));
@@ -40,8 +40,8 @@ TEST_F(PasswordPromptTest, ShowsStarsAndHandsOnTheRealText) {
 }
 
 TEST_F(PasswordPromptTest, EscLeavesTheTextEmpty) {
-  memory.typeText("abc");
-  memory.pushKey(tk::key::Esc);
+  terminal.typeText("abc");
+  terminal.pushKey(tk::key::Esc);
   tk::DataRecord typed{std::string()};
   EXPECT_EQ(app->executeDialog(PasswordPromptDialog(), &typed), tk::cm::Cancel);
   EXPECT_EQ(typed.text(0), "");

@@ -71,12 +71,12 @@ TEST_F(ToolCommandsTest, MenuKeysWorkWhileTheCalculatorHasTheFocus) {
   CalculatorDialog* calculator = FindCalculator(*app);
   ASSERT_NE(calculator, nullptr);
   ASSERT_TRUE(calculator->display()->focused());
-  memory.pushTerminalBytes("12");
-  memory.pushKey(tk::key::AltB);
-  memory.pushKey(tk::key::Esc);
-  memory.pushKey(tk::key::F8);
-  memory.pushKey(tk::key::Esc);
-  memory.pushTerminalBytes("3");
+  terminal.pushTerminalBytes("12");
+  terminal.pushKey(tk::key::AltB);
+  terminal.pushKey(tk::key::Esc);
+  terminal.pushKey(tk::key::F8);
+  terminal.pushKey(tk::key::Esc);
+  terminal.pushTerminalBytes("3");
   terminal.on_wait = [&] {
     if (terminal.screens.back().contains("Tagebuch-Einstellungen")) {
       // The dialog runs over the calculator, which keeps its place.
