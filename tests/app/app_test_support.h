@@ -28,7 +28,6 @@ namespace velmo::testing {
 
 using tk::Cp;
 
-using tk::testing::FirstShowing;
 using tk::testing::RecordingTerminal;
 using tk::testing::Screen;
 using tk::testing::ScreenTest;

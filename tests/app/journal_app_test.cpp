@@ -111,7 +111,7 @@ TEST_F(JournalAppTest, DisabledManualCommandIsGrey) {
     terminal.pushKey(tk::key::Esc);
     terminal.pushKey(tk::key::AltX);
     app->run();
-    const Screen* open = FirstShowing(terminal.screens, "Handbuch lesen");
+    const Screen* open = terminal.FirstShowing("Handbuch lesen");
     ASSERT_NE(open, nullptr);
     // "Handbuch lesen" starts at column 43 of row 2; its box's only item is
     // highlighted: black on green, or grey on green when disabled.
@@ -174,7 +174,7 @@ TEST_F(JournalAppTest, SaveCommandsShowTheirNoticeWhileTheyRun) {
   terminal.pushKey(tk::key::AltX);
   app->run();
   for (const char* line : {"Die Eintragung wird gespeichert.", "lle Eintragungen werden gespeichert"}) {
-    const Screen* notice = FirstShowing(terminal.screens, line);
+    const Screen* notice = terminal.FirstShowing(line);
     ASSERT_NE(notice, nullptr) << line;
     EXPECT_TRUE(notice->contains("│ Bitte warten Sie einen Moment ! │")) << notice->text();
   }
@@ -190,8 +190,8 @@ TEST_F(JournalAppTest, ReorganiseCompactsTheStoreUnderItsNotice) {
   terminal.pushKey(tk::key::AltX);
   app->run();
   EXPECT_EQ(ReadFileBytes(dir / "12_2026.TXT"), "Zweiter");
-  EXPECT_NE(FirstShowing(terminal.screens, "Die Datenbank wird reorganisiert."), nullptr);
-  EXPECT_EQ(FirstShowing(terminal.screens, "Error"), nullptr);
+  EXPECT_NE(terminal.FirstShowing("Die Datenbank wird reorganisiert."), nullptr);
+  EXPECT_EQ(terminal.FirstShowing("Error"), nullptr);
 }
 
 TEST_F(JournalAppTest, ReorganiseFailureShowsTheFileAndKeepsRunning) {
@@ -214,7 +214,7 @@ TEST_F(JournalAppTest, ReorganiseFailureShowsTheFileAndKeepsRunning) {
   EXPECT_EQ(app->run(), tk::cm::Quit);
   terminal.on_wait = nullptr;
   journal.files = &velmo::testing::TestFiles();
-  const Screen* error = FirstShowing(terminal.screens, "Error");
+  const Screen* error = terminal.FirstShowing("Error");
   ASSERT_NE(error, nullptr);
   EXPECT_TRUE(error->contains("Input/output error")) << error->text();
   EXPECT_FALSE(pass_at_box);
@@ -251,12 +251,12 @@ TEST_F(JournalAppTest, FailingSaveBeforeAReorganisationShowsItsErrorWithoutTheNo
   app->run();
   journal.files = &velmo::testing::TestFiles();
 
-  const Screen* error = FirstShowing(terminal.screens, "No space left on device");
+  const Screen* error = terminal.FirstShowing("No space left on device");
   ASSERT_NE(error, nullptr) << terminal.screens.back().text();
   EXPECT_TRUE(error->contains("konnte nicht gespeichert werden.")) << error->text();
   // The command stopped at the failed save: no notice at any time, and the
   // dead space of the month is still there.
-  EXPECT_EQ(FirstShowing(terminal.screens, "Die Datenbank wird reorganisiert."), nullptr);
+  EXPECT_EQ(terminal.FirstShowing("Die Datenbank wird reorganisiert."), nullptr);
   for (const Screen& screen : terminal.screens) {
     EXPECT_FALSE(screen.contains("Bitte warten Sie einen Moment !")) << screen.text();
   }
@@ -374,7 +374,7 @@ TEST_F(JournalAppTest, InterruptSavesTypedTextWithoutAQuestion) {
   entry.date = journal.today;
   ASSERT_TRUE(store::LoadEntry(journal.Context(), entry).ok());
   EXPECT_EQ(entry.text, "Unterbrochen");
-  EXPECT_EQ(FirstShowing(terminal.screens, "gesichert"), nullptr);
+  EXPECT_EQ(terminal.FirstShowing("gesichert"), nullptr);
   EXPECT_FALSE(journal.settings.auto_save());
 }
 
@@ -391,8 +391,8 @@ TEST_F(JournalAppTest, InterruptWithAFailingSaveAsksNothingAndEnds) {
   terminal.record_flushes = true;
   EXPECT_EQ(app->run(), tk::cm::Quit);
   journal.files = files;
-  EXPECT_NE(FirstShowing(terminal.screens, "konnte nicht gespeichert"), nullptr);
-  EXPECT_EQ(FirstShowing(terminal.screens, "gesichert"), nullptr);
+  EXPECT_NE(terminal.FirstShowing("konnte nicht gespeichert"), nullptr);
+  EXPECT_EQ(terminal.FirstShowing("gesichert"), nullptr);
 }
 
 // Help files made for the tests: one topic for context 5.
@@ -411,7 +411,7 @@ TEST_F(JournalAppTest, HelpShowsTheTopicOfTheHighlightedMenuItem) {
   terminal.pushKey(tk::key::Esc);
   terminal.pushKey(tk::key::Esc);
   app->run();
-  const Screen* help = FirstShowing(terminal.screens, "═ Hilfe ═");
+  const Screen* help = terminal.FirstShowing("═ Hilfe ═");
   ASSERT_NE(help, nullptr);
   EXPECT_TRUE(help->contains("Hier stellen Sie das Tagebuch ein.")) << help->text();
 }
@@ -454,10 +454,10 @@ TEST_F(JournalAppTest, HelpFileMissingOrDamagedGivesAnErrorBox) {
     terminal.pushKey(tk::key::Enter);
     terminal.pushKey(tk::key::AltX);
     app->run();
-    const Screen* error = FirstShowing(terminal.screens, "Fehler beim Öffnen der Hilfe-Datei");
+    const Screen* error = terminal.FirstShowing("Fehler beim Öffnen der Hilfe-Datei");
     ASSERT_NE(error, nullptr);
     EXPECT_TRUE(error->contains("Error"));
-    EXPECT_EQ(FirstShowing(terminal.screens, "═ Hilfe ═"), nullptr);
+    EXPECT_EQ(terminal.FirstShowing("═ Hilfe ═"), nullptr);
   }
 }
 

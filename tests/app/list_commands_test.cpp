@@ -83,7 +83,7 @@ class ListCommandsTest : public AppOnScreenTest {
     return count;
   }
 
-  bool Showed(const std::string& utf8) const { return FirstShowing(terminal.screens, utf8); }
+  bool Showed(const std::string& utf8) const { return terminal.FirstShowing(utf8); }
 
   TempDirectory dir;
 };
@@ -170,7 +170,7 @@ TEST_F(ListCommandsTest, SearchDialog) {
   // empty nothing is searched.
   terminal.pushKey(tk::key::Enter);
   FindTermCommand(*app);
-  const testing::Screen* dialog = FirstShowing(terminal.screens, "Finde Begriff");
+  const testing::Screen* dialog = terminal.FirstShowing("Finde Begriff");
   ASSERT_NE(dialog, nullptr);
   const std::vector<Placed> placed = {
       {5, 9, "╔"},   {18, 69, "╝"},        {7, 12, "Jahr, in dem gesucht wird:"},
@@ -211,7 +211,7 @@ TEST_F(ListCommandsTest, AReadErrorNamesTheFileAndOpensNoList) {
   terminal.pushKey(tk::key::Enter);  // closes the error box
   TotalListCommand(*app);
   journal.files = &velmo::testing::TestFiles();
-  const testing::Screen* error = FirstShowing(terminal.screens, "Error");
+  const testing::Screen* error = terminal.FirstShowing("Error");
   ASSERT_NE(error, nullptr) << terminal.screens.back().text() << "\n" << failing.log().size();
   EXPECT_TRUE(error->contains("VLM_1994.IDX")) << error->text();
   EXPECT_EQ(WindowsTitled("Gesamtliste"), 0);
@@ -289,7 +289,7 @@ TEST_F(PrintCommandTest, WritesTheRangeToAPrivateFile) {
   StoreTwoDays();
   WriteFileBytes(output_dir / "DRUCK.TXT", "alter Inhalt, der verschwindet");
   Print("1.3.1994", "31.3.1994", "2", "DRUCK.TXT");
-  const testing::Screen* dialog = FirstShowing(terminal.screens, "Druck-Einstellungen");
+  const testing::Screen* dialog = terminal.FirstShowing("Druck-Einstellungen");
   ASSERT_NE(dialog, nullptr);
   // The dialog's frame is at columns 23 to 55, screen rows 7 to 17; a
   // label's text and a field's text begin one column into their places.
@@ -335,7 +335,7 @@ TEST_F(PrintCommandTest, AWriteErrorNamesTheFile) {
   StoreTwoDays();
   ASSERT_EQ(symlink("/dev/full", (output_dir / "VOLL").c_str()), 0);
   Print("1.3.1994", "31.3.1994", "", "VOLL", /*close_message=*/true);
-  const testing::Screen* error = FirstShowing(terminal.screens, "Beim Drucken ist ein");
+  const testing::Screen* error = terminal.FirstShowing("Beim Drucken ist ein");
   ASSERT_NE(error, nullptr) << terminal.screens.back().text();
   EXPECT_TRUE(error->contains("VOLL")) << error->text();
 }
@@ -369,7 +369,7 @@ TEST_F(PrintCommandTest, EveryFailingOperationOnTheOutputFileIsShown) {
     if (opening) {
       EXPECT_TRUE(Showed("Beim Öffnen der Druckdatei")) << terminal.screens.back().text();
     } else {
-      const testing::Screen* error = FirstShowing(terminal.screens, "Beim Drucken ist ein");
+      const testing::Screen* error = terminal.FirstShowing("Beim Drucken ist ein");
       ASSERT_NE(error, nullptr) << terminal.screens.back().text();
       EXPECT_TRUE(error->contains("DRUCK.TXT")) << error->text();
       EXPECT_TRUE(error->contains("No space left on device")) << error->text();

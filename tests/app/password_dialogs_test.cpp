@@ -19,7 +19,7 @@ TEST_F(PasswordPromptTest, ShowsStarsAndHandsOnTheRealText) {
   EXPECT_EQ(app->executeDialog(PasswordPromptDialog(), &typed), tk::cm::OK);
   EXPECT_EQ(typed.text(0), Cp("Tür"));
 
-  const Screen* prompt = FirstShowing(terminal.screens, "Passwort-Eingabe");
+  const Screen* prompt = terminal.FirstShowing("Passwort-Eingabe");
   ASSERT_NE(prompt, nullptr);
   // The dialog (75 by 10) centred on the desktop: columns 2..76, screen
   // rows 7..16.

@@ -229,13 +229,12 @@ TEST_F(RunJournalScreensTest, GateAcceptsOnlyCaseDifferencesOfPlainLettersAndUml
     terminal.pushKey(tk::key::AltX);
     EXPECT_EQ(Run(), c.exit_code);
     // The prompt came after menu bar and status line were drawn.
-    const testing::Screen* prompt = FirstShowing(terminal.screens, "Passwort-Eingabe");
+    const testing::Screen* prompt = terminal.FirstShowing("Passwort-Eingabe");
     ASSERT_NE(prompt, nullptr);
     EXPECT_NE(prompt->rows[0].find("Tagebuch"), std::string::npos);
     EXPECT_NE(prompt->rows[24].find("Alt-X Ende"), std::string::npos);
     // The box is narrower than the message, which wraps before "abgebrochen".
-    const testing::Screen* refusal =
-        FirstShowing(terminal.screens, "Das Passwort ist falsch. VELMO wird");
+    const testing::Screen* refusal = terminal.FirstShowing("Das Passwort ist falsch. VELMO wird");
     bool refused = refusal != nullptr && refusal->contains("abgebrochen !");
     EXPECT_EQ(refused, c.exit_code == kExitRefused);
     // The password file is never rewritten by a run without a change.
@@ -366,7 +365,7 @@ TEST_F(RunJournalScreensTest, AStartWritesTheSettingsOnlyWhenTheyChangeAndNeverF
     if (c.changes && !c.full_disk) {
       EXPECT_EQ(bytes_at_start, std::string(c.file) + "\r\n");
     }
-    ASSERT_NE(FirstShowing(terminal.screens, "Schon gespeichert"), nullptr);
+    ASSERT_NE(terminal.FirstShowing("Schon gespeichert"), nullptr);
     int shown = 0;
     bool showing = false;
     for (const testing::Screen& screen : terminal.screens) {
@@ -376,7 +375,7 @@ TEST_F(RunJournalScreensTest, AStartWritesTheSettingsOnlyWhenTheyChangeAndNeverF
     }
     EXPECT_EQ(shown, error_box ? 1 : 0);
     if (error_box) {
-      const testing::Screen* box = FirstShowing(terminal.screens, kError);
+      const testing::Screen* box = terminal.FirstShowing(kError);
       EXPECT_TRUE(box->contains("VELMO.INI.NEW")) << box->text();
       EXPECT_TRUE(box->contains("No space left on device")) << box->text();
     }
@@ -417,7 +416,7 @@ TEST_F(RunJournalScreensTest, ManualCommandFollowsTheManualFile) {
     SCOPED_TRACE(present ? "manual present" : "manual missing");
     if (present) WriteFileBytes(dir / "VELMO.DOC", "Handbuch\r\n");
     RunWithTheManualMenuOpened();
-    const testing::Screen* open = FirstShowing(terminal.screens, "Handbuch lesen");
+    const testing::Screen* open = terminal.FirstShowing("Handbuch lesen");
     ASSERT_NE(open, nullptr);
     // The highlighted item: black on green, or grey on green when disabled.
     EXPECT_EQ(open->attributes[2][44], present ? 0x20 : 0x28)
@@ -432,7 +431,7 @@ TEST_F(RunJournalScreensTest, AJournalFolderOfItsOwnHoldsEveryJournalFile) {
   WriteFileBytes(journal / "VELMO.TMP", "left over");
   run.journal_dir = journal.path();
   RunWithTheManualMenuOpened();
-  const testing::Screen* open = FirstShowing(terminal.screens, "Handbuch lesen");
+  const testing::Screen* open = terminal.FirstShowing("Handbuch lesen");
   ASSERT_NE(open, nullptr);
   // The highlighted item black on green: the manual beside the program was found.
   EXPECT_EQ(open->attributes[2][44], 0x20) << std::hex << int(open->attributes[2][44]);
@@ -869,12 +868,12 @@ TEST_F(UnsavableDayTest, DamagedDayOpensEmptyWithItsErrorAndStaysAsStored) {
   for (const Ending& ending : kEndings) {
     RunAndExpectUntouched(ending, first, "12_2026.TXT");
     const testing::Screen* error =
-        FirstShowing(terminal.screens, "Der Eintrag vom 01.12.2026 ist beschädigt");
+        terminal.FirstShowing("Der Eintrag vom 01.12.2026 ist beschädigt");
     ASSERT_NE(error, nullptr);
     EXPECT_TRUE(error->contains("12_2026.TXT")) << error->text();
     // Not a byte of the later day, nor of the day's own cut text.
-    EXPECT_EQ(FirstShowing(terminal.screens, "siebzehnte"), nullptr);
-    EXPECT_EQ(FirstShowing(terminal.screens, "aaaaaaaaaa"), nullptr);
+    EXPECT_EQ(terminal.FirstShowing("siebzehnte"), nullptr);
+    EXPECT_EQ(terminal.FirstShowing("aaaaaaaaaa"), nullptr);
   }
   // The later day is untouched by all this.
   store::EntryRecord later;
@@ -899,7 +898,7 @@ TEST_F(UnsavableDayTest, EncipheredDayWithoutThePasswordFileIsLockedAndStaysAsSt
   for (const Ending& ending : kEndings) {
     RunAndExpectUntouched(ending, today, "12_2026.TXT");
     const testing::Screen* error =
-        FirstShowing(terminal.screens, "Der Eintrag vom 16.12.2026 ist verschlüsselt,");
+        terminal.FirstShowing("Der Eintrag vom 16.12.2026 ist verschlüsselt,");
     ASSERT_NE(error, nullptr);
     EXPECT_TRUE(error->contains("aber es ist kein Passwort gesetzt.")) << error->text();
     EXPECT_TRUE(error->contains("Bitte die VELMO.BIN, die zu diesem Tagebuch")) << error->text();

@@ -22,7 +22,7 @@ TEST_F(SettingsDialogTest, ShowsTheCurrentSettings) {
   settings.Flags = store::Settings::kAutoSave | store::Settings::kUseCompression;
   settings.LinesPerPage = "72";
   Edit();
-  const Screen* shown = FirstShowing(terminal.screens, "Tagebuch-Einstellungen");
+  const Screen* shown = terminal.FirstShowing("Tagebuch-Einstellungen");
   ASSERT_NE(shown, nullptr);
   // Centred on the desktop: columns 22..56, screen rows 7..17.
   const std::vector<std::string> rows = {

@@ -45,14 +45,6 @@ inline Screen TakeScreen(const MemoryTerminal& terminal) {
   return screen;
 }
 
-// The first screen that shows `text`, or null.
-inline const Screen* FirstShowing(const std::vector<Screen>& screens, const std::string& text) {
-  for (const Screen& screen : screens) {
-    if (screen.contains(text)) return &screen;
-  }
-  return nullptr;
-}
-
 // Attributes of columns [x, x + width) of a row.
 inline std::vector<uint8_t> Attributes(const MemoryTerminal& terminal, int x, int y, int width) {
   std::vector<uint8_t> all = terminal.rowAttributes(y);
@@ -88,7 +80,10 @@ class RecordingTerminal : public MemoryTerminal {
   }
   // The first kept screen that showed `utf8`, or null.
   const Screen* FirstShowing(const std::string& utf8) const {
-    return testing::FirstShowing(screens, utf8);
+    for (const Screen& screen : screens) {
+      if (screen.contains(utf8)) return &screen;
+    }
+    return nullptr;
   }
 
   std::vector<Screen> screens;

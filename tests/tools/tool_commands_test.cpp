@@ -84,11 +84,11 @@ TEST_F(ToolCommandsTest, MenuKeysWorkWhileTheCalculatorHasTheFocus) {
     }
   };
   app->run();
-  const testing::Screen* menu = FirstShowing(terminal.screens, "│ Einstellungen    F8 │");
+  const testing::Screen* menu = terminal.FirstShowing("│ Einstellungen    F8 │");
   ASSERT_NE(menu, nullptr);
   // The "Tagebuch" title is highlighted: its menu is the one open.
   EXPECT_EQ(menu->attributes[0][37], 0x20) << menu->text();
-  EXPECT_NE(FirstShowing(terminal.screens, "Tagebuch-Einstellungen"), nullptr);
+  EXPECT_NE(terminal.FirstShowing("Tagebuch-Einstellungen"), nullptr);
   // Typed digits still reach the display, before and after the menus.
   EXPECT_NE(calculator->display()->ShownText().find("123"), std::string::npos)
       << calculator->display()->ShownText();
