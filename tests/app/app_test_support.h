@@ -1,10 +1,9 @@
 // Shared pieces of the application tests: CP850 from readable text, a
-// terminal that forwards to a memory terminal and keeps a copy of the screen
-// whenever the program waits for input, and a journal application on it.
+// journal application on the recording terminal of tests/support/screen_test.h,
+// and journals whose saves fail or whose passes are watched.
 #pragma once
 
 #include <cerrno>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,8 +19,8 @@
 #include "store/journal_store.h"
 #include "toolkit/editor/editor.h"
 #include "codepage/codepage.h"
-#include "support/memory_terminal.h"
 #include "windows/entry_window.h"
+#include "support/screen_test.h"
 #include "support/test_environment.h"
 #include "support/test_files.h"
 
@@ -29,77 +28,10 @@ namespace velmo::testing {
 
 using tk::Cp;
 
-struct Screen {
-  std::vector<std::string> rows;  // UTF-8
-  std::vector<std::vector<uint8_t>> attributes;
-
-  bool contains(const std::string& text) const {
-    for (const std::string& row : rows) {
-      if (row.find(text) != std::string::npos) return true;
-    }
-    return false;
-  }
-  std::string text() const {
-    std::string all;
-    for (const std::string& row : rows) all += row + "\n";
-    return all;
-  }
-};
-
-inline Screen TakeScreen(const tk::MemoryTerminal& terminal) {
-  Screen screen;
-  for (int y = 0; y < terminal.rows(); ++y) {
-    screen.rows.push_back(terminal.rowText(y));
-    screen.attributes.push_back(terminal.rowAttributes(y));
-  }
-  return screen;
-}
-
-// The first screen that shows `text`, or null.
-inline const Screen* FirstShowing(const std::vector<Screen>& screens, const std::string& text) {
-  for (const Screen& screen : screens) {
-    if (screen.contains(text)) return &screen;
-  }
-  return nullptr;
-}
-
-// Forwards to a memory terminal; every wait for input first keeps a copy of
-// the screen, so a test can look at dialogs and menus that are gone later.
-class RecordingTerminal : public tk::Terminal {
- public:
-  explicit RecordingTerminal(tk::MemoryTerminal& memory, std::function<void()> on_close = {})
-      : memory_(memory), on_close_(std::move(on_close)) {}
-  ~RecordingTerminal() override {
-    if (on_close_) on_close_();
-  }
-
-  int columns() const override { return memory_.columns(); }
-  int rows() const override { return memory_.rows(); }
-  int colourCount() const override { return memory_.colourCount(); }
-  void writeCells(int x, int y, const tk::Cell* cells, int count) override {
-    memory_.writeCells(x, y, cells, count);
-  }
-  void setCursor(int x, int y, tk::CursorShape shape) override { memory_.setCursor(x, y, shape); }
-  void flush() override {
-    memory_.flush();
-    // Boxes that show only while a command runs are seen at their flush.
-    if (record_flushes) screens.push_back(TakeScreen(memory_));
-  }
-  tk::TerminalInput waitInput(int timeout_ms) override {
-    screens.push_back(TakeScreen(memory_));
-    if (on_wait) on_wait();
-    return memory_.waitInput(timeout_ms);
-  }
-
-  std::vector<Screen> screens;
-  // Runs at every wait as well, for state that the screen does not show.
-  std::function<void()> on_wait;
-  bool record_flushes = false;
-
- private:
-  tk::MemoryTerminal& memory_;
-  std::function<void()> on_close_;
-};
+using tk::testing::RecordingTerminal;
+using tk::testing::Screen;
+using tk::testing::ScreenTest;
+using tk::testing::TakeScreen;
 
 // A fixed time for the clock.
 inline ClockTime FiveMinutesPastNine() { return ClockTime{9, 5}; }
@@ -108,7 +40,7 @@ inline ClockTime FiveMinutesPastNine() { return ClockTime{9, 5}; }
 // needs the journal set up first (a journal folder, today, the manual and
 // help) does that in PrepareJournal, which runs before the application is
 // built.
-class AppOnScreenTest : public ::testing::Test {
+class AppOnScreenTest : public ScreenTest {
  protected:
   void SetUp() override {
     PrepareJournal();
@@ -116,6 +48,7 @@ class AppOnScreenTest : public ::testing::Test {
     app->redraw();
   }
   virtual void PrepareJournal() {}
+  tk::Program& TestedProgram() override { return *app; }
 
   // Opens `day` with the unsaved text `typed` (CP850), whose save fails for
   // lack of space through `failing`, which the journal uses from now on. The
@@ -129,8 +62,6 @@ class AppOnScreenTest : public ::testing::Test {
     journal.settings.Flags |= store::Settings::kAutoSave;
   }
 
-  tk::MemoryTerminal memory{80, 25};
-  RecordingTerminal terminal{memory};
   store::JournalState journal = velmo::testing::JournalOn(velmo::testing::TestFiles());
   ManualAndHelp manual_and_help;
   std::unique_ptr<JournalApp> app;

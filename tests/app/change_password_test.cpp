@@ -66,15 +66,15 @@ class ChangePasswordTest : public AppOnScreenTest {
   // then one Enter for the box that follows.
   void QueueChange(const std::string& first, const std::string& second) {
     app->putEvent(tk::Event::Message(tk::ev::Command, cmChangePassword));
-    memory.typeText(first);
-    memory.pushKey(tk::key::Enter);  // to the confirmation
-    memory.typeText(second);
-    memory.pushKey(tk::key::Enter);  // to "Ok"
-    memory.pushKey(tk::key::Enter);  // presses it
-    memory.pushKey(tk::key::Enter);  // closes the message box
+    terminal.typeText(first);
+    terminal.pushKey(tk::key::Enter);  // to the confirmation
+    terminal.typeText(second);
+    terminal.pushKey(tk::key::Enter);  // to "Ok"
+    terminal.pushKey(tk::key::Enter);  // presses it
+    terminal.pushKey(tk::key::Enter);  // closes the message box
   }
   void RunUntilQuit() {
-    memory.pushKey(tk::key::AltX);
+    terminal.pushKey(tk::key::AltX);
     ASSERT_EQ(app->run(), tk::cm::Quit);
   }
 
@@ -125,11 +125,11 @@ TEST_F(ChangePasswordTest, FromNoneToOneEnciphersEveryEntryAndWritesThePasswordF
   ExpectEveryEntry("Rose", true);
   EXPECT_EQ(ReadFileBytes(dir / "12_2026.TXT").find("Heute war"), std::string::npos);
   // Nothing was enciphered before, so there was nothing to decipher.
-  EXPECT_EQ(FirstShowing(terminal.screens, "Die Daten werden entschlüsselt."), nullptr);
-  const Screen* notice = FirstShowing(terminal.screens, "Die Daten werden verschlüsselt.");
+  EXPECT_EQ(terminal.FirstShowing("Die Daten werden entschlüsselt."), nullptr);
+  const Screen* notice = terminal.FirstShowing("Die Daten werden verschlüsselt.");
   ASSERT_NE(notice, nullptr);
   EXPECT_TRUE(notice->contains("Bitte einen Moment warten.")) << notice->text();
-  const Screen* done = FirstShowing(terminal.screens, "Das Passwort wurde geändert.");
+  const Screen* done = terminal.FirstShowing("Das Passwort wurde geändert.");
   ASSERT_NE(done, nullptr);
   EXPECT_TRUE(done->contains("Confirm")) << done->text();
 }
@@ -147,11 +147,11 @@ TEST_F(ChangeFromRoseTest, ToAnotherPasswordAndThenToNone) {
   QueueChange("", "");
   RunUntilQuit();
 
-  EXPECT_NE(FirstShowing(terminal.screens, "Die Daten werden entschlüsselt."), nullptr);
-  EXPECT_NE(FirstShowing(terminal.screens, "Die Daten werden verschlüsselt."), nullptr);
-  EXPECT_NE(FirstShowing(terminal.screens, "Das Passwort wurde geändert."), nullptr);
-  EXPECT_NE(FirstShowing(terminal.screens, "Das Passwort wurde gelöscht."), nullptr);
-  EXPECT_EQ(FirstShowing(terminal.screens, "Error"), nullptr);
+  EXPECT_NE(terminal.FirstShowing("Die Daten werden entschlüsselt."), nullptr);
+  EXPECT_NE(terminal.FirstShowing("Die Daten werden verschlüsselt."), nullptr);
+  EXPECT_NE(terminal.FirstShowing("Das Passwort wurde geändert."), nullptr);
+  EXPECT_NE(terminal.FirstShowing("Das Passwort wurde gelöscht."), nullptr);
+  EXPECT_EQ(terminal.FirstShowing("Error"), nullptr);
   EXPECT_EQ(journal.password, "");
   EXPECT_EQ(FilePassword(), "");
   ExpectEveryEntry("", false);
@@ -162,10 +162,10 @@ TEST_F(ChangeFromRoseTest, ToAnotherPasswordReenciphersWithIt) {
   QueueChange("Tulpe", "Tulpe");
   RunUntilQuit();
   // One pass under one notice: re-keying says "verschlüsselt".
-  const Screen* notice = FirstShowing(terminal.screens, "Die Daten werden verschlüsselt.");
+  const Screen* notice = terminal.FirstShowing("Die Daten werden verschlüsselt.");
   ASSERT_NE(notice, nullptr);
   EXPECT_TRUE(notice->contains("Bitte einen Moment warten.")) << notice->text();
-  EXPECT_EQ(FirstShowing(terminal.screens, "Die Daten werden entschlüsselt."), nullptr);
+  EXPECT_EQ(terminal.FirstShowing("Die Daten werden entschlüsselt."), nullptr);
   EXPECT_FALSE(store::testing::PathExists(dir / "VELMO.PWC"));
   EXPECT_EQ(journal.password, "Tulpe");
   EXPECT_EQ(FilePassword(), "Tulpe");
@@ -192,10 +192,10 @@ TEST_F(ChangeFromRoseTest, RefusedInputChangesNothing) {
     terminal.screens.clear();
     QueueChange(c.first, c.second);
     RunUntilQuit();
-    const Screen* error = FirstShowing(terminal.screens, c.message);
+    const Screen* error = terminal.FirstShowing(c.message);
     ASSERT_NE(error, nullptr) << c.first << " / " << c.second;
     EXPECT_TRUE(error->contains("Error")) << error->text();
-    EXPECT_EQ(FirstShowing(terminal.screens, "Confirm"), nullptr) << c.first;
+    EXPECT_EQ(terminal.FirstShowing("Confirm"), nullptr) << c.first;
     EXPECT_EQ(journal.password, "Rose") << c.first;
     EXPECT_FALSE(journal.password_changed) << c.first;
     EXPECT_EQ(StoredBytes(), before) << c.first;
@@ -206,19 +206,19 @@ TEST_F(ChangeFromRoseTest, CancelChangesNothingAndSaysNothing) {
   const std::string before = StoredBytes();
   // Esc in the first field; and the "Cancel" button, one Tab past "Ok".
   app->putEvent(tk::Event::Message(tk::ev::Command, cmChangePassword));
-  memory.typeText("Tulpe");
-  memory.pushKey(tk::key::Esc);
+  terminal.typeText("Tulpe");
+  terminal.pushKey(tk::key::Esc);
   RunUntilQuit();
   app->putEvent(tk::Event::Message(tk::ev::Command, cmChangePassword));
-  memory.typeText("Tulpe");
-  memory.pushKey(tk::key::Enter);
-  memory.typeText("Tulpe");
-  memory.pushKey(tk::key::Enter);
-  memory.pushKey(tk::key::Tab);
-  memory.pushKey(tk::key::Enter);
+  terminal.typeText("Tulpe");
+  terminal.pushKey(tk::key::Enter);
+  terminal.typeText("Tulpe");
+  terminal.pushKey(tk::key::Enter);
+  terminal.pushKey(tk::key::Tab);
+  terminal.pushKey(tk::key::Enter);
   RunUntilQuit();
-  EXPECT_EQ(FirstShowing(terminal.screens, "Error"), nullptr);
-  EXPECT_EQ(FirstShowing(terminal.screens, "Confirm"), nullptr);
+  EXPECT_EQ(terminal.FirstShowing("Error"), nullptr);
+  EXPECT_EQ(terminal.FirstShowing("Confirm"), nullptr);
   EXPECT_EQ(journal.password, "Rose");
   EXPECT_FALSE(journal.password_changed);
   EXPECT_EQ(StoredBytes(), before);
@@ -259,7 +259,7 @@ TEST_F(ChangeFromRoseTest, DialogShowsStarsAndEnterMovesToTheNextField) {
     EXPECT_EQ(screen.text().find("Tulpen"), std::string::npos) << screen.text();
   }
   // Enter took the second text to the confirmation field, so they differ.
-  EXPECT_NE(FirstShowing(terminal.screens, "Beide Eingaben sind verschieden."), nullptr);
+  EXPECT_NE(terminal.FirstShowing("Beide Eingaben sind verschieden."), nullptr);
 }
 
 TEST_F(ChangeFromRoseTest, OpenWindowSavesWithTheOldPasswordFirstAndKeepsItsText) {
@@ -302,13 +302,13 @@ TEST_F(ChangeFromRoseTest, FailingSaveOfAnOpenWindowStopsTheChange) {
   ASSERT_NO_FATAL_FAILURE(OpenDayWhoseSaveFails(today, typed, failing));
 
   app->putEvent(tk::Event::Message(tk::ev::Command, cmChangePassword));
-  memory.pushKey(tk::key::Enter);  // closes the save's error box
+  terminal.pushKey(tk::key::Enter);  // closes the save's error box
   RunUntilQuit();
   journal.files = &velmo::testing::TestFiles();
 
-  const Screen* error = FirstShowing(terminal.screens, "No space left on device");
+  const Screen* error = terminal.FirstShowing("No space left on device");
   ASSERT_NE(error, nullptr) << terminal.screens.back().text();
-  EXPECT_EQ(FirstShowing(terminal.screens, "Passwort-Eingabe"), nullptr);
+  EXPECT_EQ(terminal.FirstShowing("Passwort-Eingabe"), nullptr);
   EXPECT_EQ(journal.password, "Rose");
   EXPECT_FALSE(journal.password_changed);
   EXPECT_EQ(ReadFileBytes(dir / "VELMO.BIN"), password_file);
@@ -359,8 +359,7 @@ TEST_F(ChangeFromRoseTest, ExportWhileTheConfirmationShowsDoesNotWait) {
 // how many the change made when it got through without a failure.
 void ChangeWithOperationFailing(int fail_at, bool persistent, int& operations) {
   TempDirectory dir;
-  tk::MemoryTerminal memory{80, 25};
-  testing::RecordingTerminal terminal{memory};
+  testing::RecordingTerminal terminal;
   store::JournalState journal;
   journal.files = &velmo::testing::TestFiles();
   journal.journal_dir = dir.path();
@@ -386,13 +385,13 @@ void ChangeWithOperationFailing(int fail_at, bool persistent, int& operations) {
     JournalApp app(terminal, journal);
     app.redraw();
     app.putEvent(tk::Event::Message(tk::ev::Command, cmChangePassword));
-    memory.typeText("Tulpe");
-    memory.pushKey(tk::key::Enter);
-    memory.typeText("Tulpe");
-    memory.pushKey(tk::key::Enter);
-    memory.pushKey(tk::key::Enter);
-    memory.pushKey(tk::key::Enter);  // the error or confirmation box
-    memory.pushKey(tk::key::AltX);
+    terminal.typeText("Tulpe");
+    terminal.pushKey(tk::key::Enter);
+    terminal.typeText("Tulpe");
+    terminal.pushKey(tk::key::Enter);
+    terminal.pushKey(tk::key::Enter);
+    terminal.pushKey(tk::key::Enter);  // the error or confirmation box
+    terminal.pushKey(tk::key::AltX);
     ASSERT_EQ(app.run(), tk::cm::Quit);
   }
   journal.files = &velmo::testing::TestFiles();
@@ -423,10 +422,10 @@ void ChangeWithOperationFailing(int fail_at, bool persistent, int& operations) {
   const bool failed = fail_at <= failing.operation_count() && !releases_the_lock;
   if (fail_at > failing.operation_count()) operations = failing.operation_count();
 
-  const Screen* error = FirstShowing(terminal.screens, "Input/output error");
+  const Screen* error = terminal.FirstShowing("Input/output error");
   EXPECT_EQ(error != nullptr, failed) << where;
   EXPECT_EQ(waits_under_pass_lock, 0) << where;
-  EXPECT_EQ(FirstShowing(terminal.screens, "Das Passwort wurde geändert.") != nullptr, !failed)
+  EXPECT_EQ(terminal.FirstShowing("Das Passwort wurde geändert.") != nullptr, !failed)
       << where;
 
   store::Result<std::string> in_file =

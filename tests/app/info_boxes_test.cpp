@@ -43,9 +43,9 @@ using InfoBoxTest = AppOnScreenTest;
 uint64_t PlentyFree() { return 3000000; }
 
 TEST_F(InfoBoxTest, MemoryInfoShowsAnInformationBox) {
-  memory.pushKey(tk::key::Enter);
+  terminal.pushKey(tk::key::Enter);
   MemoryInfo(*app, 0, &PlentyFree);
-  const Screen* box = FirstShowing(terminal.screens, "Information");
+  const Screen* box = terminal.FirstShowing("Information");
   ASSERT_NE(box, nullptr);
   EXPECT_NE(box->text().find("Es sind noch 3000000 Bytes"), std::string::npos) << box->text();
   EXPECT_NE(box->text().find("keine Fenster"), std::string::npos) << box->text();
@@ -53,9 +53,9 @@ TEST_F(InfoBoxTest, MemoryInfoShowsAnInformationBox) {
 }
 
 TEST_F(InfoBoxTest, AboutBoxCentresItsSixLinesInItsOwnBounds) {
-  memory.pushKey(tk::key::Enter);
+  terminal.pushKey(tk::key::Enter);
   AboutBox(*app);
-  const Screen* box = FirstShowing(terminal.screens, "Version 2.1");
+  const Screen* box = terminal.FirstShowing("Version 2.1");
   ASSERT_NE(box, nullptr);
   // Columns 15..65 of the desktop's rows 6..18: screen rows 7..19; the text
   // starts at row 9 and is centred in columns 18..63.

@@ -68,9 +68,9 @@ TEST_F(JournalAppTest, MenuBarTitlesAndEveryMenuWithItsKeys) {
       {5, {"┌────────────────┐", "│ Handbuch lesen │", "└────────────────┘"}},
       {6, {"┌─────────────┐", "│ Ende  ALT-X │", "└─────────────┘"}},
   };
-  memory.pushKey(tk::key::F10);
-  for (size_t i = 1; i < cases.size(); ++i) memory.pushKey(tk::key::Right);
-  memory.pushKey(tk::key::Esc);
+  terminal.pushKey(tk::key::F10);
+  for (size_t i = 1; i < cases.size(); ++i) terminal.pushKey(tk::key::Right);
+  terminal.pushKey(tk::key::Esc);
   app->run();
 
   EXPECT_EQ(terminal.screens.front().rows[0],
@@ -88,17 +88,17 @@ TEST_F(JournalAppTest, MenuBarTitlesAndEveryMenuWithItsKeys) {
 }
 
 TEST_F(JournalAppTest, StatusLineKeysAndTheirCommands) {
-  EXPECT_EQ(memory.rowText(24), " Alt-X Ende  F1 Hilfe  F2 Speichern  CTRL-F2 Alle speichern" +
+  EXPECT_EQ(terminal.rowText(24), " Alt-X Ende  F1 Hilfe  F2 Speichern  CTRL-F2 Alle speichern" +
                                     std::string(21, ' '));
   // The hot parts are red on grey, the rest black on grey.
-  EXPECT_EQ(memory.cell(1, 24).attribute, 0x74);
-  EXPECT_EQ(memory.cell(7, 24).attribute, 0x70);
+  EXPECT_EQ(terminal.cell(1, 24).attribute, 0x74);
+  EXPECT_EQ(terminal.cell(7, 24).attribute, 0x70);
   // The save keys grey when their commands are disabled.
   app->disableCommand(cmSaveDay);
   app->disableCommand(cmSaveAll);
-  EXPECT_EQ(memory.cell(24, 24).attribute, 0x78);
-  EXPECT_EQ(memory.cell(40, 24).attribute, 0x78);
-  EXPECT_EQ(memory.cell(1, 24).attribute, 0x74);
+  EXPECT_EQ(terminal.cell(24, 24).attribute, 0x78);
+  EXPECT_EQ(terminal.cell(40, 24).attribute, 0x78);
+  EXPECT_EQ(terminal.cell(1, 24).attribute, 0x74);
 }
 
 TEST_F(JournalAppTest, DisabledManualCommandIsGrey) {
@@ -106,12 +106,12 @@ TEST_F(JournalAppTest, DisabledManualCommandIsGrey) {
     SCOPED_TRACE(enabled ? "enabled" : "disabled");
     if (!enabled) app->disableCommand(cmReadManual);
     terminal.screens.clear();
-    memory.pushKey(tk::key::F10);
-    for (int i = 0; i < 5; ++i) memory.pushKey(tk::key::Right);
-    memory.pushKey(tk::key::Esc);
-    memory.pushKey(tk::key::AltX);
+    terminal.pushKey(tk::key::F10);
+    for (int i = 0; i < 5; ++i) terminal.pushKey(tk::key::Right);
+    terminal.pushKey(tk::key::Esc);
+    terminal.pushKey(tk::key::AltX);
     app->run();
-    const Screen* open = FirstShowing(terminal.screens, "Handbuch lesen");
+    const Screen* open = terminal.FirstShowing("Handbuch lesen");
     ASSERT_NE(open, nullptr);
     // "Handbuch lesen" starts at column 43 of row 2; its box's only item is
     // highlighted: black on green, or grey on green when disabled.
@@ -128,21 +128,21 @@ TEST_F(JournalAppTest, ClockWritesOnEveryTenthDrawWithLeadingZeros) {
   app->insertClock(clock);
   // Inserting it drew it once.
   EXPECT_EQ(clock->refreshCount(), 1);
-  std::string bar = memory.text(73, 0, 6);
+  std::string bar = terminal.text(73, 0, 6);
   for (int draw = 2; draw <= 9; ++draw) {
     app->idle();
-    EXPECT_EQ(memory.text(73, 0, 6), bar) << "draw " << draw;
+    EXPECT_EQ(terminal.text(73, 0, 6), bar) << "draw " << draw;
   }
   app->idle();
   EXPECT_EQ(clock->refreshCount(), 0);
-  EXPECT_EQ(memory.text(73, 0, 6), " 09:05");
-  EXPECT_EQ(memory.cell(74, 0).attribute, 0x70);
+  EXPECT_EQ(terminal.text(73, 0, 6), " 09:05");
+  EXPECT_EQ(terminal.cell(74, 0).attribute, 0x70);
 
   fake_now = {23, 59};
   for (int draw = 1; draw <= 9; ++draw) app->idle();
-  EXPECT_EQ(memory.text(73, 0, 6), " 09:05");
+  EXPECT_EQ(terminal.text(73, 0, 6), " 09:05");
   app->idle();
-  EXPECT_EQ(memory.text(73, 0, 6), " 23:59");
+  EXPECT_EQ(terminal.text(73, 0, 6), " 23:59");
 }
 
 TEST_F(JournalAppTest, NoticeBoxCutsALineWiderThanTheBox) {
@@ -151,19 +151,19 @@ TEST_F(JournalAppTest, NoticeBoxCutsALineWiderThanTheBox) {
     ShownNotice notice(*app, Cp("Alle Eintragungen werden gespeichert."), "",
                        Cp("Bitte warten Sie einen Moment !"));
     // Centred on the 80 x 25 screen: columns 22..56, rows 9..15.
-    EXPECT_EQ(memory.text(22, 9, 35), "┌───────────── Info ──────────────┐");
+    EXPECT_EQ(terminal.text(22, 9, 35), "┌───────────── Info ──────────────┐");
     // 37 characters: the first and last are cut, their neighbours cover
     // the frame.
-    EXPECT_EQ(memory.text(22, 11, 35), "lle Eintragungen werden gespeichert");
-    EXPECT_EQ(memory.text(22, 12, 35), "│                                 │");
-    EXPECT_EQ(memory.text(22, 13, 35), "│ Bitte warten Sie einen Moment ! │");
-    EXPECT_EQ(memory.text(22, 15, 35), "└─────────────────────────────────┘");
-    EXPECT_EQ(memory.cell(30, 13).attribute, 0x1E);
+    EXPECT_EQ(terminal.text(22, 11, 35), "lle Eintragungen werden gespeichert");
+    EXPECT_EQ(terminal.text(22, 12, 35), "│                                 │");
+    EXPECT_EQ(terminal.text(22, 13, 35), "│ Bitte warten Sie einen Moment ! │");
+    EXPECT_EQ(terminal.text(22, 15, 35), "└─────────────────────────────────┘");
+    EXPECT_EQ(terminal.cell(30, 13).attribute, 0x1E);
     // The window behind keeps the focus.
     EXPECT_TRUE(window->focused());
   }
   app->run();  // deletes the closed box
-  EXPECT_EQ(memory.text(22, 9, 35).find("Info"), std::string::npos);
+  EXPECT_EQ(terminal.text(22, 9, 35).find("Info"), std::string::npos);
   EXPECT_TRUE(window->focused());
 }
 
@@ -171,10 +171,10 @@ TEST_F(JournalAppTest, SaveCommandsShowTheirNoticeWhileTheyRun) {
   terminal.record_flushes = true;
   app->putEvent(tk::Event::Message(tk::ev::Command, cmSaveDay));
   app->putEvent(tk::Event::Message(tk::ev::Command, cmSaveAll));
-  memory.pushKey(tk::key::AltX);
+  terminal.pushKey(tk::key::AltX);
   app->run();
   for (const char* line : {"Die Eintragung wird gespeichert.", "lle Eintragungen werden gespeichert"}) {
-    const Screen* notice = FirstShowing(terminal.screens, line);
+    const Screen* notice = terminal.FirstShowing(line);
     ASSERT_NE(notice, nullptr) << line;
     EXPECT_TRUE(notice->contains("│ Bitte warten Sie einen Moment ! │")) << notice->text();
   }
@@ -187,11 +187,11 @@ TEST_F(JournalAppTest, ReorganiseCompactsTheStoreUnderItsNotice) {
 
   terminal.record_flushes = true;
   app->putEvent(tk::Event::Message(tk::ev::Command, cmReorganise));
-  memory.pushKey(tk::key::AltX);
+  terminal.pushKey(tk::key::AltX);
   app->run();
   EXPECT_EQ(ReadFileBytes(dir / "12_2026.TXT"), "Zweiter");
-  EXPECT_NE(FirstShowing(terminal.screens, "Die Datenbank wird reorganisiert."), nullptr);
-  EXPECT_EQ(FirstShowing(terminal.screens, "Error"), nullptr);
+  EXPECT_NE(terminal.FirstShowing("Die Datenbank wird reorganisiert."), nullptr);
+  EXPECT_EQ(terminal.FirstShowing("Error"), nullptr);
 }
 
 TEST_F(JournalAppTest, ReorganiseFailureShowsTheFileAndKeepsRunning) {
@@ -204,8 +204,8 @@ TEST_F(JournalAppTest, ReorganiseFailureShowsTheFileAndKeepsRunning) {
   failing.FailOperation(1, EIO, true);
   journal.files = &failing;
   app->putEvent(tk::Event::Message(tk::ev::Command, cmReorganise));
-  memory.pushKey(tk::key::Enter);  // closes the error box
-  memory.pushKey(tk::key::AltX);
+  terminal.pushKey(tk::key::Enter);  // closes the error box
+  terminal.pushKey(tk::key::AltX);
   // No reader waits behind the box.
   bool pass_at_box = false;
   terminal.on_wait = [&] {
@@ -214,7 +214,7 @@ TEST_F(JournalAppTest, ReorganiseFailureShowsTheFileAndKeepsRunning) {
   EXPECT_EQ(app->run(), tk::cm::Quit);
   terminal.on_wait = nullptr;
   journal.files = &velmo::testing::TestFiles();
-  const Screen* error = FirstShowing(terminal.screens, "Error");
+  const Screen* error = terminal.FirstShowing("Error");
   ASSERT_NE(error, nullptr);
   EXPECT_TRUE(error->contains("Input/output error")) << error->text();
   EXPECT_FALSE(pass_at_box);
@@ -226,7 +226,7 @@ TEST_F(JournalAppTest, ReorganiseRunsUnderThePassLock) {
   testing::PassWatchingFileSystem watching(dir.path());
   journal.files = &watching;
   app->putEvent(tk::Event::Message(tk::ev::Command, cmReorganise));
-  memory.pushKey(tk::key::AltX);
+  terminal.pushKey(tk::key::AltX);
   app->run();
   journal.files = &velmo::testing::TestFiles();
   EXPECT_EQ(ReadFileBytes(dir / "12_2026.TXT"), "Zweiter");
@@ -246,17 +246,17 @@ TEST_F(JournalAppTest, FailingSaveBeforeAReorganisationShowsItsErrorWithoutTheNo
 
   terminal.record_flushes = true;
   app->putEvent(tk::Event::Message(tk::ev::Command, cmReorganise));
-  memory.pushKey(tk::key::Enter);  // closes the save's error box
-  memory.pushKey(tk::key::AltX);
+  terminal.pushKey(tk::key::Enter);  // closes the save's error box
+  terminal.pushKey(tk::key::AltX);
   app->run();
   journal.files = &velmo::testing::TestFiles();
 
-  const Screen* error = FirstShowing(terminal.screens, "No space left on device");
+  const Screen* error = terminal.FirstShowing("No space left on device");
   ASSERT_NE(error, nullptr) << terminal.screens.back().text();
   EXPECT_TRUE(error->contains("konnte nicht gespeichert werden.")) << error->text();
   // The command stopped at the failed save: no notice at any time, and the
   // dead space of the month is still there.
-  EXPECT_EQ(FirstShowing(terminal.screens, "Die Datenbank wird reorganisiert."), nullptr);
+  EXPECT_EQ(terminal.FirstShowing("Die Datenbank wird reorganisiert."), nullptr);
   for (const Screen& screen : terminal.screens) {
     EXPECT_FALSE(screen.contains("Bitte warten Sie einen Moment !")) << screen.text();
   }
@@ -314,7 +314,7 @@ TEST_F(JournalAppTest, DayCommandsReachTheFocusedWindowAsProgramMessages) {
   for (tk::Command command : {cmPrevDay, cmNextDay, cmPrevMonth, cmNextMonth, cmSaveDay, cmSaveAll}) {
     app->putEvent(tk::Event::Message(tk::ev::Command, command));
   }
-  memory.pushKey(tk::key::AltX);
+  terminal.pushKey(tk::key::AltX);
   app->run();
   std::vector<tk::Command> messages;
   for (const RecordingWindow::Seen& seen : window->seen) {
@@ -347,7 +347,7 @@ class QuitWitness : public tk::Window {
 TEST_F(JournalAppTest, InterruptQuitsUnattendedAndKeepsTheSetting) {
   auto* window = new QuitWitness();
   app->insertWindow(window);
-  memory.pushInterrupt();
+  terminal.pushInterrupt();
   EXPECT_EQ(app->run(), tk::cm::Quit);
   EXPECT_EQ(window->told_unattended, std::vector<bool>{true});
   EXPECT_FALSE(journal.settings.auto_save());
@@ -356,7 +356,7 @@ TEST_F(JournalAppTest, InterruptQuitsUnattendedAndKeepsTheSetting) {
 TEST_F(JournalAppTest, QuitByKeyAsksTheWindowsAsTheSettingsSay) {
   auto* window = new QuitWitness();
   app->insertWindow(window);
-  memory.pushKey(tk::key::AltX);
+  terminal.pushKey(tk::key::AltX);
   EXPECT_EQ(app->run(), tk::cm::Quit);
   EXPECT_EQ(window->told_unattended, std::vector<bool>{false});
 }
@@ -367,14 +367,14 @@ TEST_F(JournalAppTest, QuitByKeyAsksTheWindowsAsTheSettingsSay) {
 TEST_F(JournalAppTest, InterruptSavesTypedTextWithoutAQuestion) {
   ASSERT_FALSE(journal.settings.auto_save());
   ASSERT_TRUE(app->dayWindows().OpenDay(journal.today));
-  memory.typeText("Unterbrochen");
-  memory.pushInterrupt();
+  terminal.typeText("Unterbrochen");
+  terminal.pushInterrupt();
   EXPECT_EQ(app->run(), tk::cm::Quit);
   store::EntryRecord entry;
   entry.date = journal.today;
   ASSERT_TRUE(store::LoadEntry(journal.Context(), entry).ok());
   EXPECT_EQ(entry.text, "Unterbrochen");
-  EXPECT_EQ(FirstShowing(terminal.screens, "gesichert"), nullptr);
+  EXPECT_EQ(terminal.FirstShowing("gesichert"), nullptr);
   EXPECT_FALSE(journal.settings.auto_save());
 }
 
@@ -382,8 +382,8 @@ TEST_F(JournalAppTest, InterruptSavesTypedTextWithoutAQuestion) {
 // error box ends at once, nobody is asked, and the end goes on.
 TEST_F(JournalAppTest, InterruptWithAFailingSaveAsksNothingAndEnds) {
   ASSERT_TRUE(app->dayWindows().OpenDay(journal.today));
-  memory.typeText("Kein Platz");
-  memory.pushInterrupt();
+  terminal.typeText("Kein Platz");
+  terminal.pushInterrupt();
   store::FaultInjectingFileSystem failing(*journal.files);
   failing.FailOperation(1, EIO, true);
   store::FileSystem* files = journal.files;
@@ -391,8 +391,8 @@ TEST_F(JournalAppTest, InterruptWithAFailingSaveAsksNothingAndEnds) {
   terminal.record_flushes = true;
   EXPECT_EQ(app->run(), tk::cm::Quit);
   journal.files = files;
-  EXPECT_NE(FirstShowing(terminal.screens, "konnte nicht gespeichert"), nullptr);
-  EXPECT_EQ(FirstShowing(terminal.screens, "gesichert"), nullptr);
+  EXPECT_NE(terminal.FirstShowing("konnte nicht gespeichert"), nullptr);
+  EXPECT_EQ(terminal.FirstShowing("gesichert"), nullptr);
 }
 
 // Help files made for the tests: one topic for context 5.
@@ -405,24 +405,24 @@ void WriteHelpFile(const std::string& path) {
 TEST_F(JournalAppTest, HelpShowsTheTopicOfTheHighlightedMenuItem) {
   WriteHelpFile(dir / "VELMO2.HLP");
   // Tagebuch, whose first item "Einstellungen" has help context 5.
-  memory.pushKey(tk::key::F10);
-  for (int i = 0; i < 4; ++i) memory.pushKey(tk::key::Right);
-  memory.pushKey(tk::key::F1);
-  memory.pushKey(tk::key::Esc);
-  memory.pushKey(tk::key::Esc);
+  terminal.pushKey(tk::key::F10);
+  for (int i = 0; i < 4; ++i) terminal.pushKey(tk::key::Right);
+  terminal.pushKey(tk::key::F1);
+  terminal.pushKey(tk::key::Esc);
+  terminal.pushKey(tk::key::Esc);
   app->run();
-  const Screen* help = FirstShowing(terminal.screens, "═ Hilfe ═");
+  const Screen* help = terminal.FirstShowing("═ Hilfe ═");
   ASSERT_NE(help, nullptr);
   EXPECT_TRUE(help->contains("Hier stellen Sie das Tagebuch ein.")) << help->text();
 }
 
 TEST_F(JournalAppTest, HelpWithoutATopicSaysSoAndOpensOnlyOnce) {
   WriteHelpFile(dir / "VELMO2.HLP");
-  memory.pushKey(tk::key::F1);
-  memory.pushKey(tk::key::F1);  // inside the help window: no second one
-  memory.pushKey(tk::key::Esc);
-  memory.pushKey(tk::key::F1);  // a new request after closing opens it again
-  memory.pushKey(tk::key::Esc);
+  terminal.pushKey(tk::key::F1);
+  terminal.pushKey(tk::key::F1);  // inside the help window: no second one
+  terminal.pushKey(tk::key::Esc);
+  terminal.pushKey(tk::key::F1);  // a new request after closing opens it again
+  terminal.pushKey(tk::key::Esc);
   std::vector<size_t> help_windows;
   terminal.on_wait = [&] {
     size_t count = 0;
@@ -450,14 +450,14 @@ TEST_F(JournalAppTest, HelpFileMissingOrDamagedGivesAnErrorBox) {
     SCOPED_TRACE(damaged ? "damaged" : "missing");
     if (damaged) WriteFileBytes(dir / "VELMO2.HLP", "VHLP but nothing else");
     terminal.screens.clear();
-    memory.pushKey(tk::key::F1);
-    memory.pushKey(tk::key::Enter);
-    memory.pushKey(tk::key::AltX);
+    terminal.pushKey(tk::key::F1);
+    terminal.pushKey(tk::key::Enter);
+    terminal.pushKey(tk::key::AltX);
     app->run();
-    const Screen* error = FirstShowing(terminal.screens, "Fehler beim Öffnen der Hilfe-Datei");
+    const Screen* error = terminal.FirstShowing("Fehler beim Öffnen der Hilfe-Datei");
     ASSERT_NE(error, nullptr);
     EXPECT_TRUE(error->contains("Error"));
-    EXPECT_EQ(FirstShowing(terminal.screens, "═ Hilfe ═"), nullptr);
+    EXPECT_EQ(terminal.FirstShowing("═ Hilfe ═"), nullptr);
   }
 }
 

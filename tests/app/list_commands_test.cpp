@@ -83,15 +83,15 @@ class ListCommandsTest : public AppOnScreenTest {
     return count;
   }
 
-  bool Showed(const std::string& utf8) const { return FirstShowing(terminal.screens, utf8); }
+  bool Showed(const std::string& utf8) const { return terminal.FirstShowing(utf8); }
 
   TempDirectory dir;
 };
 
 TEST_F(ListCommandsTest, MessagesWhenThereIsNothingToList) {
-  memory.pushKey(tk::key::Enter);  // closes the message
+  terminal.pushKey(tk::key::Enter);  // closes the message
   YearListCommand(*app);
-  memory.pushKey(tk::key::Enter);
+  terminal.pushKey(tk::key::Enter);
   TotalListCommand(*app);
   FindTermCommand(*app);  // no year: no dialog, no message
   EXPECT_TRUE(Showed("noch keine Einträge")) << terminal.screens.back().text();
@@ -102,8 +102,8 @@ TEST_F(ListCommandsTest, MessagesWhenThereIsNothingToList) {
 
 TEST_F(ListCommandsTest, YearWithEmptyEntriesOnly) {
   Store({6, 3, 1994}, "", 7);  // a mood, but no text
-  memory.pushKey(tk::key::Enter);  // chooses 1994
-  memory.pushKey(tk::key::Enter);  // closes the message
+  terminal.pushKey(tk::key::Enter);  // chooses 1994
+  terminal.pushKey(tk::key::Enter);  // closes the message
   YearListCommand(*app);
   EXPECT_TRUE(Showed("Jahre"));
   EXPECT_TRUE(Showed("Alle Einträge dieses Jahres sind")) << terminal.screens.back().text();
@@ -114,18 +114,18 @@ TEST_F(ListCommandsTest, YearListOpensTheChosenDayOnceAndBringsItForward) {
   Store({5, 3, 1994}, "Frühling");
   Store({15, 4, 1994}, "April");
   Store({2, 1, 1995}, "Neujahr");
-  memory.typeText("995");  // matched from the second character on
-  memory.pushKey(tk::key::Enter);  // 1995
+  terminal.typeText("995");  // matched from the second character on
+  terminal.pushKey(tk::key::Enter);  // 1995
   YearListCommand(*app);
-  memory.pushKey(tk::key::Enter);  // opens 02.01.1995
+  terminal.pushKey(tk::key::Enter);  // opens 02.01.1995
   app->run();
-  memory.pushKey(tk::key::Enter);  // 1994
+  terminal.pushKey(tk::key::Enter);  // 1994
   YearListCommand(*app);
-  memory.pushKey(tk::key::Down);
-  memory.pushKey(tk::key::Enter);  // opens 15.04.1994
+  terminal.pushKey(tk::key::Down);
+  terminal.pushKey(tk::key::Enter);  // opens 15.04.1994
   // The second list's first line, 05.03.1994, stays where the list is.
-  memory.pushDoubleClick(3, 2);
-  memory.pushDoubleClick(3, 3);  // 15.04.1994 again: no second window
+  terminal.pushDoubleClick(3, 2);
+  terminal.pushDoubleClick(3, 3);  // 15.04.1994 again: no second window
   app->run();
 
   EXPECT_EQ(WindowsTitled("Jahresliste"), 2);
@@ -143,11 +143,11 @@ TEST_F(ListCommandsTest, TotalListBeforeWhichOpenWindowsSave) {
   app->dayWindows().OpenDay({31, 12, 1994});
   EntryWindow* open = app->dayWindows().FindOpenDay(store::DayNumberOf(31, 12, 1994));
   ASSERT_NE(open, nullptr);
-  memory.typeText("Silvester");
+  terminal.typeText("Silvester");
   app->run();
   terminal.record_flushes = true;
   TotalListCommand(*app);
-  terminal.screens.push_back(testing::TakeScreen(memory));
+  terminal.screens.push_back(testing::TakeScreen(terminal));
   ASSERT_EQ(WindowsTitled("Gesamtliste"), 1);
   const testing::Screen& last = terminal.screens.back();
   // The typed day was saved before the list was built, and sorts first.
@@ -168,9 +168,9 @@ TEST_F(ListCommandsTest, SearchDialog) {
 
   // Enter in the year list ends the dialog at once: with the term still
   // empty nothing is searched.
-  memory.pushKey(tk::key::Enter);
+  terminal.pushKey(tk::key::Enter);
   FindTermCommand(*app);
-  const testing::Screen* dialog = FirstShowing(terminal.screens, "Finde Begriff");
+  const testing::Screen* dialog = terminal.FirstShowing("Finde Begriff");
   ASSERT_NE(dialog, nullptr);
   const std::vector<Placed> placed = {
       {5, 9, "╔"},   {18, 69, "╝"},        {7, 12, "Jahr, in dem gesucht wird:"},
@@ -182,21 +182,21 @@ TEST_F(ListCommandsTest, SearchDialog) {
 
   // The year by typing, then the term; Enter in the term field moves on to
   // "Ok", and Enter presses it.
-  memory.typeText("995");
-  memory.pushKey(tk::key::Tab);
-  memory.typeText("mai");
-  memory.pushKey(tk::key::Enter);
-  memory.pushKey(tk::key::Enter);
+  terminal.typeText("995");
+  terminal.pushKey(tk::key::Tab);
+  terminal.typeText("mai");
+  terminal.pushKey(tk::key::Enter);
+  terminal.pushKey(tk::key::Enter);
   FindTermCommand(*app);
   EXPECT_EQ(ListLines("Suchergebnis"),
             (std::vector<std::string>{"02.05.1995 (Dienstag)", "04.05.1995 (Donnerstag)"}));
 
   // A term that is nowhere in the first year.
-  memory.pushKey(tk::key::Tab);
-  memory.typeText("Schnee");
-  memory.pushKey(tk::key::Enter);
-  memory.pushKey(tk::key::Enter);
-  memory.pushKey(tk::key::Enter);  // closes the message
+  terminal.pushKey(tk::key::Tab);
+  terminal.typeText("Schnee");
+  terminal.pushKey(tk::key::Enter);
+  terminal.pushKey(tk::key::Enter);
+  terminal.pushKey(tk::key::Enter);  // closes the message
   FindTermCommand(*app);
   EXPECT_TRUE(Showed("Suchbegriff konnte nicht")) << terminal.screens.back().text();
   EXPECT_EQ(WindowsTitled("Suchergebnis"), 1);
@@ -208,10 +208,10 @@ TEST_F(ListCommandsTest, AReadErrorNamesTheFileAndOpensNoList) {
   // The directory search succeeds, the index file's first read fails.
   failing.FailOperation(3, EIO, true);
   journal.files = &failing;
-  memory.pushKey(tk::key::Enter);  // closes the error box
+  terminal.pushKey(tk::key::Enter);  // closes the error box
   TotalListCommand(*app);
   journal.files = &velmo::testing::TestFiles();
-  const testing::Screen* error = FirstShowing(terminal.screens, "Error");
+  const testing::Screen* error = terminal.FirstShowing("Error");
   ASSERT_NE(error, nullptr) << terminal.screens.back().text() << "\n" << failing.log().size();
   EXPECT_TRUE(error->contains("VLM_1994.IDX")) << error->text();
   EXPECT_EQ(WindowsTitled("Gesamtliste"), 0);
@@ -240,16 +240,16 @@ class PrintCommandTest : public ListCommandsTest {
   // and presses "Ok".
   void Print(const char* start, const char* end, const char* margin, const char* file = nullptr,
              bool close_message = false) {
-    memory.typeText(start);
-    memory.pushKey(tk::key::Enter);
-    memory.typeText(end);
-    memory.pushKey(tk::key::Enter);
-    memory.typeText(margin);
-    memory.pushKey(tk::key::Enter);
-    if (file) memory.typeText(file);
-    memory.pushKey(tk::key::Enter);
-    memory.pushKey(tk::key::Enter);
-    if (close_message) memory.pushKey(tk::key::Enter);
+    terminal.typeText(start);
+    terminal.pushKey(tk::key::Enter);
+    terminal.typeText(end);
+    terminal.pushKey(tk::key::Enter);
+    terminal.typeText(margin);
+    terminal.pushKey(tk::key::Enter);
+    if (file) terminal.typeText(file);
+    terminal.pushKey(tk::key::Enter);
+    terminal.pushKey(tk::key::Enter);
+    if (close_message) terminal.pushKey(tk::key::Enter);
     PrintCommand(*app);
   }
 
@@ -289,7 +289,7 @@ TEST_F(PrintCommandTest, WritesTheRangeToAPrivateFile) {
   StoreTwoDays();
   WriteFileBytes(output_dir / "DRUCK.TXT", "alter Inhalt, der verschwindet");
   Print("1.3.1994", "31.3.1994", "2", "DRUCK.TXT");
-  const testing::Screen* dialog = FirstShowing(terminal.screens, "Druck-Einstellungen");
+  const testing::Screen* dialog = terminal.FirstShowing("Druck-Einstellungen");
   ASSERT_NE(dialog, nullptr);
   // The dialog's frame is at columns 23 to 55, screen rows 7 to 17; a
   // label's text and a field's text begin one column into their places.
@@ -335,7 +335,7 @@ TEST_F(PrintCommandTest, AWriteErrorNamesTheFile) {
   StoreTwoDays();
   ASSERT_EQ(symlink("/dev/full", (output_dir / "VOLL").c_str()), 0);
   Print("1.3.1994", "31.3.1994", "", "VOLL", /*close_message=*/true);
-  const testing::Screen* error = FirstShowing(terminal.screens, "Beim Drucken ist ein");
+  const testing::Screen* error = terminal.FirstShowing("Beim Drucken ist ein");
   ASSERT_NE(error, nullptr) << terminal.screens.back().text();
   EXPECT_TRUE(error->contains("VOLL")) << error->text();
 }
@@ -369,7 +369,7 @@ TEST_F(PrintCommandTest, EveryFailingOperationOnTheOutputFileIsShown) {
     if (opening) {
       EXPECT_TRUE(Showed("Beim Öffnen der Druckdatei")) << terminal.screens.back().text();
     } else {
-      const testing::Screen* error = FirstShowing(terminal.screens, "Beim Drucken ist ein");
+      const testing::Screen* error = terminal.FirstShowing("Beim Drucken ist ein");
       ASSERT_NE(error, nullptr) << terminal.screens.back().text();
       EXPECT_TRUE(error->contains("DRUCK.TXT")) << error->text();
       EXPECT_TRUE(error->contains("No space left on device")) << error->text();

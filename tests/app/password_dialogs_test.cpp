@@ -12,14 +12,14 @@ using namespace testing;
 using PasswordPromptTest = AppOnScreenTest;
 
 TEST_F(PasswordPromptTest, ShowsStarsAndHandsOnTheRealText) {
-  memory.typeText("Tür");
-  memory.pushKey(tk::key::Enter);  // to "Ok"
-  memory.pushKey(tk::key::Enter);  // presses it
+  terminal.typeText("Tür");
+  terminal.pushKey(tk::key::Enter);  // to "Ok"
+  terminal.pushKey(tk::key::Enter);  // presses it
   tk::DataRecord typed{std::string()};
   EXPECT_EQ(app->executeDialog(PasswordPromptDialog(), &typed), tk::cm::OK);
   EXPECT_EQ(typed.text(0), Cp("Tür"));
 
-  const Screen* prompt = FirstShowing(terminal.screens, "Passwort-Eingabe");
+  const Screen* prompt = terminal.FirstShowing("Passwort-Eingabe");
   ASSERT_NE(prompt, nullptr);
   // The dialog (75 by 10) centred on the desktop: columns 2..76, screen
   // rows 7..16.
@@ -40,8 +40,8 @@ TEST_F(PasswordPromptTest, ShowsStarsAndHandsOnTheRealText) {
 }
 
 TEST_F(PasswordPromptTest, EscLeavesTheTextEmpty) {
-  memory.typeText("abc");
-  memory.pushKey(tk::key::Esc);
+  terminal.typeText("abc");
+  terminal.pushKey(tk::key::Esc);
   tk::DataRecord typed{std::string()};
   EXPECT_EQ(app->executeDialog(PasswordPromptDialog(), &typed), tk::cm::Cancel);
   EXPECT_EQ(typed.text(0), "");

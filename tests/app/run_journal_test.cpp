@@ -73,6 +73,40 @@ std::map<std::string, std::string> FolderContents(const std::string& dir) {
   return contents;
 }
 
+// The run destroys the terminal it opens at its end: it is lent a recording
+// terminal that outlives it, which keeps the script and the screen from one
+// run to the next. The screens kept and the hooks set are those of the run
+// that opened it last; the hooks end with the run.
+class LentTerminal : public tk::Terminal {
+ public:
+  explicit LentTerminal(RecordingTerminal& terminal, std::function<void()> on_close = {})
+      : terminal_(terminal), on_close_(std::move(on_close)) {
+    terminal_.screens.clear();
+    terminal_.on_wait = nullptr;
+    terminal_.record_flushes = false;
+  }
+  ~LentTerminal() override {
+    if (on_close_) on_close_();
+    terminal_.on_wait = nullptr;
+    terminal_.record_flushes = false;
+  }
+
+  int columns() const override { return terminal_.columns(); }
+  int rows() const override { return terminal_.rows(); }
+  int colourCount() const override { return terminal_.colourCount(); }
+  void writeCells(int x, int y, const tk::Cell* cells, int count) override {
+    terminal_.writeCells(x, y, cells, count);
+  }
+  void setCursor(int x, int y, tk::CursorShape shape) override { terminal_.setCursor(x, y, shape); }
+  void flush() override { terminal_.flush(); }
+  tk::TerminalInput waitInput(int timeout_ms) override { return terminal_.waitInput(timeout_ms); }
+  void suspend() override { terminal_.suspend(); }
+
+ private:
+  RecordingTerminal& terminal_;
+  std::function<void()> on_close_;
+};
+
 class RunJournalTest : public ::testing::Test {
  protected:
   RunJournalTest() {
@@ -80,34 +114,34 @@ class RunJournalTest : public ::testing::Test {
     run.environment = &environment;
     run.open_terminal = [this](std::string*) -> std::unique_ptr<tk::Terminal> {
       ++terminals_opened;
-      auto terminal = std::make_unique<RecordingTerminal>(memory, [this] {
+      return std::make_unique<LentTerminal>(terminal, [this] {
         // What stderr held when the screen was given back.
         errors_when_closed = errors.str();
         terminal_closed = true;
       });
-      recording = terminal.get();
-      return terminal;
     };
     run.search_path = "";
   }
 
   int Run() { return RunJournal(run); }
+  // Drops what a run left of the script, keeping no screens.
+  void DropScript() {
+    while (!terminal.scriptEmpty()) terminal.tk::MemoryTerminal::waitInput(0);
+  }
 
   void SetPassword(const std::string& utf8) {
     ASSERT_TRUE(store::WritePasswordFile(velmo::testing::TestFiles(), dir.path(), Cp(utf8.c_str()))
                     .ok());
   }
   void TypePassword(const char* utf8) {
-    memory.typeText(utf8);
-    memory.pushKey(tk::key::Enter);  // to "Ok"
-    memory.pushKey(tk::key::Enter);  // presses it
+    terminal.typeText(utf8);
+    terminal.pushKey(tk::key::Enter);  // to "Ok"
+    terminal.pushKey(tk::key::Enter);  // presses it
   }
 
   TempDirectory dir;
   store::FaultInjectingFileSystem logged{velmo::testing::TestFiles()};
-  tk::MemoryTerminal memory{80, 25};
-  RecordingTerminal* recording = nullptr;
-  std::vector<testing::Screen> screens_copy;
+  RecordingTerminal terminal;
   TestEnvironment environment{logged};
   std::istringstream& console_in = environment.console_in;
   std::ostringstream& console_out = environment.console_out;
@@ -118,37 +152,23 @@ class RunJournalTest : public ::testing::Test {
   JournalRun run;
 };
 
-// The screens are kept by the terminal, which the run destroys: copy them
-// as it closes.
+// Tests that look at the screens of a run.
 class RunJournalScreensTest : public RunJournalTest {
  protected:
-  RunJournalScreensTest() {
-    run.open_terminal = [this](std::string*) -> std::unique_ptr<tk::Terminal> {
-      ++terminals_opened;
-      auto terminal = std::make_unique<RecordingTerminal>(memory, [this] {
-        screens_copy = recording->screens;
-        errors_when_closed = errors.str();
-        terminal_closed = true;
-      });
-      recording = terminal.get();
-      return terminal;
-    };
-  }
-
   // Runs the journal with the menu whose only item reads the manual opened
   // and closed again; the item's colour at the highlight (row 2, column 44)
   // tells whether the manual was found.
   void RunWithTheManualMenuOpened() {
-    memory.pushKey(tk::key::F10);
-    for (int i = 0; i < 5; ++i) memory.pushKey(tk::key::Right);
-    memory.pushKey(tk::key::Esc);
-    memory.pushKey(tk::key::AltX);
+    terminal.pushKey(tk::key::F10);
+    for (int i = 0; i < 5; ++i) terminal.pushKey(tk::key::Right);
+    terminal.pushKey(tk::key::Esc);
+    terminal.pushKey(tk::key::AltX);
     EXPECT_EQ(Run(), kExitNormal);
   }
 };
 
 TEST_F(RunJournalTest, FirstStartCreatesThePasswordFileAndTheSettingsFileAtTheEnd) {
-  memory.pushKey(tk::key::AltX);
+  terminal.pushKey(tk::key::AltX);
   EXPECT_EQ(Run(), kExitNormal);
   std::string line = ReadFileBytes(dir / "VELMO.BIN");
   ASSERT_EQ(line.size(), 226u);
@@ -178,7 +198,7 @@ TEST_F(RunJournalTest, NormalEndWritesTheSettingsEvenWhenNothingChanged) {
   };
   for (const Case& c : cases) {
     WriteFileBytes(dir / "VELMO.INI", c.before);
-    memory.pushKey(tk::key::AltX);
+    terminal.pushKey(tk::key::AltX);
     EXPECT_EQ(Run(), kExitNormal) << c.before;
     EXPECT_EQ(ReadFileBytes(dir / "VELMO.INI"), c.after) << c.before;
   }
@@ -205,21 +225,21 @@ TEST_F(RunJournalScreensTest, GateAcceptsOnlyCaseDifferencesOfPlainLettersAndUml
     std::string password_file = ReadFileBytes(dir / "VELMO.BIN");
     WriteFileBytes(dir / "VELMO.INI", kDefaultSettingsFile);
     TypePassword(c.typed);
-    memory.pushKey(tk::key::Enter);  // closes the refusal
-    memory.pushKey(tk::key::AltX);
+    terminal.pushKey(tk::key::Enter);  // closes the refusal
+    terminal.pushKey(tk::key::AltX);
     EXPECT_EQ(Run(), c.exit_code);
     // The prompt came after menu bar and status line were drawn.
-    const testing::Screen* prompt = FirstShowing(screens_copy, "Passwort-Eingabe");
+    const testing::Screen* prompt = terminal.FirstShowing("Passwort-Eingabe");
     ASSERT_NE(prompt, nullptr);
     EXPECT_NE(prompt->rows[0].find("Tagebuch"), std::string::npos);
     EXPECT_NE(prompt->rows[24].find("Alt-X Ende"), std::string::npos);
     // The box is narrower than the message, which wraps before "abgebrochen".
-    const testing::Screen* refusal = FirstShowing(screens_copy, "Das Passwort ist falsch. VELMO wird");
+    const testing::Screen* refusal = terminal.FirstShowing("Das Passwort ist falsch. VELMO wird");
     bool refused = refusal != nullptr && refusal->contains("abgebrochen !");
     EXPECT_EQ(refused, c.exit_code == kExitRefused);
     // The password file is never rewritten by a run without a change.
     EXPECT_EQ(ReadFileBytes(dir / "VELMO.BIN"), password_file);
-    while (!memory.scriptEmpty()) memory.waitInput(0);
+    DropScript();
   }
 }
 
@@ -237,8 +257,8 @@ TEST_F(RunJournalTest, WrongPasswordLeavesTheSettingsFileAsStartUpWroteIt) {
 
 TEST_F(RunJournalTest, PromptLeftWithEscIsAWrongPassword) {
   SetPassword("geheim");
-  memory.typeText("geheim");
-  memory.pushKey(tk::key::Esc);
+  terminal.typeText("geheim");
+  terminal.pushKey(tk::key::Esc);
   EXPECT_EQ(Run(), kExitRefused);
   EXPECT_FALSE(PathExists(dir / "VELMO.INI"));
 }
@@ -259,7 +279,7 @@ TEST_F(RunJournalTest, PasswordReadFailureAsksOnTheConsoleFirst) {
     console_in.str(c.answer);
     console_out.str("");
     terminals_opened = 0;
-    memory.pushKey(tk::key::AltX);
+    terminal.pushKey(tk::key::AltX);
     EXPECT_EQ(Run(), c.exit_code);
     std::string expected =
         "\nACHTUNG !  Fehler beim Lesen des Passwortes...\nTrotzdem weitermachen ? ";
@@ -268,7 +288,7 @@ TEST_F(RunJournalTest, PasswordReadFailureAsksOnTheConsoleFirst) {
     // Refused before the screen was taken; otherwise started without a
     // password, so without a prompt.
     EXPECT_EQ(terminals_opened, c.exit_code == kExitRefused ? 0 : 1);
-    while (!memory.scriptEmpty()) memory.waitInput(0);
+    DropScript();
   }
 }
 
@@ -325,17 +345,17 @@ TEST_F(RunJournalScreensTest, AStartWritesTheSettingsOnlyWhenTheyChangeAndNeverF
     std::string bytes_at_start;
     auto open = run.open_terminal;
     run.open_terminal = [&](std::string* error) {
-      auto terminal = open(error);
-      recording->on_wait = [&] {
+      auto lent = open(error);
+      terminal.on_wait = [&] {
         if (at_start) return;
         at_start = Identity(dir / "VELMO.INI");
         bytes_at_start = ReadFileBytes(dir / "VELMO.INI");
       };
-      return terminal;
+      return lent;
     };
     const bool error_box = c.full_disk && c.changes;
-    if (error_box) memory.pushKey(tk::key::Enter);
-    memory.pushKey(tk::key::AltX);
+    if (error_box) terminal.pushKey(tk::key::Enter);
+    terminal.pushKey(tk::key::AltX);
     errors.str("");
     EXPECT_EQ(Run(), c.full_disk ? kExitFatal : kExitNormal) << errors.str();
     run.open_terminal = open;
@@ -345,17 +365,17 @@ TEST_F(RunJournalScreensTest, AStartWritesTheSettingsOnlyWhenTheyChangeAndNeverF
     if (c.changes && !c.full_disk) {
       EXPECT_EQ(bytes_at_start, std::string(c.file) + "\r\n");
     }
-    ASSERT_NE(FirstShowing(screens_copy, "Schon gespeichert"), nullptr);
+    ASSERT_NE(terminal.FirstShowing("Schon gespeichert"), nullptr);
     int shown = 0;
     bool showing = false;
-    for (const testing::Screen& screen : screens_copy) {
+    for (const testing::Screen& screen : terminal.screens) {
       const bool now = screen.contains(kError);
       if (now && !showing) ++shown;
       showing = now;
     }
     EXPECT_EQ(shown, error_box ? 1 : 0);
     if (error_box) {
-      const testing::Screen* box = FirstShowing(screens_copy, kError);
+      const testing::Screen* box = terminal.FirstShowing(kError);
       EXPECT_TRUE(box->contains("VELMO.INI.NEW")) << box->text();
       EXPECT_TRUE(box->contains("No space left on device")) << box->text();
     }
@@ -367,14 +387,14 @@ TEST_F(RunJournalScreensTest, AStartWritesTheSettingsOnlyWhenTheyChangeAndNeverF
       EXPECT_NE(Identity(dir / "VELMO.INI"), *at_start);
       EXPECT_EQ(ReadFileBytes(dir / "VELMO.INI"), kDefaultSettingsFile);
     }
-    while (!memory.scriptEmpty()) memory.waitInput(0);
+    DropScript();
   }
 }
 
 TEST_F(RunJournalTest, SettingsFileFailureAtTheEndIsFatalAfterTheScreenIsBack) {
   FailingOpenFileSystem failing("VELMO.INI");
   environment.UseFiles(failing);
-  memory.pushKey(tk::key::AltX);
+  terminal.pushKey(tk::key::AltX);
   EXPECT_EQ(Run(), kExitFatal);
   EXPECT_TRUE(terminal_closed);
   EXPECT_EQ(errors_when_closed, "");
@@ -396,7 +416,7 @@ TEST_F(RunJournalScreensTest, ManualCommandFollowsTheManualFile) {
     SCOPED_TRACE(present ? "manual present" : "manual missing");
     if (present) WriteFileBytes(dir / "VELMO.DOC", "Handbuch\r\n");
     RunWithTheManualMenuOpened();
-    const testing::Screen* open = FirstShowing(screens_copy, "Handbuch lesen");
+    const testing::Screen* open = terminal.FirstShowing("Handbuch lesen");
     ASSERT_NE(open, nullptr);
     // The highlighted item: black on green, or grey on green when disabled.
     EXPECT_EQ(open->attributes[2][44], present ? 0x20 : 0x28)
@@ -411,7 +431,7 @@ TEST_F(RunJournalScreensTest, AJournalFolderOfItsOwnHoldsEveryJournalFile) {
   WriteFileBytes(journal / "VELMO.TMP", "left over");
   run.journal_dir = journal.path();
   RunWithTheManualMenuOpened();
-  const testing::Screen* open = FirstShowing(screens_copy, "Handbuch lesen");
+  const testing::Screen* open = terminal.FirstShowing("Handbuch lesen");
   ASSERT_NE(open, nullptr);
   // The highlighted item black on green: the manual beside the program was found.
   EXPECT_EQ(open->attributes[2][44], 0x20) << std::hex << int(open->attributes[2][44]);
@@ -426,7 +446,7 @@ TEST_F(RunJournalScreensTest, AJournalFolderOfItsOwnHoldsEveryJournalFile) {
 
 TEST_F(RunJournalTest, LeftoverTemporaryFileIsSettledAtStart) {
   WriteFileBytes(dir / "VELMO.TMP", "half a month");
-  memory.pushKey(tk::key::AltX);
+  terminal.pushKey(tk::key::AltX);
   EXPECT_EQ(Run(), kExitNormal);
   EXPECT_FALSE(PathExists(dir / "VELMO.TMP"));
   // Recovery comes before the password file is read or written.
@@ -450,7 +470,7 @@ TEST_F(RunJournalTest, AutoReorgCompactsTheStoreBeforeTheSettingsAreWritten) {
   ASSERT_EQ(ReadFileBytes(dir / "12_2026.TXT").size(), 21u);
 
   WriteFileBytes(dir / "VELMO.INI", "[VELMO]\r\nAutoReorg=YES\r\n");
-  memory.pushKey(tk::key::AltX);
+  terminal.pushKey(tk::key::AltX);
   EXPECT_EQ(Run(), kExitNormal);
   EXPECT_EQ(ReadFileBytes(dir / "12_2026.TXT"), "Zweiter");
   EXPECT_EQ(ReadFileBytes(dir / "VELMO.INI"),
@@ -483,7 +503,7 @@ TEST_F(RunJournalTest, AnInterruptedEndLeavesTheAutomaticReorganisationForLater)
   ASSERT_NO_FATAL_FAILURE(SaveTwoVersionsOfOneDay(context));
   const std::string month = ReadFileBytes(dir / "12_2026.TXT");
   WriteFileBytes(dir / "VELMO.INI", "[VELMO]\r\nAutoReorg=YES\r\n");
-  memory.pushInterrupt();
+  terminal.pushInterrupt();
   EXPECT_EQ(Run(), kExitNormal);
   EXPECT_EQ(ReadFileBytes(dir / "12_2026.TXT"), month);
   EXPECT_EQ(ReadFileBytes(dir / "VELMO.INI"),
@@ -502,26 +522,25 @@ TEST_F(RunJournalTest, PasswordChangedInARunIsTheGatesPasswordOnTheNext) {
   ASSERT_TRUE(store::SaveEntry(context, entry).ok());
 
   // "Tagebuch", "Passwort ändern", both fields, "Ok", the confirmation.
-  memory.pushKey(tk::key::AltB);
-  memory.typeText("p");
-  memory.typeText("Rose");
-  memory.pushKey(tk::key::Enter);
-  memory.typeText("Rose");
-  memory.pushKey(tk::key::Enter);
-  memory.pushKey(tk::key::Enter);
+  terminal.pushKey(tk::key::AltB);
+  terminal.typeText("p");
+  terminal.typeText("Rose");
+  terminal.pushKey(tk::key::Enter);
+  terminal.typeText("Rose");
+  terminal.pushKey(tk::key::Enter);
+  terminal.pushKey(tk::key::Enter);
   std::string file_after_change;
   run.open_terminal = [this, &file_after_change](std::string*) -> std::unique_ptr<tk::Terminal> {
-    auto terminal = std::make_unique<RecordingTerminal>(memory);
-    recording = terminal.get();
-    recording->on_wait = [this, &file_after_change] {
-      if (file_after_change.empty() && recording->screens.back().contains("Confirm")) {
+    auto lent = std::make_unique<LentTerminal>(terminal);
+    terminal.on_wait = [this, &file_after_change] {
+      if (file_after_change.empty() && terminal.screens.back().contains("Confirm")) {
         file_after_change = ReadFileBytes(dir / "VELMO.BIN");
       }
     };
-    return terminal;
+    return lent;
   };
-  memory.pushKey(tk::key::Enter);
-  memory.pushKey(tk::key::AltX);
+  terminal.pushKey(tk::key::Enter);
+  terminal.pushKey(tk::key::AltX);
   EXPECT_EQ(Run(), kExitNormal);
 
   // The change wrote the file; the end of the run had nothing to add, so
@@ -536,12 +555,10 @@ TEST_F(RunJournalTest, PasswordChangedInARunIsTheGatesPasswordOnTheNext) {
 
   // The next start asks for it and reads the entry with it.
   run.open_terminal = [this](std::string*) -> std::unique_ptr<tk::Terminal> {
-    auto terminal = std::make_unique<RecordingTerminal>(memory);
-    recording = terminal.get();
-    return terminal;
+    return std::make_unique<LentTerminal>(terminal);
   };
   TypePassword("rose");
-  memory.pushKey(tk::key::AltX);
+  terminal.pushKey(tk::key::AltX);
   EXPECT_EQ(Run(), kExitNormal);
   context.password = "Rose";
   store::EntryRecord loaded;
@@ -572,25 +589,24 @@ TEST_F(RunJournalTest, PasswordFileIsNotRewrittenAtTheEndWhileAChangeWaits) {
   environment.UseFiles(failing);
   std::string file_at_error;
   run.open_terminal = [this, &file_at_error](std::string*) -> std::unique_ptr<tk::Terminal> {
-    auto terminal = std::make_unique<RecordingTerminal>(memory);
-    recording = terminal.get();
-    recording->on_wait = [this, &file_at_error] {
-      if (file_at_error.empty() && recording->screens.back().contains("Error")) {
+    auto lent = std::make_unique<LentTerminal>(terminal);
+    terminal.on_wait = [this, &file_at_error] {
+      if (file_at_error.empty() && terminal.screens.back().contains("Error")) {
         file_at_error = ReadFileBytes(dir / "VELMO.BIN");
       }
     };
-    return terminal;
+    return lent;
   };
   TypePassword("Rose");
-  memory.pushKey(tk::key::AltB);
-  memory.typeText("p");
-  memory.typeText("Tulpe");
-  memory.pushKey(tk::key::Enter);
-  memory.typeText("Tulpe");
-  memory.pushKey(tk::key::Enter);
-  memory.pushKey(tk::key::Enter);
-  memory.pushKey(tk::key::Enter);  // the error box
-  memory.pushKey(tk::key::AltX);
+  terminal.pushKey(tk::key::AltB);
+  terminal.typeText("p");
+  terminal.typeText("Tulpe");
+  terminal.pushKey(tk::key::Enter);
+  terminal.typeText("Tulpe");
+  terminal.pushKey(tk::key::Enter);
+  terminal.pushKey(tk::key::Enter);
+  terminal.pushKey(tk::key::Enter);  // the error box
+  terminal.pushKey(tk::key::AltX);
   EXPECT_EQ(Run(), kExitNormal) << errors.str();
 
   ASSERT_FALSE(file_at_error.empty());
@@ -601,12 +617,10 @@ TEST_F(RunJournalTest, PasswordFileIsNotRewrittenAtTheEndWhileAChangeWaits) {
   // and finishes the change with it.
   environment.UseFiles(velmo::testing::TestFiles());
   run.open_terminal = [this](std::string*) -> std::unique_ptr<tk::Terminal> {
-    auto terminal = std::make_unique<RecordingTerminal>(memory);
-    recording = terminal.get();
-    return terminal;
+    return std::make_unique<LentTerminal>(terminal);
   };
   TypePassword("Tulpe");
-  memory.pushKey(tk::key::AltX);
+  terminal.pushKey(tk::key::AltX);
   EXPECT_EQ(Run(), kExitNormal) << errors.str();
   EXPECT_FALSE(PathExists(dir / "VELMO.PWC"));
   context.password = "Tulpe";
@@ -640,17 +654,17 @@ TEST_F(RunJournalScreensTest, InterruptedPasswordChangeIsFinishedAfterTheGateBef
 
   auto open = run.open_terminal;
   run.open_terminal = [&](std::string* error) {
-    auto terminal = open(error);
-    recording->record_flushes = true;  // the notice is drawn without a wait
-    return terminal;
+    auto lent = open(error);
+    terminal.record_flushes = true;  // the notice is drawn without a wait
+    return lent;
   };
   TypePassword("rose");
-  memory.pushKey(tk::key::AltX);
+  terminal.pushKey(tk::key::AltX);
   EXPECT_EQ(Run(), kExitNormal);
 
   auto first = [this](const std::string& utf8) {
-    for (size_t i = 0; i < screens_copy.size(); ++i) {
-      if (screens_copy[i].contains(utf8)) return static_cast<int>(i);
+    for (size_t i = 0; i < terminal.screens.size(); ++i) {
+      if (terminal.screens[i].contains(utf8)) return static_cast<int>(i);
     }
     return -1;
   };
@@ -659,11 +673,11 @@ TEST_F(RunJournalScreensTest, InterruptedPasswordChangeIsFinishedAfterTheGateBef
   const int window = first("16.12.2026");
   ASSERT_GE(prompt, 0);
   ASSERT_GT(notice, prompt);
-  ASSERT_GT(window, notice) << screens_copy[notice].text();
-  EXPECT_TRUE(screens_copy[notice].contains("Bitte einen Moment warten."));
+  ASSERT_GT(window, notice) << terminal.screens[notice].text();
+  EXPECT_TRUE(terminal.screens[notice].contains("Bitte einen Moment warten."));
   // The whole line, inside the box's frame.
-  EXPECT_TRUE(screens_copy[notice].contains("│ Die Passwortänderung wird abgeschlossen. │"))
-      << screens_copy[notice].text();
+  EXPECT_TRUE(terminal.screens[notice].contains("│ Die Passwortänderung wird abgeschlossen. │"))
+      << terminal.screens[notice].text();
   EXPECT_EQ(first("Error"), -1);
 
   EXPECT_FALSE(PathExists(dir / "VELMO.PWC"));
@@ -721,7 +735,7 @@ TEST_F(RunJournalTest, SecondProgramOnTheFolderIsRefusedAndTouchesNothing) {
     store::Result<store::JournalLock> first = store::JournalLock::Acquire(velmo::testing::TestFiles(), dir.path());
     ASSERT_TRUE(first.ok());
     std::map<std::string, std::string> before = FolderContents(dir.path());
-    memory.pushKey(tk::key::AltX);
+    terminal.pushKey(tk::key::AltX);
     EXPECT_EQ(Run(), kExitInUse);
     EXPECT_EQ(console_out.str(), "VELMO läuft bereits in diesem Ordner.\n");
     EXPECT_EQ(FolderContents(dir.path()), before);
@@ -742,16 +756,16 @@ TEST_F(RunJournalTest, FolderStaysLockedWhileTheProgramRuns) {
   int probes = 0;
   auto open = run.open_terminal;
   run.open_terminal = [&](std::string* error) {
-    auto terminal = open(error);
-    recording->on_wait = [&] {
+    auto lent = open(error);
+    terminal.on_wait = [&] {
       ++probes;
       store::Result<store::JournalLock> other = store::JournalLock::Acquire(velmo::testing::TestFiles(), dir.path());
       if (!other.ok() && other.status().error() == EWOULDBLOCK) ++refusals;
     };
-    return terminal;
+    return lent;
   };
-  memory.pushIdle();
-  memory.pushKey(tk::key::AltX);
+  terminal.pushIdle();
+  terminal.pushKey(tk::key::AltX);
   EXPECT_EQ(Run(), kExitNormal);
   EXPECT_GT(probes, 0);
   EXPECT_EQ(refusals, probes);
@@ -773,11 +787,11 @@ TEST_F(RunJournalTest, RecoveryAndAutoReorgRunUnderThePassLock) {
   bool pass_while_running = true;
   auto open = run.open_terminal;
   run.open_terminal = [&](std::string* error) {
-    auto terminal = open(error);
-    recording->on_wait = [&] { pass_while_running = PassRunning(dir.path()); };
-    return terminal;
+    auto lent = open(error);
+    terminal.on_wait = [&] { pass_while_running = PassRunning(dir.path()); };
+    return lent;
   };
-  memory.pushKey(tk::key::AltX);
+  terminal.pushKey(tk::key::AltX);
   EXPECT_EQ(Run(), kExitNormal);
   EXPECT_FALSE(PathExists(dir / "VELMO.TMP"));
   EXPECT_EQ(ReadFileBytes(dir / "12_2026.TXT"), "Zweiter");
@@ -821,13 +835,13 @@ class UnsavableDayTest : public RunJournalScreensTest {
     const std::string index = ReadFileBytes(index_name);
     const std::string month = ReadFileBytes(dir / month_file);
     environment.now = store::LocalTime{today.year, today.month, today.day, 9, 5, 0};
-    memory.pushKey(tk::key::Enter);  // closes the error box
-    for (tk::KeyCode key : ending.keys) memory.pushKey(key);
-    if (ending.interrupt) memory.pushInterrupt();
+    terminal.pushKey(tk::key::Enter);  // closes the error box
+    for (tk::KeyCode key : ending.keys) terminal.pushKey(key);
+    if (ending.interrupt) terminal.pushInterrupt();
     EXPECT_EQ(Run(), kExitNormal);
     EXPECT_EQ(ReadFileBytes(index_name), index);
     EXPECT_EQ(ReadFileBytes(dir / month_file), month);
-    while (!memory.scriptEmpty()) memory.waitInput(0);
+    DropScript();
   }
 
   store::StoreContext context = [] {
@@ -854,12 +868,12 @@ TEST_F(UnsavableDayTest, DamagedDayOpensEmptyWithItsErrorAndStaysAsStored) {
   for (const Ending& ending : kEndings) {
     RunAndExpectUntouched(ending, first, "12_2026.TXT");
     const testing::Screen* error =
-        FirstShowing(screens_copy, "Der Eintrag vom 01.12.2026 ist beschädigt");
+        terminal.FirstShowing("Der Eintrag vom 01.12.2026 ist beschädigt");
     ASSERT_NE(error, nullptr);
     EXPECT_TRUE(error->contains("12_2026.TXT")) << error->text();
     // Not a byte of the later day, nor of the day's own cut text.
-    EXPECT_EQ(FirstShowing(screens_copy, "siebzehnte"), nullptr);
-    EXPECT_EQ(FirstShowing(screens_copy, "aaaaaaaaaa"), nullptr);
+    EXPECT_EQ(terminal.FirstShowing("siebzehnte"), nullptr);
+    EXPECT_EQ(terminal.FirstShowing("aaaaaaaaaa"), nullptr);
   }
   // The later day is untouched by all this.
   store::EntryRecord later;
@@ -884,7 +898,7 @@ TEST_F(UnsavableDayTest, EncipheredDayWithoutThePasswordFileIsLockedAndStaysAsSt
   for (const Ending& ending : kEndings) {
     RunAndExpectUntouched(ending, today, "12_2026.TXT");
     const testing::Screen* error =
-        FirstShowing(screens_copy, "Der Eintrag vom 16.12.2026 ist verschlüsselt,");
+        terminal.FirstShowing("Der Eintrag vom 16.12.2026 ist verschlüsselt,");
     ASSERT_NE(error, nullptr);
     EXPECT_TRUE(error->contains("aber es ist kein Passwort gesetzt.")) << error->text();
     EXPECT_TRUE(error->contains("Bitte die VELMO.BIN, die zu diesem Tagebuch")) << error->text();
@@ -913,18 +927,18 @@ struct TerminalLoss {
   int waits_after_loss = 0;
 };
 
-class LosingTerminal : public RecordingTerminal {
+class LosingTerminal : public LentTerminal {
  public:
   static constexpr int kGivingUp = 1000;
 
-  LosingTerminal(tk::MemoryTerminal& memory, std::string lose_at, TerminalLoss& loss)
-      : RecordingTerminal(memory), memory_(memory), lose_at_(std::move(lose_at)), loss_(loss) {}
+  LosingTerminal(RecordingTerminal& screen, std::string lose_at, TerminalLoss& loss)
+      : LentTerminal(screen), screen_(screen), lose_at_(std::move(lose_at)), loss_(loss) {}
 
   tk::TerminalInput waitInput(int timeout_ms) override {
-    if (!loss_.lost && memory_.scriptEmpty() && TakeScreen(memory_).contains(lose_at_)) {
+    if (!loss_.lost && screen_.scriptEmpty() && TakeScreen(screen_).contains(lose_at_)) {
       loss_.lost = true;
     }
-    if (!loss_.lost) return RecordingTerminal::waitInput(timeout_ms);
+    if (!loss_.lost) return LentTerminal::waitInput(timeout_ms);
     tk::TerminalInput input;
     input.kind = tk::InputKind::Interrupt;
     // A program that never ends is unwound by the end of input instead.
@@ -933,7 +947,7 @@ class LosingTerminal : public RecordingTerminal {
   }
 
  private:
-  tk::MemoryTerminal& memory_;
+  RecordingTerminal& screen_;
   std::string lose_at_;
   TerminalLoss& loss_;
 };
@@ -964,7 +978,7 @@ TEST_F(RunJournalTest, ALostTerminalEndsTheProgramInOrderWhateverIsShown) {
           store::WritePasswordFile(velmo::testing::TestFiles(), folder.path(), c.password).ok());
     }
     FailingOpenFileSystem files(c.failing_file ? c.failing_file : "no such file");
-    tk::MemoryTerminal screen(80, 25);
+    RecordingTerminal screen;
     TerminalLoss loss;
     TestEnvironment lost_environment{files};
     lost_environment.program_folder = folder.path();
@@ -998,7 +1012,7 @@ TEST_F(RunJournalTest, ALostTerminalEndsTheProgramInOrderWhateverIsShown) {
 
 TEST_F(RunJournalTest, InterruptEndsInOrderAndKeepsTheSettings) {
   WriteFileBytes(dir / "VELMO.INI", kDefaultSettingsFile);
-  memory.pushInterrupt();
+  terminal.pushInterrupt();
   EXPECT_EQ(Run(), kExitNormal);
   EXPECT_EQ(ReadFileBytes(dir / "VELMO.INI"), kDefaultSettingsFile);
 }

@@ -22,7 +22,7 @@ TEST_F(SettingsDialogTest, ShowsTheCurrentSettings) {
   settings.Flags = store::Settings::kAutoSave | store::Settings::kUseCompression;
   settings.LinesPerPage = "72";
   Edit();
-  const Screen* shown = FirstShowing(terminal.screens, "Tagebuch-Einstellungen");
+  const Screen* shown = terminal.FirstShowing("Tagebuch-Einstellungen");
   ASSERT_NE(shown, nullptr);
   // Centred on the desktop: columns 22..56, screen rows 7..17.
   const std::vector<std::string> rows = {
@@ -38,11 +38,11 @@ TEST_F(SettingsDialogTest, ShowsTheCurrentSettings) {
 
 TEST_F(SettingsDialogTest, OkWritesBothValuesBack) {
   settings.Flags = store::Settings::kAutoSave;
-  memory.pushKey(' ');           // the focus starts on the first check box
-  memory.pushKey(tk::key::Tab);  // to the lines, whole text selected
-  memory.typeText("80");
-  memory.pushKey(tk::key::Enter);  // moves on to "Ok" instead of ending
-  memory.pushKey(tk::key::Enter);  // presses it
+  terminal.pushKey(' ');           // the focus starts on the first check box
+  terminal.pushKey(tk::key::Tab);  // to the lines, whole text selected
+  terminal.typeText("80");
+  terminal.pushKey(tk::key::Enter);  // moves on to "Ok" instead of ending
+  terminal.pushKey(tk::key::Enter);  // presses it
   Edit();
   EXPECT_EQ(settings.Flags, store::Settings::kAutoSave | store::Settings::kUseCompression);
   EXPECT_EQ(settings.LinesPerPage, "80");
@@ -51,17 +51,17 @@ TEST_F(SettingsDialogTest, OkWritesBothValuesBack) {
 TEST_F(SettingsDialogTest, EnterAndArrowsInTheLinesFieldMoveBetweenControls) {
   // Down from the field reaches "Ok" as Enter does; Shift-Tab comes back
   // and the new text replaces the selected old one.
-  memory.pushKey(tk::key::Tab);
-  memory.typeText("1");
-  memory.pushKey(tk::key::Down);      // to "Ok"
-  memory.pushKey(tk::key::ShiftTab);  // back to the field
-  memory.typeText("12");
-  memory.pushKey(tk::key::Up);     // to the check boxes
-  memory.pushKey(' ');             // toggles the first flag there
-  memory.pushKey(tk::key::Tab);    // field
-  memory.pushKey(tk::key::End);
-  memory.pushKey(tk::key::Enter);  // "Ok"
-  memory.pushKey(tk::key::Enter);
+  terminal.pushKey(tk::key::Tab);
+  terminal.typeText("1");
+  terminal.pushKey(tk::key::Down);      // to "Ok"
+  terminal.pushKey(tk::key::ShiftTab);  // back to the field
+  terminal.typeText("12");
+  terminal.pushKey(tk::key::Up);     // to the check boxes
+  terminal.pushKey(' ');             // toggles the first flag there
+  terminal.pushKey(tk::key::Tab);    // field
+  terminal.pushKey(tk::key::End);
+  terminal.pushKey(tk::key::Enter);  // "Ok"
+  terminal.pushKey(tk::key::Enter);
   Edit();
   EXPECT_EQ(settings.LinesPerPage, "12");
   EXPECT_EQ(settings.Flags, store::Settings::kUseCompression);
@@ -70,15 +70,15 @@ TEST_F(SettingsDialogTest, EnterAndArrowsInTheLinesFieldMoveBetweenControls) {
 TEST_F(SettingsDialogTest, CancelAndEscChangeNothing) {
   for (tk::KeyCode end : {tk::KeyCode('c'), tk::key::Esc}) {
     settings = store::Settings();
-    memory.pushKey(' ');
-    memory.pushKey(tk::key::Tab);
-    memory.typeText("9");
+    terminal.pushKey(' ');
+    terminal.pushKey(tk::key::Tab);
+    terminal.typeText("9");
     if (end == 'c') {
-      memory.pushKey(tk::key::Tab);  // "Ok"
-      memory.pushKey(tk::key::Tab);  // "Cancel"
-      memory.pushKey(tk::key::Enter);
+      terminal.pushKey(tk::key::Tab);  // "Ok"
+      terminal.pushKey(tk::key::Tab);  // "Cancel"
+      terminal.pushKey(tk::key::Enter);
     } else {
-      memory.pushKey(end);
+      terminal.pushKey(end);
     }
     Edit();
     EXPECT_EQ(settings.Flags, 0u) << "ended with " << end;
@@ -87,10 +87,10 @@ TEST_F(SettingsDialogTest, CancelAndEscChangeNothing) {
 }
 
 TEST_F(SettingsDialogTest, AnEmptiedLinesFieldStaysEmpty) {
-  memory.pushKey(tk::key::Tab);
-  memory.pushKey(tk::key::Del);  // the selected text goes
-  memory.pushKey(tk::key::Enter);
-  memory.pushKey(tk::key::Enter);
+  terminal.pushKey(tk::key::Tab);
+  terminal.pushKey(tk::key::Del);  // the selected text goes
+  terminal.pushKey(tk::key::Enter);
+  terminal.pushKey(tk::key::Enter);
   Edit();
   EXPECT_EQ(settings.LinesPerPage, "");
 }

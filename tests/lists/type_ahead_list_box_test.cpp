@@ -96,19 +96,19 @@ TEST_F(TypeAheadTest, YearsAndFoldedLetters) {
 TEST_F(TypeAheadTest, EnterInAPlainListEndsTheDialogWithOk) {
   for (bool double_click : {false, true}) {
     SCOPED_TRACE(double_click ? "double click" : "Enter");
-    memory.typeText("0");
+    terminal.typeText("0");
     if (double_click) {
       // 1995 stands in the second row of the first column: screen column
       // 25 + 1 + 1, row 1 + 7 + 1 + 1.
-      memory.pushDoubleClick(27, 10);
+      terminal.pushDoubleClick(27, 10);
     } else {
-      memory.pushKey(tk::key::Enter);
+      terminal.pushKey(tk::key::Enter);
     }
     tk::DataRecord years{tk::ListData{{"1994", "1995", "2001"}, 0}};
     EXPECT_EQ(app->executeDialog(std::make_unique<YearChooserDialog>(), &years), tk::cm::OK);
     EXPECT_EQ(years.list(0).focused, double_click ? 1 : 2);
   }
-  memory.pushKey(tk::key::Esc);
+  terminal.pushKey(tk::key::Esc);
   tk::DataRecord years{tk::ListData{{"1994"}, 0}};
   EXPECT_EQ(app->executeDialog(std::make_unique<YearChooserDialog>(), &years), tk::cm::Cancel);
 }

@@ -75,7 +75,7 @@ TEST_F(DialogTest, OkWritesTheRecordBackCancelDoesNot) {
   struct Case {
     const char* name;
     std::vector<KeyCode> keys;
-    Command expected_end;
+    tk::Command expected_end;
     DataRecord expected;
   } cases[] = {
       // Space toggles the first box; Tab to the input (text selected, typing
@@ -103,7 +103,7 @@ TEST_F(DialogTest, OkWritesTheRecordBackCancelDoesNot) {
     for (KeyCode k : c.keys) t.pushKey(k);
     DataRecord record{4u, std::string("60")};
     SettingsLikeDialog d = BuildDialog();
-    Command end = p.executeDialog(d.dialog, &record);
+    tk::Command end = p.executeDialog(d.dialog, &record);
     EXPECT_EQ(end, c.expected_end) << c.name;
     EXPECT_EQ(record.number(0), c.expected.number(0)) << c.name;
     EXPECT_EQ(record.text(1), c.expected.text(1)) << c.name;
@@ -148,7 +148,7 @@ TEST_F(DialogTest, EnterReachesTheDefaultButtonUnlessAnotherButtonHasTheFocus) {
     std::vector<KeyCode> keys;
     uint8_t ok_flags;
     bool with_record;
-    Command result;
+    tk::Command result;
   };
   const Case cases[] = {
       // Focus on the check boxes: Enter presses the default button (OK).
@@ -243,7 +243,7 @@ TEST_F(DialogTest, MessageBoxReturnsThePressedButton) {
   struct Case {
     uint16_t options;
     std::vector<KeyCode> keys;
-    Command expected;
+    tk::Command expected;
   } cases[] = {
       {0x0401, {key::Enter}, cm::OK},
       {0x0303, {key::AltN}, cm::No},

@@ -95,7 +95,7 @@ TEST_F(MenuTest, EnterChoosesTheFirstItem) {
   terminal.pushKey(key::AltT);
   terminal.pushKey(key::Enter);
   program.run();
-  EXPECT_EQ(program.seen, (std::vector<Command>{1004}));
+  EXPECT_EQ(program.seen, (std::vector<tk::Command>{1004}));
 }
 
 // A window whose focused view takes every key it sees.
@@ -126,7 +126,7 @@ TEST_F(MenuTest, MenuKeysComeFirstEvenWhenTheFocusedViewTakesEveryKey) {
   terminal.pushKey(KeyCodeOfCharacter('s'));         // chooses "Tag speichern"
   terminal.pushKey(KeyCodeOfCharacter('b'));
   program.run();
-  EXPECT_EQ(program.seen, (std::vector<Command>{1004, 100}));
+  EXPECT_EQ(program.seen, (std::vector<tk::Command>{1004, 100}));
   EXPECT_EQ(eater->eaten,
             (std::vector<KeyCode>{KeyCodeOfCharacter('a'), KeyCodeOfCharacter('b')}));
 }
@@ -134,7 +134,7 @@ TEST_F(MenuTest, MenuKeysComeFirstEvenWhenTheFocusedViewTakesEveryKey) {
 TEST_F(MenuTest, ItemsAreChosenByEnterHotKeyOrTheirKey) {
   struct Case {
     std::vector<KeyCode> keys;
-    Command expected;
+    tk::Command expected;
   } cases[] = {
       {{key::F10, key::Right, key::Enter}, 1004},            // Tag > Heute
       {{key::AltT, KeyCodeOfCharacter('s')}, 100},            // hot key letter
@@ -148,8 +148,8 @@ TEST_F(MenuTest, ItemsAreChosenByEnterHotKeyOrTheirKey) {
     MemoryTerminal t(80, 25);
     TestProgram p(t);
     for (KeyCode k : c.keys) t.pushKey(k);
-    Command end = p.run();
-    std::vector<Command> got = p.seen;
+    tk::Command end = p.run();
+    std::vector<tk::Command> got = p.seen;
     if (c.expected == cm::Quit) {
       EXPECT_EQ(end, cm::Quit);
       EXPECT_TRUE(got.empty());
@@ -166,7 +166,7 @@ TEST_F(MenuTest, SubmenuOpensWithEnterAndChooses) {
   terminal.pushKey(key::Enter);
   terminal.pushKey(key::Enter);
   program.run();
-  EXPECT_EQ(program.seen, (std::vector<Command>{1002}));
+  EXPECT_EQ(program.seen, (std::vector<tk::Command>{1002}));
 }
 
 TEST_F(MenuTest, DisabledItemIsGreyAndCannotBeChosen) {
@@ -205,7 +205,7 @@ TEST_F(MenuTest, ClickOnTitleOpensAndClickOnItemChooses) {
   terminal.pushClick(5, 0);   // "Tag"
   terminal.pushClick(6, 2);   // "Heute"
   program.run();
-  EXPECT_EQ(program.seen, (std::vector<Command>{1004}));
+  EXPECT_EQ(program.seen, (std::vector<tk::Command>{1004}));
 }
 
 TEST_F(MenuTest, ClickOutsideClosesWithoutChoice) {

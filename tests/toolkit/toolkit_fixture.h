@@ -1,4 +1,5 @@
-// A program on an 80x25 in-memory terminal, with helpers to read the screen.
+// A small program with a menu bar and a status line, on the recording
+// 80x25 terminal of tests/support/screen_test.h.
 #pragma once
 
 #include <string>
@@ -11,8 +12,7 @@
 #include "toolkit/core/program.h"
 #include "toolkit/core/status_line.h"
 #include "codepage/codepage.h"
-#include "toolkit/row_attributes.h"
-#include "support/memory_terminal.h"
+#include "support/screen_test.h"
 #include "toolkit/core/window.h"
 
 namespace tk::testing {
@@ -56,18 +56,18 @@ class TestProgram : public Program {
   }
 };
 
-// A TestProgram set up and drawn on an 80x25 memory terminal: the base of
-// the fixtures that work on one.
-struct TestProgramOnScreen {
-  TestProgramOnScreen() : program(terminal) {
+// A TestProgram set up and drawn on the recording terminal: the base of the
+// fixtures that work on one.
+struct TestProgramOnScreen : ProgramOnScreen {
+  TestProgramOnScreen() {
     program.setUp();
     program.redraw();
   }
+  Program& TestedProgram() override { return program; }
 
-  MemoryTerminal terminal{80, 25};
-  TestProgram program;
+  TestProgram program{terminal};
 };
 
-class TestProgramTest : public ::testing::Test, protected TestProgramOnScreen {};
+class TestProgramTest : public ScreenTestOn<TestProgramOnScreen> {};
 
 }  // namespace tk::testing

@@ -76,9 +76,9 @@ TEST_F(WindowTest, ProgramMessagesReachOnlyTheFocusedWindow) {
 }
 
 TEST_F(WindowTest, BroadcastReturnsTheWindowThatAnswered) {
-  EXPECT_EQ(Message(program.desktop(), ev::Broadcast, 2000, nullptr, 1), first);
-  EXPECT_EQ(Message(program.desktop(), ev::Broadcast, 2000, nullptr, 2), second);
-  EXPECT_EQ(Message(program.desktop(), ev::Broadcast, 2000, nullptr, 3), nullptr);
+  EXPECT_EQ(tk::Message(program.desktop(), ev::Broadcast, 2000, nullptr, 1), first);
+  EXPECT_EQ(tk::Message(program.desktop(), ev::Broadcast, 2000, nullptr, 2), second);
+  EXPECT_EQ(tk::Message(program.desktop(), ev::Broadcast, 2000, nullptr, 3), nullptr);
 }
 
 TEST_F(WindowTest, F6AndShiftF6CycleAltDigitSelects) {

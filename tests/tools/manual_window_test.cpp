@@ -173,12 +173,10 @@ TEST_F(ManualWindowTest, SearchDialogOffersTheLastTextAndCancelLeavesAllAsItWas)
   EXPECT_EQ(program.manual_search_text, "DREI");
   // The dialog: title, prompt, the field with the kept text, the buttons.
   bool shown = false;
-  for (const std::string& screen : terminal.screens) {
-    if (screen.find("Suchtext eingeben") != std::string::npos &&
-        screen.find("Geben Sie bitte den Text ein, nach dem gesucht werden soll:") !=
-            std::string::npos &&
-        screen.find("║ Text=  DREI ") != std::string::npos &&
-        screen.find("Ok") != std::string::npos && screen.find("Cancel") != std::string::npos) {
+  for (const tk::testing::Screen& screen : terminal.screens) {
+    if (screen.contains("Suchtext eingeben") &&
+        screen.contains("Geben Sie bitte den Text ein, nach dem gesucht werden soll:") &&
+        screen.contains("║ Text=  DREI ") && screen.contains("Ok") && screen.contains("Cancel")) {
       shown = true;
     }
   }

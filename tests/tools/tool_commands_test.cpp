@@ -71,12 +71,12 @@ TEST_F(ToolCommandsTest, MenuKeysWorkWhileTheCalculatorHasTheFocus) {
   CalculatorDialog* calculator = FindCalculator(*app);
   ASSERT_NE(calculator, nullptr);
   ASSERT_TRUE(calculator->display()->focused());
-  memory.pushTerminalBytes("12");
-  memory.pushKey(tk::key::AltB);
-  memory.pushKey(tk::key::Esc);
-  memory.pushKey(tk::key::F8);
-  memory.pushKey(tk::key::Esc);
-  memory.pushTerminalBytes("3");
+  terminal.pushTerminalBytes("12");
+  terminal.pushKey(tk::key::AltB);
+  terminal.pushKey(tk::key::Esc);
+  terminal.pushKey(tk::key::F8);
+  terminal.pushKey(tk::key::Esc);
+  terminal.pushTerminalBytes("3");
   terminal.on_wait = [&] {
     if (terminal.screens.back().contains("Tagebuch-Einstellungen")) {
       // The dialog runs over the calculator, which keeps its place.
@@ -84,11 +84,11 @@ TEST_F(ToolCommandsTest, MenuKeysWorkWhileTheCalculatorHasTheFocus) {
     }
   };
   app->run();
-  const testing::Screen* menu = FirstShowing(terminal.screens, "│ Einstellungen    F8 │");
+  const testing::Screen* menu = terminal.FirstShowing("│ Einstellungen    F8 │");
   ASSERT_NE(menu, nullptr);
   // The "Tagebuch" title is highlighted: its menu is the one open.
   EXPECT_EQ(menu->attributes[0][37], 0x20) << menu->text();
-  EXPECT_NE(FirstShowing(terminal.screens, "Tagebuch-Einstellungen"), nullptr);
+  EXPECT_NE(terminal.FirstShowing("Tagebuch-Einstellungen"), nullptr);
   // Typed digits still reach the display, before and after the menus.
   EXPECT_NE(calculator->display()->ShownText().find("123"), std::string::npos)
       << calculator->display()->ShownText();

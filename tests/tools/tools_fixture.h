@@ -15,15 +15,18 @@
 #include "toolkit/core/desktop.h"
 #include "toolkit/core/program.h"
 #include "codepage/codepage.h"
-#include "support/memory_terminal.h"
-#include "toolkit/program_test.h"
 #include "tools/calculator_dialog.h"
 #include "tools/manual_search_dialog.h"
 #include "tools/manual_window.h"
 #include "shared/journal_commands.h"
+#include "support/screen_test.h"
 #include "support/test_environment.h"
 
 namespace velmo::testing {
+
+using tk::Cp;
+using tk::testing::Attributes;
+using tk::testing::ScreenTest;
 
 inline uint64_t PlentyOfMemory() { return uint64_t{1} << 30; }
 
@@ -47,7 +50,7 @@ class ToolsProgram : public tk::Program {
   }
 };
 
-class ToolsTest : public ProgramTest {
+class ToolsTest : public ScreenTest {
  protected:
   ToolsTest() {
     program.manual_path = dir / "VELMO.DOC";

@@ -20,14 +20,17 @@
 #include "toolkit/editor/editor.h"
 #include "toolkit/core/program.h"
 #include "codepage/codepage.h"
-#include "support/memory_terminal.h"
-#include "toolkit/program_test.h"
 #include "windows/day_windows.h"
 #include "windows/entry_window.h"
 #include "shared/journal_commands.h"
+#include "support/screen_test.h"
 #include "support/test_environment.h"
 
 namespace velmo::testing {
+
+using tk::Cp;
+using tk::testing::Attributes;
+using tk::testing::ScreenTest;
 
 inline std::ostream& PrintDate(std::ostream& out, const store::Date& date) {
   return out << date.day << "." << date.month << "." << date.year;
@@ -77,7 +80,7 @@ class JournalProgram : public tk::Program {
   }
 };
 
-class WindowsTest : public ProgramTest {
+class WindowsTest : public ScreenTest {
  protected:
   static constexpr store::Date kToday{10, 3, 1994};
 
