@@ -15,7 +15,9 @@
 // that VELMO.BIN holds, as before the operation or as after it, and as after
 // it when the operation reported success; no record points past the end of
 // its month file; no work file of a pass is left; a second recovery changes
-// no byte. Every kind of cut of EveryKindOfCut() is tried by default.
+// no byte. Every kind of cut of EveryKindOfCut() is tried by default. The
+// checks after the recovery run once for each set of files it leaves (and
+// outcome of the operation): many cuts leave the same.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -24,7 +26,9 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "store/calendar.h"
@@ -196,6 +200,10 @@ inline void ExpectSurvivesEveryPowerCut(const PowerLossScenario& scenario) {
     return ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
   };
   const int failures_before = failures();
+  // What follows the recovery depends only on the files it left and on
+  // whether the operation reported success: a state met after an earlier
+  // cut has been checked already (many kinds of cut leave the same files).
+  std::set<std::pair<bool, std::map<std::string, std::string>>> checked;
   bool completed = false;
   for (int cut = 1; !completed; ++cut) {
     for (const PowerCut& kind : scenario.cuts) {
@@ -224,6 +232,9 @@ inline void ExpectSurvivesEveryPowerCut(const PowerLossScenario& scenario) {
       ASSERT_TRUE(recovered.ok()) << recovered.Describe();
       EXPECT_FALSE(*FileExistsChecked(disk, directory + kTemporaryFileName));
       EXPECT_FALSE(*FileExistsChecked(disk, directory + kRedoRecordFileName));
+      if (failures() == failures_before && !checked.emplace(status.ok(), disk.Files()).second) {
+        continue;
+      }
       if (status.ok()) {
         ExpectDaysAreOneOf(disk, directory, {&after}, scenario.seal_password);
       } else {
