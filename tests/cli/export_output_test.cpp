@@ -6,6 +6,9 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <map>
+#include <set>
+#include <string>
 
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
@@ -207,6 +210,9 @@ TEST(ExportOutputTest, APowerCutAtAnyOperationLeavesTheOldFileOrTheWholeExport) 
   const std::string whole = disk.Files()[target];
   ASSERT_GT(whole.size(), 64u * 1024) << "the export must take more than one write";
 
+  // The export that follows depends only on the files the cut left: a set
+  // of files met after an earlier cut has been tried already.
+  std::set<std::map<std::string, std::string>> tried;
   bool completed = false;
   for (int cut = 1; !completed; ++cut) {
     for (const store::PowerCut& kind : EveryKindOfCut()) {
@@ -229,6 +235,7 @@ TEST(ExportOutputTest, APowerCutAtAnyOperationLeavesTheOldFileOrTheWholeExport) 
       if (code == kExitDone) {
         ASSERT_EQ(now, whole);
       }
+      if (!tried.insert(disk.Files()).second) continue;
       // A temporary file that the cut kept is taken away by the next
       // export to the target.
       ASSERT_EQ(run(disk), kExitDone);
