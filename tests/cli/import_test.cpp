@@ -1,7 +1,4 @@
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <random>
@@ -480,17 +477,7 @@ TEST(ImportKill, KilledAtRandomInstantsAndRunAgainTheJournalExportsAsTheSource) 
     return RunImport(line, environment);
   };
   auto run_in_child = [&](const std::string& journal_dir, long delay) {
-    pid_t child = ::fork();
-    if (child == 0) ::_exit(run_import(journal_dir));
-    if (delay >= 0) {
-      ::usleep(static_cast<useconds_t>(delay));
-      ::kill(child, SIGKILL);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    if (WIFSIGNALED(status)) return true;
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == kExitDone);
-    return false;
+    return store::testing::KilledInChild(delay, [&] { return run_import(journal_dir); });
   };
   auto seed = [&](SeededJournal& journal) {
     for (int i = 0; i < 200; i += 3) {

@@ -34,24 +34,13 @@ enum class Pass { kReorganise, kPasswordChange };
 // itself or by SIGKILL after `delay` microseconds (negative: never killed).
 // Returns whether the child was killed before it finished.
 bool RunPassInChild(const std::string& directory, Pass pass, long delay) {
-  pid_t child = ::fork();
-  if (child == 0) {
+  return testing::KilledInChild(delay, [&] {
     StoreContext context = ContextIn(directory);
     context.use_compression = true;
     context.password = "alt";
     Status status = pass == Pass::kReorganise ? Reorganise(context) : ChangePassword(context, "neu");
-    ::_exit(status.ok() ? 0 : 1);
-  }
-  EXPECT_GT(child, 0);
-  if (delay >= 0) {
-    ::usleep(static_cast<useconds_t>(delay));
-    ::kill(child, SIGKILL);
-  }
-  int wait_status = 0;
-  ::waitpid(child, &wait_status, 0);
-  if (WIFSIGNALED(wait_status)) return true;
-  EXPECT_TRUE(WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == 0);
-  return false;
+    return status.ok() ? 0 : 1;
+  });
 }
 
 // Whether a redo record or a temporary file of a round is left.

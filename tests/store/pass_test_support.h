@@ -5,12 +5,15 @@
 
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <string>
@@ -29,6 +32,24 @@
 namespace velmo::store::testing {
 
 using ProgramDirectory = TempDirectory;
+
+// Runs `work` in a child process that exits with what it returns, killed
+// with SIGKILL after `delay` microseconds (negative: never). Whether the
+// kill came first; otherwise the child must have exited with 0.
+inline bool KilledInChild(long delay, const std::function<int()>& work) {
+  pid_t child = ::fork();
+  if (child == 0) ::_exit(work());
+  EXPECT_GT(child, 0);
+  if (delay >= 0) {
+    ::usleep(static_cast<useconds_t>(delay));
+    ::kill(child, SIGKILL);
+  }
+  int wait_status = 0;
+  ::waitpid(child, &wait_status, 0);
+  if (WIFSIGNALED(wait_status)) return true;
+  EXPECT_TRUE(WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == 0);
+  return false;
+}
 
 // Every regular file of the directory with its bytes.
 inline std::map<std::string, std::string> SnapshotFiles(const std::string& directory) {

@@ -4,9 +4,6 @@
 #include "store/seal_pass.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
@@ -266,8 +263,7 @@ TEST(SealPassUnderPowerLoss, UnsealEveryCutFinishesOrLeavesTheStoreSealed) {
 // Runs the seal (or unseal) in a child process killed after `delay`
 // microseconds (negative: never); whether it was killed.
 bool SealInChild(const std::string& directory, bool unseal, long delay) {
-  pid_t child = ::fork();
-  if (child == 0) {
+  return KilledInChild(delay, [&] {
     StoreContext context = ContextIn(directory);
     context.use_compression = true;
     Status status;
@@ -278,18 +274,8 @@ bool SealInChild(const std::string& directory, bool unseal, long delay) {
       context.password = kPassword;
       status = SealJournal(context, kPassword, FastKeyDerivationLimits());
     }
-    ::_exit(status.ok() ? 0 : 1);
-  }
-  EXPECT_GT(child, 0);
-  if (delay >= 0) {
-    ::usleep(static_cast<useconds_t>(delay));
-    ::kill(child, SIGKILL);
-  }
-  int wait_status = 0;
-  ::waitpid(child, &wait_status, 0);
-  if (WIFSIGNALED(wait_status)) return true;
-  EXPECT_TRUE(WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == 0);
-  return false;
+    return status.ok() ? 0 : 1;
+  });
 }
 
 // Killed at random instants, on the real disk, each time from a fresh copy:
