@@ -9,6 +9,8 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
@@ -210,32 +212,38 @@ TEST(ExportOutputTest, APowerCutAtAnyOperationLeavesTheOldFileOrTheWholeExport) 
   const std::string whole = disk.Files()[target];
   ASSERT_GT(whole.size(), 64u * 1024) << "the export must take more than one write";
 
-  // The export that follows depends only on the files the cut left: a set
-  // of files met after an earlier cut has been tried already.
+  // The export runs once to each cut, which notes what every kind of cut
+  // would leave. The export that follows depends only on the files the cut
+  // left: a set of files met after an earlier cut has been tried already.
   std::set<std::map<std::string, std::string>> tried;
+  const std::vector<store::PowerCut> kinds = EveryKindOfCut();
   bool completed = false;
   for (int cut = 1; !completed; ++cut) {
-    for (const store::PowerCut& kind : EveryKindOfCut()) {
-      SCOPED_TRACE("power lost after operation " + std::to_string(cut) + ", torn " +
-                   std::to_string(kind.torn_bytes) + ", names " +
+    SCOPED_TRACE("power lost after operation " + std::to_string(cut));
+    disk.ReplaceFiles(start);
+    store::PowerLossFileSystem power(disk);
+    power.CutPowerEachWayAfter(cut, kinds);
+    const int code = run(power);
+    if (!power.power_lost()) {
+      ASSERT_EQ(code, kExitDone);
+      completed = true;
+      power.LosePowerEachWay(kinds);
+    }
+    std::vector<std::map<std::string, std::string>> left = power.TakeWhatEachCutLeft();
+    for (size_t each = 0; each < kinds.size(); ++each) {
+      const store::PowerCut& kind = kinds[each];
+      SCOPED_TRACE("torn " + std::to_string(kind.torn_bytes) + ", names " +
                    std::to_string(static_cast<int>(kind.names)));
-      disk.ReplaceFiles(start);
-      store::PowerLossFileSystem power(disk);
-      power.CutPowerAfter(cut, kind);
-      const int code = run(power);
-      if (!power.power_lost()) {
-        ASSERT_EQ(code, kExitDone);
-        completed = true;
-        power.LosePower(kind);
-      }
-      power.Restart();
-      const std::string now = disk.Files()[target];
+      const auto target_left = left[each].find(target);
+      const std::string now = target_left == left[each].end() ? "" : target_left->second;
       ASSERT_TRUE(now == "alter Inhalt" || now == whole)
           << "the target holds " << now.size() << " bytes";
       if (code == kExitDone) {
         ASSERT_EQ(now, whole);
       }
-      if (!tried.insert(disk.Files()).second) continue;
+      const auto [files, first] = tried.insert(std::move(left[each]));
+      if (!first) continue;
+      disk.ReplaceFiles(*files);
       // A temporary file that the cut kept is taken away by the next
       // export to the target.
       ASSERT_EQ(run(disk), kExitDone);

@@ -4,7 +4,10 @@
 // entry is plain under a password and none enciphered without one.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
 #include <string>
+#include <utility>
 
 #include "store/password_change.h"
 #include "store/power_loss_support.h"
@@ -123,6 +126,10 @@ TEST(PasswordChangeUnderPowerLoss, FinishingCutInTurnStillFinishes) {
   set_up.files = &disk;
   const testing::ExpectedEntries entries = BuildPowerLossStore(set_up, "Rose");
   const std::map<std::string, std::string> start = disk.Files();
+  // What follows depends only on the files a cut leaves and on whether the
+  // change had said it was done: a set met before has been tried.
+  std::set<std::pair<bool, std::map<std::string, std::string>>> interrupted_before;
+  std::set<std::pair<bool, std::map<std::string, std::string>>> finishing_cut_before;
   bool change_done = false;
   for (int change_cut = 5; !change_done; change_cut += 9) {
     disk.ReplaceFiles(start);
@@ -135,6 +142,7 @@ TEST(PasswordChangeUnderPowerLoss, FinishingCutInTurnStillFinishes) {
     power.LosePower();
     power.Restart();
     const std::map<std::string, std::string> interrupted = disk.Files();
+    if (!interrupted_before.emplace(change_done, interrupted).second) continue;
     bool finish_done = false;
     for (int finish_cut = 1; !finish_done; ++finish_cut) {
       SCOPED_TRACE("change cut after " + std::to_string(change_cut) + ", finishing cut after " +
@@ -145,6 +153,7 @@ TEST(PasswordChangeUnderPowerLoss, FinishingCutInTurnStillFinishes) {
       finish_done = RecoverAndFinish(again, directory).ok() && !again.power_lost();
       again.LosePower(700);
       again.Restart();
+      if (!finishing_cut_before.emplace(change_done, disk.Files()).second) continue;
       ASSERT_TRUE(RecoverAndFinish(disk, directory).ok());
       testing::ExpectDaysAreOneOf(disk, directory, {&entries});
       ExpectChangeFinished(disk, directory, "Rose", "ganz anders!", change_done);

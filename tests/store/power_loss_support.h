@@ -16,8 +16,10 @@
 // it when the operation reported success; no record points past the end of
 // its month file; no work file of a pass is left; a second recovery changes
 // no byte. Every kind of cut of EveryKindOfCut() is tried by default. The
-// checks after the recovery run once for each set of files it leaves (and
-// outcome of the operation): many cuts leave the same.
+// operation runs once to each cut point for all kinds of cut; the recovery
+// runs once for each set of files the cuts leave, and the checks after it
+// once for each set of files it leaves (with the outcome of the operation):
+// many cuts leave the same.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -200,32 +202,42 @@ inline void ExpectSurvivesEveryPowerCut(const PowerLossScenario& scenario) {
     return ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
   };
   const int failures_before = failures();
-  // What follows the recovery depends only on the files it left and on
-  // whether the operation reported success: a state met after an earlier
-  // cut has been checked already (many kinds of cut leave the same files).
-  std::set<std::pair<bool, std::map<std::string, std::string>>> checked;
+  // The operation runs once to each cut, which notes what every kind of cut
+  // would leave: up to the cut the run is the same whatever the cut keeps.
+  // The next start depends only on the files a cut left, and the checks
+  // after it also on whether the operation reported success: a set of files
+  // met before (many kinds of cut, and cuts after a read, leave the same) has
+  // been recovered already, and so has one that a recovery left.
+  using Files = std::map<std::string, std::string>;
+  std::set<std::pair<bool, Files>> recovered_from;
+  std::set<std::pair<bool, Files>> checked;
   bool completed = false;
   for (int cut = 1; !completed; ++cut) {
-    for (const PowerCut& kind : scenario.cuts) {
+    SCOPED_TRACE("power lost after operation " + std::to_string(cut));
+    disk.ReplaceFiles(start);
+    PowerLossFileSystem power(disk);
+    power.CutPowerEachWayAfter(cut, scenario.cuts);
+    StoreContext context = ContextIn(directory);
+    context.files = &power;
+    context.password = PasswordOnDisk(disk, directory);
+    const Status status = scenario.operation(context);
+    if (!power.power_lost()) {
+      // The operation ended before the cut: every cut has been tried.
+      ASSERT_TRUE(status.ok()) << status.Describe();
+      completed = true;
+      power.LosePowerEachWay(scenario.cuts);
+    }
+    const std::vector<std::string> log = power.log();
+    std::vector<Files> left = power.TakeWhatEachCutLeft();
+    for (size_t each = 0; each < scenario.cuts.size(); ++each) {
+      const PowerCut& kind = scenario.cuts[each];
       static const char* const kNames[] = {"lost", "kept", "only the last kept"};
-      SCOPED_TRACE("power lost after operation " + std::to_string(cut) + "; unsynced bytes kept: " +
-                   std::to_string(kind.torn_bytes) + " in sectors of " +
+      SCOPED_TRACE("unsynced bytes kept: " + std::to_string(kind.torn_bytes) + " in sectors of " +
                    std::to_string(kind.sector_size) + "; unsynced name changes " +
                    kNames[static_cast<int>(kind.names)]);
-      disk.ReplaceFiles(start);
-      PowerLossFileSystem power(disk);
-      power.CutPowerAfter(cut, kind);
-      StoreContext context = ContextIn(directory);
-      context.files = &power;
-      context.password = PasswordOnDisk(disk, directory);
-      const Status status = scenario.operation(context);
-      if (!power.power_lost()) {
-        // The operation ended before the cut: every cut has been tried.
-        ASSERT_TRUE(status.ok()) << status.Describe();
-        completed = true;
-        power.LosePower(kind);
-      }
-      const std::vector<std::string> log = power.log();
+      const auto [tried, first] = recovered_from.emplace(status.ok(), std::move(left[each]));
+      if (failures() == failures_before && !first) continue;
+      disk.ReplaceFiles(tried->second);
       power.Restart();
 
       Status recovered = recover(power, directory);

@@ -35,6 +35,20 @@ void PowerLossFileSystem::NoteNameChange(const std::string& from, const std::str
 }
 
 void PowerLossFileSystem::LosePower(const PowerCut& cut) {
+  disk_.ReplaceFiles(WhatACutLeaves(cut));
+  power_lost_ = true;
+  log_.push_back("(power lost)");
+}
+
+void PowerLossFileSystem::LosePowerEachWay(const std::vector<PowerCut>& cuts) {
+  left_each_way_.clear();
+  for (const PowerCut& cut : cuts) left_each_way_.push_back(WhatACutLeaves(cut));
+  disk_.ReplaceFiles(left_each_way_.front());
+  power_lost_ = true;
+  log_.push_back("(power lost)");
+}
+
+PowerLossFileSystem::Files PowerLossFileSystem::WhatACutLeaves(const PowerCut& cut) const {
   const size_t torn_bytes = cut.torn_bytes;
   const size_t sector_size = std::max<size_t>(cut.sector_size, 1);
   std::map<std::string, std::map<std::string, FileId>> directories = durable_names_;
@@ -55,7 +69,12 @@ void PowerLossFileSystem::LosePower(const PowerCut& cut) {
       std::string bytes = durable == durable_bytes_.end() ? std::string() : durable->second;
       // A truncation survives a torn cut when every write before it did.
       size_t budget = torn_bytes;
-      for (const Change& change : torn_bytes == 0 ? std::vector<Change>() : unsynced_[id]) {
+      auto unsynced = unsynced_.find(id);
+      if (torn_bytes == 0 || unsynced == unsynced_.end()) {
+        survivors[name] = std::move(bytes);
+        continue;
+      }
+      for (const Change& change : unsynced->second) {
         if (change.truncate) {
           bytes.resize(change.offset, '\0');
           continue;
@@ -74,15 +93,14 @@ void PowerLossFileSystem::LosePower(const PowerCut& cut) {
       survivors[name] = std::move(bytes);
     }
   }
-  disk_.ReplaceFiles(survivors);
-  power_lost_ = true;
-  log_.push_back("(power lost)");
+  return survivors;
 }
 
 void PowerLossFileSystem::Restart() {
   power_lost_ = false;
   count_ = 0;
   cut_after_ = 0;
+  each_way_.clear();
   log_.clear();
   MarkAllDurable();
 }
@@ -95,7 +113,12 @@ Status PowerLossFileSystem::Begin(const char* operation, const std::string& name
 }
 
 void PowerLossFileSystem::End() {
-  if (count_ == cut_after_) LosePower(cut_);
+  if (count_ != cut_after_) return;
+  if (each_way_.empty()) {
+    LosePower(cut_);
+  } else {
+    LosePowerEachWay(each_way_);
+  }
 }
 
 Result<FileHandle> PowerLossFileSystem::Open(const std::string& name, OpenMode mode) {

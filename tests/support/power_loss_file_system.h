@@ -41,6 +41,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/forwarding_file_system.h"
@@ -73,6 +74,21 @@ class PowerLossFileSystem : public ForwardingFileSystem {
   // Cuts the power now.
   void LosePower(const PowerCut& cut);
   void LosePower(size_t torn_bytes = 0) { LosePower(PowerCut{torn_bytes}); }
+
+  // Everything up to a cut is the same whatever the cut keeps: these note,
+  // when the power goes, what each kind of cut of `cuts` would leave on the
+  // disk (TakeWhatEachCutLeft), and leave the disk as the first one does.
+  // `cuts` must not be empty.
+  using Files = std::map<std::string, std::string>;
+  void CutPowerEachWayAfter(int operation, std::vector<PowerCut> cuts) {
+    cut_after_ = operation;
+    each_way_ = std::move(cuts);
+  }
+  void LosePowerEachWay(const std::vector<PowerCut>& cuts);
+  // The disk as each kind of cut left it, in the order of `cuts`.
+  std::vector<Files> TakeWhatEachCutLeft() { return std::move(left_each_way_); }
+  // What a cut of this kind would leave on the disk now.
+  Files WhatACutLeaves(const PowerCut& cut) const;
   // The machine starts again: calls reach the disk again, what the disk holds
   // now counts as durable, the count and the log start afresh.
   void Restart();
@@ -136,6 +152,8 @@ class PowerLossFileSystem : public ForwardingFileSystem {
   int count_ = 0;
   int cut_after_ = 0;
   PowerCut cut_;
+  std::vector<PowerCut> each_way_;   // when not empty, cut each of these ways
+  std::vector<Files> left_each_way_;
   bool power_lost_ = false;
   std::vector<std::string> log_;
 };

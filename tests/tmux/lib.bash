@@ -138,17 +138,35 @@ tmux_resize() {
 }
 
 # tmux_poll CHECK [TIMEOUT]: evaluates CHECK (a shell command, in this
-# shell) every 50 ms until it succeeds; returns 1 when TIMEOUT seconds
+# shell) until it succeeds, soon after the first try and then every 100 ms; returns 1 when TIMEOUT seconds
 # (default TMUX_DEFAULT_TIMEOUT) passed without. The one polling loop of the
 # scenarios: they wait for what they expect, never for a fixed time.
 tmux_poll() {
   local check=$1 timeout=${2:-$TMUX_DEFAULT_TIMEOUT}
-  local deadline=$((SECONDS + timeout))
+  local deadline=$((SECONDS + timeout)) pause=0.01
   until eval "$check"; do
     [ "$SECONDS" -ge "$deadline" ] && return 1
-    sleep 0.05
+    tmux_pause "$pause"
+    case $pause in
+      0.01) pause=0.02 ;;
+      0.02) pause=0.05 ;;
+      *) pause=0.1 ;;
+    esac
   done
   return 0
+}
+
+# tmux_pause SECONDS: waits without a process of its own (each check of a
+# poll starts a tmux client already, and many scenarios poll at once): a
+# read that times out on a pipe that nothing writes to.
+tmux_pause() {
+  if [ -z "${TMUX_PAUSE_FD:-}" ]; then
+    local fifo
+    fifo=$(mktemp -u "${TMPDIR:-/tmp}/velmo-pause.XXXXXX")
+    mkfifo "$fifo" && exec {TMUX_PAUSE_FD}<>"$fifo"
+    rm -f "$fifo"
+  fi
+  read -r -t "$1" -u "$TMUX_PAUSE_FD" _ || true
 }
 
 # tmux_wait_until CHECK TIMEOUT DESCRIPTION: polls CHECK (a command that
