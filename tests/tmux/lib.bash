@@ -177,27 +177,51 @@ tmux_wait_until() {
     tmux_fail "timed out after ${timeout}s waiting for $description"
 }
 
+# The waits below read the screen into a variable and match it in the shell:
+# a try costs one tmux client and no other process.
+
+# tmux_screen_has TEXT: TEXT (fixed string) is on the screen now.
+tmux_screen_has() {
+  local screen
+  screen=$(tmux_capture) || return 1
+  [[ $screen == *"$1"* ]]
+}
+
+# tmux_screen_line REGEX: prints the last line of the screen that matches
+# the extended REGEX (as grep -E matches a line); fails when none does.
+tmux_screen_line() {
+  local screen line found=""
+  screen=$(tmux_capture) || return 1
+  while IFS= read -r line; do
+    [[ $line =~ $1 ]] && found=$line
+  done <<<"$screen"
+  [ -n "$found" ] && printf '%s\n' "$found"
+}
+
 # tmux_wait_for_text TEXT [TIMEOUT]: TEXT (fixed string) on the screen.
 tmux_wait_for_text() {
   local text=$1 timeout=${2:-$TMUX_DEFAULT_TIMEOUT}
-  tmux_wait_until "grep -qF -- $(printf '%q' "$text")" "$timeout" "text '$text'"
+  tmux_poll "tmux_screen_has $(printf '%q' "$text")" "$timeout" ||
+    tmux_fail "timed out after ${timeout}s waiting for text '$text'"
 }
 
 # tmux_wait_for_regex REGEX [TIMEOUT]: a line matching the extended REGEX.
 tmux_wait_for_regex() {
   local regex=$1 timeout=${2:-$TMUX_DEFAULT_TIMEOUT}
-  tmux_wait_until "grep -qE -- $(printf '%q' "$regex")" "$timeout" "a line matching '$regex'"
+  tmux_poll "tmux_screen_line $(printf '%q' "$regex") >/dev/null" "$timeout" ||
+    tmux_fail "timed out after ${timeout}s waiting for a line matching '$regex'"
 }
 
 # tmux_wait_gone TEXT [TIMEOUT]: TEXT no longer on the screen.
 tmux_wait_gone() {
   local text=$1 timeout=${2:-$TMUX_DEFAULT_TIMEOUT}
-  tmux_wait_until "! grep -qF -- $(printf '%q' "$text")" "$timeout" "'$text' to go away"
+  tmux_poll "! tmux_screen_has $(printf '%q' "$text")" "$timeout" ||
+    tmux_fail "timed out after ${timeout}s waiting for '$text' to go away"
 }
 
 # tmux_expect_text TEXT: TEXT is on the screen now.
 tmux_expect_text() {
-  tmux_capture | grep -qF -- "$1" || tmux_fail "expected '$1' on the screen"
+  tmux_screen_has "$1" || tmux_fail "expected '$1' on the screen"
 }
 
 # tmux_run COMMAND: runs COMMAND in the pane's shell; tmux_wait_exit then
@@ -212,7 +236,10 @@ tmux_wait_exit() {
   local timeout=${1:-$TMUX_DEFAULT_TIMEOUT}
   local marker="EXIT$TMUX_RUN_NUMBER="
   tmux_wait_for_regex "^$marker[0-9]+" "$timeout" >&2
-  tmux_capture | grep -oE "^$marker[0-9]+" | tail -n 1 | cut -d= -f2
+  local line
+  line=$(tmux_screen_line "^$marker[0-9]+") || return 1
+  line=${line#"$marker"}
+  printf '%s\n' "${line%%[!0-9]*}"
 }
 
 # tmux_expect_exit CODE [TIMEOUT]: the last tmux_run ended with CODE.
@@ -253,7 +280,7 @@ tmux_assert_terminal_restored() {
   local mark="SANE$TMUX_RUN_NUMBER$RANDOM"
   tmux_type_line "stty -g | cmp -s - '$TMUX_WORK_DIR/stty.before' && echo ${mark}_SAME || echo ${mark}_DIFFERENT"
   tmux_wait_for_regex "^${mark}_(SAME|DIFFERENT)"
-  tmux_capture | grep -q "^${mark}_SAME" || tmux_fail "the stty settings differ from the shell's"
+  tmux_screen_line "^${mark}_SAME" >/dev/null || tmux_fail "the stty settings differ from the shell's"
   # The command line itself was echoed as typed.
   tmux_expect_text "stty -g | cmp -s -"
 }
