@@ -12,7 +12,7 @@ bash scripts/deps.sh run
 
 journal=${1:-$HOME/velmo}
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
-cmake --build build --target velmo
+cmake --build build --target velmo -j "$(nproc)"
 
 if [ ! -x build/velmo ]; then
   echo "VELMO is built as far as it goes, but the program itself is not there yet."

@@ -12,6 +12,10 @@ cd "$(dirname "$0")/.."
 
 strict=build-werror
 sanitized=build-sanitize
+# As many compilers at a time as this process may use cores (nproc counts
+# the cores of its affinity; ninja on its own would start two more than the
+# machine has, and on two cores of eight ten at a time).
+jobs=$(nproc)
 
 # step NAME COMMAND...: runs COMMAND and reports how long it took.
 step() {
@@ -25,7 +29,7 @@ step() {
 build_strict() {
   cmake -S . -B "$strict" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMO_BENCH=OFF \
     -DCMAKE_CXX_FLAGS=-Werror >/dev/null
-  cmake --build "$strict" --target velmo
+  cmake --build "$strict" --target velmo -j "$jobs"
 }
 
 # Everything, with the address and undefined-behaviour sanitizers: clang at
@@ -39,11 +43,11 @@ build_sanitized() {
   cmake -S . -B "$sanitized" -G Ninja -DCMAKE_CXX_COMPILER=clang++ \
     -DCMAKE_BUILD_TYPE=Sanitize -DCMAKE_CXX_FLAGS_SANITIZE=-O1 -DCMAKE_UNITY_BUILD=ON \
     -DVELMO_SANITIZE=ON -DVELMO_BENCH=OFF >/dev/null
-  cmake --build "$sanitized"
+  cmake --build "$sanitized" -j "$jobs"
 }
 
 run_tests() {
-  (cd "$sanitized" && ctest --output-on-failure --timeout 600 -j "$(nproc)")
+  (cd "$sanitized" && ctest --output-on-failure --timeout 600 -j "$jobs")
 }
 
 all_steps() {
