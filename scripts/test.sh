@@ -35,13 +35,14 @@ build_strict() {
 # Everything, with the address and undefined-behaviour sanitizers: clang at
 # -O1 without debug information builds in a third of the CPU time of gcc at
 # -O2 -g and its sanitizers find the same faults. The asserts stay on. Each
-# library is compiled a unit at a time (the test files one by one, see
-# tests/CMakeLists.txt), in well under half the time: the warning gate above
-# still compiles every file alone, so a file that lacks an include of its
-# own is still caught.
+# library is compiled as one unit, all its files together (the test files
+# eight at a time, see tests/CMakeLists.txt), in well under half the time:
+# the warning gate above still compiles every file alone, so a file that
+# lacks an include of its own is still caught.
 build_sanitized() {
   cmake -S . -B "$sanitized" -G Ninja -DCMAKE_CXX_COMPILER=clang++ \
-    -DCMAKE_BUILD_TYPE=Sanitize -DCMAKE_CXX_FLAGS_SANITIZE=-O1 -DCMAKE_UNITY_BUILD=ON \
+    -DCMAKE_BUILD_TYPE=Sanitize -DCMAKE_CXX_FLAGS_SANITIZE=-O1 \
+    -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=0 \
     -DVELMO_SANITIZE=ON -DVELMO_BENCH=OFF >/dev/null
   cmake --build "$sanitized" -j "$jobs"
 }

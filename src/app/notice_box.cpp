@@ -6,7 +6,7 @@
 namespace velmo {
 namespace {
 
-constexpr char kCentre = '\x03';
+constexpr char kNoticeCentre = '\x03';
 
 // Never selected, so never active: the frame stays single-lined even though
 // the group it is inserted into is active.
@@ -33,7 +33,7 @@ std::unique_ptr<tk::Window> NoticeBox(const std::string& first, const std::strin
   for (int row = 0; row < 3; ++row) {
     int half = static_cast<int>(lines[row]->size()) / 2;
     tk::Rect bounds(centre - half, 2 + row, centre + 1 + half, 3 + row);
-    std::string text = lines[row]->empty() ? std::string() : kCentre + *lines[row];
+    std::string text = lines[row]->empty() ? std::string() : kNoticeCentre + *lines[row];
     box->insert(new tk::StaticText(bounds, std::move(text)));
   }
   return box;

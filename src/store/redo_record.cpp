@@ -9,7 +9,7 @@ namespace velmo::store {
 
 namespace {
 
-constexpr std::string_view kMagic = "VLMREDO2";
+constexpr std::string_view kRedoMagic = "VLMREDO2";
 constexpr std::string_view kMonthByMonthMagic = "VLMREDO1";
 constexpr std::string_view kTextSuffix = ".TXT";
 constexpr std::string_view kTemporarySuffix = ".TMP";
@@ -81,7 +81,7 @@ bool EndsWith(std::string_view text, std::string_view suffix) {
 }  // namespace
 
 std::string EncodeRedoRecord(const RedoRecord& record) {
-  std::string out(record.month_by_month ? kMonthByMonthMagic : kMagic);
+  std::string out(record.month_by_month ? kMonthByMonthMagic : kRedoMagic);
   if (!record.month_by_month) {
     PutByte(out, record.password_change ? 1 : 0);
     Put16(out, static_cast<uint16_t>(record.months.size()));
@@ -104,15 +104,15 @@ std::string EncodeRedoRecord(const RedoRecord& record) {
 }
 
 std::optional<RedoRecord> DecodeRedoRecord(std::string_view bytes) {
-  if (bytes.size() < kMagic.size() + 4) return std::nullopt;
-  const std::string_view magic = bytes.substr(0, kMagic.size());
-  if (magic != kMagic && magic != kMonthByMonthMagic) return std::nullopt;
+  if (bytes.size() < kRedoMagic.size() + 4) return std::nullopt;
+  const std::string_view magic = bytes.substr(0, kRedoMagic.size());
+  if (magic != kRedoMagic && magic != kMonthByMonthMagic) return std::nullopt;
   std::string_view body = bytes.substr(0, bytes.size() - 4);
   FieldReader crc_reader(bytes.substr(body.size()));
   if (crc_reader.Unsigned(4) != TextCrc(body)) return std::nullopt;
 
   FieldReader reader(body);
-  reader.Bytes(kMagic.size());
+  reader.Bytes(kRedoMagic.size());
   RedoRecord record;
   record.month_by_month = magic == kMonthByMonthMagic;
   uint32_t month_count = 1;

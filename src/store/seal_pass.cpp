@@ -20,7 +20,7 @@ namespace {
 
 constexpr std::string_view kSealProgressMagic = "VLMSLP01";
 
-std::string ProgressName(const std::string& journal_dir) {
+std::string SealProgressName(const std::string& journal_dir) {
   return journal_dir + kSealProgressFileName;
 }
 
@@ -28,7 +28,7 @@ Status WriteProgress(FileSystem& files, const std::string& journal_dir,
                      const SealProgress& progress) {
   std::random_device source;
   std::string bytes = EncodeSealProgress(progress, source());
-  Status written = ReplaceFileContents(files, ProgressName(journal_dir), bytes);
+  Status written = ReplaceFileContents(files, SealProgressName(journal_dir), bytes);
   sodium_memzero(bytes.data(), bytes.size());
   return written;
 }
@@ -107,7 +107,7 @@ Status RunSeal(StoreContext& context) {
     return written;
   }
   context.password.clear();
-  return RemoveAndSync(files, ProgressName(context.journal_dir));
+  return RemoveAndSync(files, SealProgressName(context.journal_dir));
 }
 
 // Steps 3 to 6 of unsealing, from a progress record on disk.
@@ -134,7 +134,7 @@ Status RunUnseal(StoreContext& context, const SealProgress& progress) {
     }
   }
   context.seal_key.reset();
-  return RemoveAndSync(files, ProgressName(directory));
+  return RemoveAndSync(files, SealProgressName(directory));
 }
 
 // RecoverStore and a waiting password change, then a waiting seal pass.
@@ -181,14 +181,14 @@ std::optional<SealProgress> DecodeSealProgress(std::string_view bytes) {
 }
 
 bool SealPassInProgress(FileSystem& files, const std::string& journal_dir) {
-  Result<bool> exists = FileExistsChecked(files, ProgressName(journal_dir));
+  Result<bool> exists = FileExistsChecked(files, SealProgressName(journal_dir));
   // A progress record that cannot even be looked for may be there.
   return !exists.ok() || *exists;
 }
 
 Result<std::optional<SealProgress>> ReadSealProgress(FileSystem& files,
                                                      const std::string& journal_dir) {
-  const std::string name = ProgressName(journal_dir);
+  const std::string name = SealProgressName(journal_dir);
   Result<bool> exists = FileExistsChecked(files, name);
   if (!exists.ok()) return exists.status();
   if (!*exists) return std::optional<SealProgress>();
@@ -254,7 +254,7 @@ Status FinishSealPass(StoreContext& context) {
   Result<bool> key_file = KeyFileExists(files, directory);
   if (!key_file.ok()) return key_file.status();
   // Stopped before the key file: nothing was sealed.
-  if (!*key_file) return RemoveAndSync(files, ProgressName(directory));
+  if (!*key_file) return RemoveAndSync(files, SealProgressName(directory));
   if (!context.seal_key) return Status::Error("seal", directory + kKeyFileName, EACCES);
   return RunSeal(context);
 }

@@ -134,7 +134,7 @@ Status SettleRound(FileSystem& files, const std::string& journal_dir, const Redo
   return Status::Ok();
 }
 
-bool EndsWith(std::string_view text, std::string_view suffix) {
+bool NameEndsWith(std::string_view text, std::string_view suffix) {
   return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
 }
 
@@ -143,7 +143,7 @@ bool EndsWith(std::string_view text, std::string_view suffix) {
 bool IsStoreTemporaryName(std::string_view name) {
   if (IsTemporaryFileName(name)) return true;
   constexpr std::string_view kReplacement = ".NEW";
-  if (!EndsWith(name, kReplacement)) return false;
+  if (!NameEndsWith(name, kReplacement)) return false;
   const std::string_view replaced = name.substr(0, name.size() - kReplacement.size());
   if (replaced == kPasswordFileName || replaced == kPasswordChangeFileName ||
       replaced == kSettingsFileName || replaced == kKeyFileName ||
@@ -153,7 +153,7 @@ bool IsStoreTemporaryName(std::string_view name) {
   // VLM_ + the year's digits + .IDX, as IndexFileName makes it.
   constexpr std::string_view kIndexStart = "VLM_", kIndexEnd = ".IDX";
   if (replaced.size() <= kIndexStart.size() + kIndexEnd.size() ||
-      replaced.substr(0, kIndexStart.size()) != kIndexStart || !EndsWith(replaced, kIndexEnd)) {
+      replaced.substr(0, kIndexStart.size()) != kIndexStart || !NameEndsWith(replaced, kIndexEnd)) {
     return false;
   }
   const std::string_view year =

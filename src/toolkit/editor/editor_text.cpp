@@ -9,14 +9,14 @@ namespace {
 
 constexpr unsigned char kCr = '\r';
 constexpr unsigned char kLf = '\n';
-constexpr int kTabStop = 8;
+constexpr int kTextTabStop = 8;
 
 bool IsWordCharacter(unsigned char byte) {
   return (byte >= '0' && byte <= '9') || IsPictureLetter(byte);
 }
 
 int AdvanceColumn(int column, unsigned char byte) {
-  return byte == '\t' ? (column / kTabStop + 1) * kTabStop : column + 1;
+  return byte == '\t' ? (column / kTextTabStop + 1) * kTextTabStop : column + 1;
 }
 
 }  // namespace

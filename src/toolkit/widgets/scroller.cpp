@@ -6,7 +6,7 @@
 
 namespace tk {
 namespace {
-constexpr int kWheelLines = 3;
+constexpr int kScrollerWheelLines = 3;
 }  // namespace
 
 Scroller::Scroller(const Rect& bounds, ScrollBar* horizontal, ScrollBar* vertical)
@@ -58,7 +58,7 @@ void Scroller::handleEvent(Event& event) {
       (event.message.info == horizontal_ || event.message.info == vertical_)) {
     if (!syncing_) takeDeltaFromBars();
   } else if (event.what == ev::MouseWheel && event.mouse.wheel != Wheel::None) {
-    int step = event.mouse.wheel == Wheel::Up ? -kWheelLines : kWheelLines;
+    int step = event.mouse.wheel == Wheel::Up ? -kScrollerWheelLines : kScrollerWheelLines;
     scrollTo(delta_.x, delta_.y + step);
     clearEvent(event);
   }

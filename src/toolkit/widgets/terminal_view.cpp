@@ -7,11 +7,11 @@
 namespace tk {
 namespace {
 
-constexpr int kTabStop = 8;
+constexpr int kTerminalTabStop = 8;
 
 int Width(std::string_view line) {
   int column = 0;
-  for (char c : line) column = c == '\t' ? (column / kTabStop + 1) * kTabStop : column + 1;
+  for (char c : line) column = c == '\t' ? (column / kTerminalTabStop + 1) * kTerminalTabStop : column + 1;
   return column;
 }
 
@@ -84,7 +84,7 @@ void TerminalView::draw() {
     int column = 0;
     for (char c : text) {
       unsigned char byte = static_cast<unsigned char>(c);
-      int next = byte == '\t' ? (column / kTabStop + 1) * kTabStop : column + 1;
+      int next = byte == '\t' ? (column / kTerminalTabStop + 1) * kTerminalTabStop : column + 1;
       if (byte != '\t' && column >= scrolled.x && column - scrolled.x < size_.x) {
         row.fillByte(column - scrolled.x, byte, normal, 1);
       }
