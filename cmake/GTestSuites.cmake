@@ -51,7 +51,6 @@ endmacro()
 # or "Prefix/Suite.Test/*"), are counted by test for the grouping.
 set(suite "")
 set(filters "")
-set(tests_of "")
 set(fast_tests 0)
 foreach(line IN LISTS lines)
   if(line MATCHES "^([^ ].*)\\.$")

@@ -138,6 +138,19 @@ class RunJournalTest : public ::testing::Test {
     terminal.pushKey(tk::key::Enter);  // to "Ok"
     terminal.pushKey(tk::key::Enter);  // presses it
   }
+  // The runs that follow are lent the terminal alone, and `kept` gets the
+  // bytes of the file `name` as they are when `text` first shows.
+  void KeepFileWhenShown(const std::string& text, const std::string& name, std::string* kept) {
+    run.open_terminal = [this, text, name, kept](std::string*) -> std::unique_ptr<tk::Terminal> {
+      auto lent = std::make_unique<LentTerminal>(terminal);
+      terminal.on_wait = [this, text, name, kept] {
+        if (kept->empty() && terminal.screens.back().contains(text)) {
+          *kept = ReadFileBytes(dir / name);
+        }
+      };
+      return lent;
+    };
+  }
 
   TempDirectory dir;
   store::FaultInjectingFileSystem logged{velmo::testing::TestFiles()};
@@ -530,15 +543,7 @@ TEST_F(RunJournalTest, PasswordChangedInARunIsTheGatesPasswordOnTheNext) {
   terminal.pushKey(tk::key::Enter);
   terminal.pushKey(tk::key::Enter);
   std::string file_after_change;
-  run.open_terminal = [this, &file_after_change](std::string*) -> std::unique_ptr<tk::Terminal> {
-    auto lent = std::make_unique<LentTerminal>(terminal);
-    terminal.on_wait = [this, &file_after_change] {
-      if (file_after_change.empty() && terminal.screens.back().contains("Confirm")) {
-        file_after_change = ReadFileBytes(dir / "VELMO.BIN");
-      }
-    };
-    return lent;
-  };
+  KeepFileWhenShown("Confirm", "VELMO.BIN", &file_after_change);
   terminal.pushKey(tk::key::Enter);
   terminal.pushKey(tk::key::AltX);
   EXPECT_EQ(Run(), kExitNormal);
@@ -588,15 +593,7 @@ TEST_F(RunJournalTest, PasswordFileIsNotRewrittenAtTheEndWhileAChangeWaits) {
   FailingOpenFileSystem failing(".TMP");
   environment.UseFiles(failing);
   std::string file_at_error;
-  run.open_terminal = [this, &file_at_error](std::string*) -> std::unique_ptr<tk::Terminal> {
-    auto lent = std::make_unique<LentTerminal>(terminal);
-    terminal.on_wait = [this, &file_at_error] {
-      if (file_at_error.empty() && terminal.screens.back().contains("Error")) {
-        file_at_error = ReadFileBytes(dir / "VELMO.BIN");
-      }
-    };
-    return lent;
-  };
+  KeepFileWhenShown("Error", "VELMO.BIN", &file_at_error);
   TypePassword("Rose");
   terminal.pushKey(tk::key::AltB);
   terminal.typeText("p");

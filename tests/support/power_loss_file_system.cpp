@@ -34,12 +34,6 @@ void PowerLossFileSystem::NoteNameChange(const std::string& from, const std::str
       NameChange{source, target, file});
 }
 
-void PowerLossFileSystem::LosePower(const PowerCut& cut) {
-  disk_.ReplaceFiles(WhatACutLeaves(cut));
-  power_lost_ = true;
-  log_.push_back("(power lost)");
-}
-
 void PowerLossFileSystem::LosePowerEachWay(const std::vector<PowerCut>& cuts) {
   left_each_way_.clear();
   for (const PowerCut& cut : cuts) left_each_way_.push_back(WhatACutLeaves(cut));
@@ -113,12 +107,7 @@ Status PowerLossFileSystem::Begin(const char* operation, const std::string& name
 }
 
 void PowerLossFileSystem::End() {
-  if (count_ != cut_after_) return;
-  if (each_way_.empty()) {
-    LosePower(cut_);
-  } else {
-    LosePowerEachWay(each_way_);
-  }
+  if (count_ == cut_after_) LosePowerEachWay(each_way_);
 }
 
 Result<FileHandle> PowerLossFileSystem::Open(const std::string& name, OpenMode mode) {

@@ -64,15 +64,12 @@ class PowerLossFileSystem : public ForwardingFileSystem {
   // Operations count from 1 since construction or Restart(); every call but
   // NameOf counts, failed ones too. The power goes right after operation
   // `operation` has reached the disk; 0 never.
-  void CutPowerAfter(int operation, const PowerCut& cut) {
-    cut_after_ = operation;
-    cut_ = cut;
-  }
+  void CutPowerAfter(int operation, const PowerCut& cut) { CutPowerEachWayAfter(operation, {cut}); }
   void CutPowerAfter(int operation, size_t torn_bytes = 0) {
     CutPowerAfter(operation, PowerCut{torn_bytes});
   }
   // Cuts the power now.
-  void LosePower(const PowerCut& cut);
+  void LosePower(const PowerCut& cut) { LosePowerEachWay({cut}); }
   void LosePower(size_t torn_bytes = 0) { LosePower(PowerCut{torn_bytes}); }
 
   // Everything up to a cut is the same whatever the cut keeps: these note,
@@ -151,8 +148,7 @@ class PowerLossFileSystem : public ForwardingFileSystem {
 
   int count_ = 0;
   int cut_after_ = 0;
-  PowerCut cut_;
-  std::vector<PowerCut> each_way_;   // when not empty, cut each of these ways
+  std::vector<PowerCut> each_way_;  // the kinds of the cut to come
   std::vector<Files> left_each_way_;
   bool power_lost_ = false;
   std::vector<std::string> log_;

@@ -114,7 +114,7 @@ inline constexpr int Text = 1;
 inline constexpr int Selection = 2;
 }  // namespace editor_colour
 
-// Indexes into the help window's text own palette.
+// Indexes into the help text's own palette.
 namespace help_colour {
 inline constexpr int Text = 1;
 inline constexpr int Reference = 2;
