@@ -6,11 +6,17 @@
 # program is linked by its name into a folder of the PATH, and the last line
 # says where it is and how to start it again.
 set -euo pipefail
+# A relative folder is taken from where the command was given, before the
+# script moves into the checkout: the journal never lands inside it.
+journal=${1:-$HOME/velmo}
+case $journal in
+  /*) ;;
+  *) journal=$PWD/$journal ;;
+esac
 cd "$(dirname "$0")/.."
 
 bash scripts/deps.sh run
 
-journal=${1:-$HOME/velmo}
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build build --target velmo -j "$(nproc)"
 

@@ -2,7 +2,9 @@
 # Installs what is missing, builds everything with the sanitizers on and runs
 # every test: unit and screen tests, corpus replays and the tmux scenarios.
 # Before that it builds the program in Release with warnings as errors, so
-# that a new warning fails the tests (and CI) instead of reaching a user.
+# that a new warning fails the tests (and CI) instead of reaching a user;
+# the sanitizer build treats warnings as errors too, in the program, the
+# tests and everything else it builds.
 #
 # Each step prints its wall-clock time and the CPU seconds it used (user and
 # system, children included): on a shared machine the CPU seconds say more
@@ -26,15 +28,20 @@ step() {
 }
 
 # The warning gate: the compiler and the flags the program is shipped with.
+# The program only: the code of the tests gets its gate from the sanitizer
+# build below (clang warns with -Wall -Wextra too), at no extra compile;
+# gcc at -O2 would compile as much code again for them (the tests are as
+# long as the program).
 build_strict() {
   cmake -S . -B "$strict" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMO_BENCH=OFF \
-    -DCMAKE_CXX_FLAGS=-Werror >/dev/null
+    -DVELMO_TESTS=OFF -DCMAKE_CXX_FLAGS=-Werror >/dev/null
   cmake --build "$strict" --target velmo -j "$jobs"
 }
 
-# Everything, with the address and undefined-behaviour sanitizers: clang at
-# -O1 without debug information builds in a third of the CPU time of gcc at
-# -O2 -g and its sanitizers find the same faults. The asserts stay on. Each
+# Everything, with the address and undefined-behaviour sanitizers and with
+# warnings as errors: clang at -O1 without debug information builds in a
+# third of the CPU time of gcc at -O2 -g and its sanitizers find the same
+# faults. The asserts stay on. Each
 # library is compiled as one unit, all its files together (the test files
 # eight at a time, see tests/CMakeLists.txt), in well under half the time:
 # the warning gate above still compiles every file alone, so a file that
@@ -43,7 +50,8 @@ build_sanitized() {
   cmake -S . -B "$sanitized" -G Ninja -DCMAKE_CXX_COMPILER=clang++ \
     -DCMAKE_BUILD_TYPE=Sanitize -DCMAKE_CXX_FLAGS_SANITIZE=-O1 \
     -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=0 \
-    -DVELMO_SANITIZE=ON -DVELMO_BENCH=OFF >/dev/null
+    -DVELMO_SANITIZE=ON -DVELMO_BENCH=OFF -DVELMO_TESTS=ON \
+    -DCMAKE_CXX_FLAGS=-Werror >/dev/null
   cmake --build "$sanitized" -j "$jobs"
 }
 
@@ -64,11 +72,14 @@ all_steps() {
   step "tests" run_tests
 }
 
-# The whole run, also when a step fails: the wall clock, then from `times`
-# the CPU time (user, system) of this shell and of every process it ran.
+# The whole run, also when a step fails: the wall clock and the CPU seconds
+# (user and system) of this shell and of every process it ran and waited
+# for, from the kernel's count for this shell (in clock ticks).
 report_total() {
-  echo "test.sh: total: $SECONDS s wall; CPU (user system) of the script, then of all it ran:"
-  times
+  local cpu
+  cpu=$(awk -v hz="$(getconf CLK_TCK)" \
+    '{ sub(/^.*\) /, ""); printf "%.0f", ($12 + $13 + $14 + $15) / hz }' "/proc/$$/stat")
+  echo "test.sh: total: $SECONDS s wall, $cpu s CPU"
 }
 trap report_total EXIT
 

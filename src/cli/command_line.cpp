@@ -586,6 +586,9 @@ FolderCheck CheckJournalFolder(const CommandLine& line, store::FileSystem& files
     check.ok = false;
     check.message = kind.status().Message();
   } else if (*kind == store::EntryKind::kMissing) {
+    // An import makes the folder of a new journal itself (a dry run
+    // writes nothing, so it too needs the folder).
+    if (line.command == Command::kImport && !line.dry_run) return check;
     check.ok = false;
     check.message = "Den Ordner " + shown + " gibt es nicht.";
   } else if (*kind != store::EntryKind::kDirectory) {

@@ -91,7 +91,9 @@ std::optional<store::Date> ParseDayOfYear(std::string_view text);
 std::string SimilarCommand(std::string_view typed);
 
 // Whether the --journal folder of the command line can be used: ok when
-// none was given or it is a folder; otherwise the one-line message
+// none was given or it is a folder, or for an import (not a dry run) when
+// it does not exist yet, since the import makes it; otherwise the one-line
+// message
 // (without the program name): the folder missing, not a folder, or the
 // reason it cannot be looked at.
 struct FolderCheck {

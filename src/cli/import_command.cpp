@@ -6,6 +6,7 @@
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
 #include "cli/journal_import.h"
+#include "cli/output_file.h"
 #include "store/journal_lock.h"
 #include "store/settings.h"
 #include "store/year_files.h"
@@ -65,6 +66,31 @@ int RunImport(const CommandLine& line, const CommandEnvironment& environment) {
     case ImportEnd::kSourceFault:
     case ImportEnd::kStoreFailed: return kExitFileFailed;
     case ImportEnd::kDone: break;
+  }
+
+  // A new journal's folder is made now that the source is known good: only
+  // the folder itself, readable by its owner only, in a folder that exists.
+  if (!line.dry_run) {
+    std::string folder = dir;
+    if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    store::Result<store::EntryKind> kind = files.Stat(folder);
+    if (!kind.ok()) return FileFailed(environment, kind.status());
+    if (*kind == store::EntryKind::kMissing) {
+      store::Status made = files.CreateDirectory(folder);
+      if (!made.ok() && made.error() != EEXIST) {
+        const std::string reason =
+            made.error() == ENOENT
+                ? "den Ordner " + store::DirectoryOf(folder) + " gibt es nicht"
+                : ErrorReason(made.error());
+        *environment.err << "velmo: Der Ordner " << folder << " kann nicht angelegt werden: "
+                         << reason << ".\n"
+                         << std::flush;
+        return kExitFileFailed;
+      }
+      if (store::Status synced = files.SyncDirectory(store::DirectoryOf(folder)); !synced.ok()) {
+        return FileFailed(environment, synced);
+      }
+    }
   }
 
   // The folder is ours for the rest: the interactive program cannot start

@@ -64,6 +64,9 @@ class FileSystem {
   virtual Result<std::vector<std::string>> ListDirectory(const std::string& directory) = 0;
   // Makes created, renamed and removed names in the directory durable.
   virtual Status SyncDirectory(const std::string& directory) = 0;
+  // Creates the directory `name` (mode 0700, only the last part of the
+  // path: the folder it goes in must exist); EEXIST when the name is taken.
+  virtual Status CreateDirectory(const std::string& name) = 0;
   // The name itself (a symbolic link is not followed), and whether this user
   // may write it. kMissing when it (or a directory on its way) does not exist.
   virtual Result<NodeInfo> Inspect(const std::string& name) = 0;

@@ -176,6 +176,11 @@ Result<std::vector<std::string>> PosixFileSystem::ListDirectory(const std::strin
   return names;
 }
 
+Status PosixFileSystem::CreateDirectory(const std::string& name) {
+  if (::mkdir(name.c_str(), 0700) != 0) return Status::Error("mkdir", name, errno);
+  return Status::Ok();
+}
+
 Status PosixFileSystem::SyncDirectory(const std::string& directory) {
   int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return Status::Error("open", directory, errno);

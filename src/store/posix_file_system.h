@@ -24,6 +24,7 @@ class PosixFileSystem : public FileSystem {
   Result<EntryKind> Stat(const std::string& name) override;
   Result<std::vector<std::string>> ListDirectory(const std::string& directory) override;
   Status SyncDirectory(const std::string& directory) override;
+  Status CreateDirectory(const std::string& name) override;
   Result<NodeInfo> Inspect(const std::string& name) override;
   Result<std::string> ResolvePath(const std::string& name) override;
   Result<FileHandle> CreateTemporary(const std::string& directory, const std::string& prefix,

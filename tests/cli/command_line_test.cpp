@@ -240,6 +240,22 @@ TEST(CommandLineTest, TheJournalFolderIsCheckedAfterParsing) {
   EXPECT_TRUE(CheckJournalFolder(ParseCommandLine({"--journal", journal.path()}).line,
                                  velmo::testing::TestFiles())
                   .ok);
+  // An import makes a missing folder itself; a dry run writes nothing, so it
+  // needs the folder as every other command does.
+  const std::string fresh = journal.path() + "neu";
+  EXPECT_TRUE(CheckJournalFolder(ParseCommandLine({"--journal", fresh, "import", "a.json"}).line,
+                                 velmo::testing::TestFiles())
+                  .ok);
+  for (std::vector<std::string> arguments :
+       {std::vector<std::string>{"--journal", fresh, "import", "--dry-run", "a.json"},
+        std::vector<std::string>{"--journal", fresh, "export"},
+        std::vector<std::string>{"--journal", fresh}}) {
+    FolderCheck refused =
+        CheckJournalFolder(ParseCommandLine(arguments).line, velmo::testing::TestFiles());
+    EXPECT_FALSE(refused.ok) << Joined(arguments);
+    EXPECT_EQ(refused.message, "Den Ordner " + fresh + " gibt es nicht.");
+  }
+
   // Without --journal the program's own folder is used and not looked at.
   store::MemoryFileSystem nothing;
   EXPECT_TRUE(CheckJournalFolder(ParseCommandLine({"check"}).line, nothing).ok);

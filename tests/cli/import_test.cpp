@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <random>
 #include <sstream>
@@ -278,6 +280,53 @@ TEST(ImportTest, KeptDaysStayUnlessReplacedAndADryRunWritesNothing) {
   EXPECT_EQ(Load(journal, {1, 5, 2001}).text, "Neu.");
   EXPECT_EQ(Load(journal, {1, 5, 2001}).mood, 5);
   EXPECT_EQ(Load(journal, {2, 5, 2001}).text, "Auch neu.");
+}
+
+// `velmo --journal neu import ...` starts a new journal: the folder is
+// made (owner only), but only once the source is known good, and only the
+// folder itself.
+TEST(ImportTest, ANewJournalsFolderIsMadeForTheImport) {
+  TempDirectory elsewhere;
+  const std::string source = elsewhere / "tage.json";
+  const std::string broken = elsewhere / "kaputt.json";
+  WriteFileBytes(source, ExportAll(ExportFormat::kJson, {},
+                                   {{{1, 5, 2001}, 5, {9, 5, 2001}, "Neu."}}));
+  WriteFileBytes(broken, "{\"format\": \"velmo\", \"version\": 1, \"entries\": [");
+  SeededJournal parent;
+  auto import_into = [&](const std::string& folder, const std::string& from) {
+    ParsedCommandLine parsed = ParseCommandLine({"import", from});
+    EXPECT_TRUE(parsed.ok) << parsed.error;
+    return parent.Run([&](const CommandEnvironment& e) { return RunImport(parsed.line, e); },
+                      std::nullopt, false,
+                      [&](CommandEnvironment& e) { e.journal_dir = folder + "/"; });
+  };
+  const std::string fresh = parent / "neu";
+  struct stat info {};
+
+  CommandOutcome outcome = import_into(fresh, broken);
+  EXPECT_EQ(outcome.code, kExitFileFailed);
+  EXPECT_NE(::stat(fresh.c_str(), &info), 0) << "a broken source made the folder";
+
+  outcome = import_into(parent / "fehlt/neu", source);
+  EXPECT_EQ(outcome.code, kExitFileFailed);
+  EXPECT_EQ(outcome.err, "velmo: Der Ordner " + (parent / "fehlt/neu") +
+                             " kann nicht angelegt werden: den Ordner " + (parent / "fehlt") +
+                             " gibt es nicht.\n");
+  EXPECT_NE(::stat((parent / "fehlt").c_str(), &info), 0);
+
+  outcome = import_into(fresh, source);
+  ASSERT_EQ(outcome.code, kExitDone) << outcome.err;
+  EXPECT_EQ(outcome.out, "1 Tag importiert, 0 ersetzt, 0 übersprungen, 0 abgelehnt.\n");
+  ASSERT_EQ(::stat(fresh.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISDIR(info.st_mode));
+  EXPECT_EQ(info.st_mode & 07777, 0700u);
+  store::StoreContext context;
+  context.files = &velmo::testing::TestFiles();
+  context.journal_dir = fresh + "/";
+  store::EntryRecord entry;
+  entry.date = {1, 5, 2001};
+  ASSERT_TRUE(store::LoadEntry(context, entry).ok());
+  EXPECT_EQ(entry.text, "Neu.");
 }
 
 TEST(ImportTest, SavedUnderThePasswordAndTheLockOfTheFolder) {

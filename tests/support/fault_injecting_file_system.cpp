@@ -81,6 +81,11 @@ Status FaultInjectingFileSystem::SyncDirectory(const std::string& directory) {
   return inner().SyncDirectory(directory);
 }
 
+Status FaultInjectingFileSystem::CreateDirectory(const std::string& name) {
+  if (Status fault = Next("mkdir", name); !fault.ok()) return fault;
+  return inner().CreateDirectory(name);
+}
+
 Result<NodeInfo> FaultInjectingFileSystem::Inspect(const std::string& name) {
   if (Status fault = Next("inspect", name); !fault.ok()) return fault;
   return inner().Inspect(name);

@@ -47,6 +47,7 @@ class ForwardingFileSystem : public FileSystem {
   Status SyncDirectory(const std::string& directory) override {
     return inner_.SyncDirectory(directory);
   }
+  Status CreateDirectory(const std::string& name) override { return inner_.CreateDirectory(name); }
   Result<NodeInfo> Inspect(const std::string& name) override { return inner_.Inspect(name); }
   Result<std::string> ResolvePath(const std::string& name) override {
     return inner_.ResolvePath(name);

@@ -235,6 +235,16 @@ Status MemoryFileSystem::SyncDirectory(const std::string& directory) {
   return Status::Ok();
 }
 
+Status MemoryFileSystem::CreateDirectory(const std::string& name) {
+  const std::string normalised = Normalise(name);
+  if (directories_.count(normalised) || files_.count(normalised)) {
+    return Status::Error("mkdir", name, EEXIST);
+  }
+  if (int error = ParentError(normalised)) return Status::Error("mkdir", name, error);
+  directories_.insert(normalised);
+  return Status::Ok();
+}
+
 Result<NodeInfo> MemoryFileSystem::Inspect(const std::string& name) {
   const std::string normalised = Normalise(name);
   NodeInfo node;

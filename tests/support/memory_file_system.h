@@ -73,6 +73,7 @@ class MemoryFileSystem : public FileSystem {
   Result<EntryKind> Stat(const std::string& name) override;
   Result<std::vector<std::string>> ListDirectory(const std::string& directory) override;
   Status SyncDirectory(const std::string& directory) override;
+  Status CreateDirectory(const std::string& name) override;
   // There are no links or devices here: a name is a file, a directory or
   // missing. Every file is writable unless SetReadOnly made it not.
   Result<NodeInfo> Inspect(const std::string& name) override;

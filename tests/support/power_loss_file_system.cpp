@@ -215,6 +215,14 @@ Result<std::vector<std::string>> PowerLossFileSystem::ListDirectory(
   return names;
 }
 
+// Directories are never lost (see above): a new one is durable at once.
+Status PowerLossFileSystem::CreateDirectory(const std::string& name) {
+  if (Status dead = Begin("mkdir", name); !dead.ok()) return dead;
+  Status status = disk_.CreateDirectory(name);
+  End();
+  return status;
+}
+
 Status PowerLossFileSystem::SyncDirectory(const std::string& directory) {
   if (Status dead = Begin("syncdir", directory); !dead.ok()) return dead;
   Status status = disk_.SyncDirectory(directory);

@@ -61,6 +61,10 @@ store::Status TestFileSystem::SyncDirectory(const std::string& directory) {
   return For(directory).SyncDirectory(directory);
 }
 
+store::Status TestFileSystem::CreateDirectory(const std::string& name) {
+  return For(name).CreateDirectory(name);
+}
+
 store::Result<store::NodeInfo> TestFileSystem::Inspect(const std::string& name) {
   return For(name).Inspect(name);
 }

@@ -38,6 +38,7 @@ class TestFileSystem : public store::FileSystem {
   store::Result<store::EntryKind> Stat(const std::string& name) override;
   store::Result<std::vector<std::string>> ListDirectory(const std::string& directory) override;
   store::Status SyncDirectory(const std::string& directory) override;
+  store::Status CreateDirectory(const std::string& name) override;
   store::Result<store::NodeInfo> Inspect(const std::string& name) override;
   store::Result<std::string> ResolvePath(const std::string& name) override;
   store::Result<store::FileHandle> CreateTemporary(const std::string& directory,

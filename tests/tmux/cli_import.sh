@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The journal out and back in with the built program: a JSON export
-# imported into an empty folder exports byte for byte the same, and a
+# imported into a new folder exports byte for byte the same, and a
 # second import changes nothing; a jrnl file and a folder of day files,
 # refused while a character or a text does not fit, then --dry-run,
 # --lossy and --replace; import refused while VELMO runs on the folder;
@@ -19,13 +19,19 @@ state() { ls -l --time-style=full-iso "$1"; md5sum "$1"/* 2>/dev/null; }
 journal="$work/tagebuch"
 mkdir -p "$journal" && "$seed" "$journal" || tmux_fail "seeding failed"
 
-# The round trip: export, import into an empty folder, export again.
+# The round trip: export, import into a new folder, export again. The
+# import makes the folder (owner only), but not the folders on its way.
 printf 'Rose\n' | "$velmo" --journal="$journal" export --output="$work/eins.json" \
   || tmux_fail "export"
+"$velmo" --journal="$work/fehlt/kopie" import "$work/eins.json" >/dev/null 2>"$work/err"; code=$?
+[ "$code" = 2 ] || tmux_fail "import below a missing folder: exit $code"
+grep -qF "velmo: Der Ordner $work/fehlt/kopie kann nicht angelegt werden: den Ordner $work/fehlt gibt es nicht." \
+  "$work/err" || tmux_fail "import below a missing folder: $(cat "$work/err")"
+[ -e "$work/fehlt" ] && tmux_fail "import made the folders on the way"
 copy="$work/kopie"
-mkdir -p "$copy"
 "$velmo" --journal="$copy" import "$work/eins.json" >"$work/out" 2>"$work/err" \
   || tmux_fail "import: $(cat "$work/err")"
+[ "$(stat -c %a "$copy")" = 700 ] || tmux_fail "the new journal folder: $(stat -c %a "$copy")"
 [ "$(cat "$work/out")" = "3 Tage importiert, 0 ersetzt, 0 übersprungen, 0 abgelehnt." ] \
   || tmux_fail "import: $(cat "$work/out")"
 "$velmo" --journal="$copy" export --output="$work/zwei.json" </dev/null || tmux_fail "export 2"
