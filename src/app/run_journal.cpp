@@ -292,7 +292,7 @@ int WriteAtEnd(const JournalRun& run, const store::JournalState& journal) {
 
 std::string TerminalTypeRefused(std::string_view terminal_type) {
   if (terminal_type.empty()) {
-    return "Das Terminal kann die Oberfläche von VELMO nicht darstellen: TERM ist nicht gesetzt.";
+    return "Ohne TERM kann das Terminal VELMOs Bildschirm nicht darstellen.";
   }
   // The value comes from the environment: a control character in it must
   // not reach the terminal as one.
@@ -301,7 +301,7 @@ std::string TerminalTypeRefused(std::string_view terminal_type) {
     const unsigned char byte = static_cast<unsigned char>(c);
     shown += byte < 0x20 || byte == 0x7f ? '?' : c;
   }
-  return "Das Terminal „" + shown + "“ (TERM) kann die Oberfläche von VELMO nicht darstellen.";
+  return "Das Terminal „" + shown + "“ (TERM) kann VELMOs Bildschirm nicht darstellen.";
 }
 
 int RunJournal(const JournalRun& run) {

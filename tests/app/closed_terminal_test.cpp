@@ -142,10 +142,14 @@ class ShellOnAPseudoTerminal {
                                             "PS1=$ ", "HISTFILE=/dev/null", "HOME=/nonexistent"};
     if (const char* path = std::getenv("PATH")) environment.push_back(std::string("PATH=") + path);
     std::vector<char*> argv = {const_cast<char*>("bash")};
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    for (const std::string& argument : arguments) {
+      argv.push_back(const_cast<char*>(argument.c_str()));
+    }
     argv.push_back(nullptr);
     std::vector<char*> envp;
-    for (const std::string& variable : environment) envp.push_back(const_cast<char*>(variable.c_str()));
+    for (const std::string& variable : environment) {
+      envp.push_back(const_cast<char*>(variable.c_str()));
+    }
     envp.push_back(nullptr);
     winsize size{};
     size.ws_row = 25;
@@ -328,7 +332,8 @@ TEST_P(ClosedTerminal, KeepsWhatWasTyped) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ClosedTerminal,
     ::testing::Values(
-        ClosedTerminalCase{"Desktop", Shell::kInteractive, "", "", ClosedTerminalCase::kWindowClosed},
+        ClosedTerminalCase{"Desktop", Shell::kInteractive, "", "",
+                           ClosedTerminalCase::kWindowClosed},
         ClosedTerminalCase{"SettingsDialog", Shell::kInteractive, "\x1b[19~", "Einstellungen",
                            ClosedTerminalCase::kWindowClosed},
         ClosedTerminalCase{"QuitQuestion", Shell::kInteractive, "\x1bx", "nderungen",

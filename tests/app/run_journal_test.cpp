@@ -724,15 +724,14 @@ TEST_F(RunJournalTest, TerminalThatCannotShowTheDesktopIsRefusedByItsType) {
     const char* message;
   };
   for (const Case& c : {
-           Case{"dumb", "velmo: Das Terminal „dumb“ (TERM) kann die Oberfläche von VELMO nicht "
-                        "darstellen.\n"},
-           Case{"no-such-terminal", "velmo: Das Terminal „no-such-terminal“ (TERM) kann die "
-                                    "Oberfläche von VELMO nicht darstellen.\n"},
-           Case{"", "velmo: Das Terminal kann die Oberfläche von VELMO nicht darstellen: TERM ist "
-                    "nicht gesetzt.\n"},
+           Case{"dumb",
+                "velmo: Das Terminal „dumb“ (TERM) kann VELMOs Bildschirm nicht darstellen.\n"},
+           Case{"no-such-terminal", "velmo: Das Terminal „no-such-terminal“ (TERM) kann VELMOs "
+                                    "Bildschirm nicht darstellen.\n"},
+           Case{"", "velmo: Ohne TERM kann das Terminal VELMOs Bildschirm nicht darstellen.\n"},
            // A control character from the environment is not sent to the terminal.
-           Case{"vt\x1b[2J", "velmo: Das Terminal „vt?[2J“ (TERM) kann die Oberfläche von VELMO "
-                             "nicht darstellen.\n"},
+           Case{"vt\x1b[2J", "velmo: Das Terminal „vt?[2J“ (TERM) kann VELMOs Bildschirm nicht "
+                             "darstellen.\n"},
        }) {
     SCOPED_TRACE(c.type);
     std::map<std::string, std::string> before = FolderContents(dir.path());

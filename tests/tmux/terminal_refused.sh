@@ -16,7 +16,7 @@ for type in dumb no-such-terminal; do
   tmux_run "TERM=$type '$dir/velmo'"
   tmux_expect_exit 4
   # The line is longer than the pane is wide: read back joined.
-  message="velmo: Das Terminal „$type“ (TERM) kann die Oberfläche von VELMO nicht darstellen."
+  message="velmo: Das Terminal „$type“ (TERM) kann VELMOs Bildschirm nicht darstellen."
   [[ $(tmux_cmd capture-pane -p -J -t "$TMUX_TARGET") == *"$message"* ]] ||
     tmux_fail "expected '$message' on the screen"
   [ "$(folder_state)" = "$before" ] || tmux_fail "TERM=$type changed the folder: $(ls "$dir")"

@@ -43,6 +43,7 @@ std::vector<int> StatusesOfChildren(const std::vector<ChildCase>& cases) {
       c.body();
       _exit(kChildSurvived);
     }
+    if (child < 0) ADD_FAILURE() << c.name << ": fork failed";
     children.push_back(child);
   }
   std::vector<int> statuses(children.size(), 0);
@@ -50,7 +51,9 @@ std::vector<int> StatusesOfChildren(const std::vector<ChildCase>& cases) {
   for (int tries = 0; tries < 600; ++tries) {
     bool all_done = true;
     for (size_t i = 0; i < children.size(); ++i) {
-      if (!done[i]) done[i] = children[i] < 0 || waitpid(children[i], &statuses[i], WNOHANG) == children[i];
+      if (!done[i]) {
+        done[i] = children[i] < 0 || waitpid(children[i], &statuses[i], WNOHANG) == children[i];
+      }
       all_done = all_done && done[i];
     }
     if (all_done) return statuses;
