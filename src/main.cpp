@@ -31,11 +31,13 @@ int RunInteractive(const velmo::cli::CommandLine& line, velmo::store::Environmen
   velmo::JournalRun run;
   run.environment = &environment;
   run.journal_dir = line.journal_dir;
-  // A terminal that cannot show the desktop counts as none: refused before
+  // A terminal that cannot show the desktop is refused, by its type, before
   // any file is touched.
   run.terminal_can_show_desktop = [] {
     return tk::TerminalTypeCanShowDesktop(std::getenv("TERM"));
   };
+  const char* terminal_type = std::getenv("TERM");
+  run.terminal_type = terminal_type ? terminal_type : "";
   run.open_terminal = [](std::string* error) { return tk::OpenSystemTerminal(error); };
   const char* path = std::getenv("PATH");
   run.search_path = path ? path : "";

@@ -290,13 +290,31 @@ int WriteAtEnd(const JournalRun& run, const store::JournalState& journal) {
 
 }  // namespace
 
+std::string TerminalTypeRefused(std::string_view terminal_type) {
+  if (terminal_type.empty()) {
+    return "Ohne TERM kann das Terminal VELMOs Bildschirm nicht darstellen.";
+  }
+  // The value comes from the environment: a control character in it must
+  // not reach the terminal as one.
+  std::string shown;
+  for (char c : terminal_type) {
+    const unsigned char byte = static_cast<unsigned char>(c);
+    shown += byte < 0x20 || byte == 0x7f ? '?' : c;
+  }
+  return "Das Terminal „" + shown + "“ (TERM) kann VELMOs Bildschirm nicht darstellen.";
+}
+
 int RunJournal(const JournalRun& run) {
   store::Environment& environment = *run.environment;
   // A cheap look for a terminal, made before any file is touched, so that a
-  // start without one changes nothing.
-  if (!environment.ConsoleIsTerminal() ||
-      (run.terminal_can_show_desktop && !run.terminal_can_show_desktop())) {
+  // start without one, or on one that cannot show the desktop, changes
+  // nothing.
+  if (!environment.ConsoleIsTerminal()) {
     ErrorOut(run) << "velmo: VELMO braucht ein Terminal für Ein- und Ausgabe.\n" << std::flush;
+    return kExitNoTerminal;
+  }
+  if (run.terminal_can_show_desktop && !run.terminal_can_show_desktop()) {
+    ErrorOut(run) << "velmo: " << TerminalTypeRefused(run.terminal_type) << "\n" << std::flush;
     return kExitNoTerminal;
   }
   const std::string program_dir = environment.ProgramFolder();

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "store/environment.h"
 #include "toolkit/terminal/terminal.h"
@@ -34,9 +35,16 @@ struct JournalRun {
   // Whether the terminal's type can show the desktop (cursor addressing);
   // unset: any terminal can.
   std::function<bool()> terminal_can_show_desktop;
+  // The terminal's type (TERM), named when it cannot show the desktop;
+  // empty when TERM is not set.
+  std::string terminal_type;
 };
 
 // Runs the journal; returns the process exit code.
 int RunJournal(const JournalRun& run);
+
+// Why the start is refused on a terminal of type `terminal_type` (the TERM
+// value, empty when unset) that cannot show the desktop; names the type.
+std::string TerminalTypeRefused(std::string_view terminal_type);
 
 }  // namespace velmo

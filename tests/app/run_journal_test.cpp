@@ -715,6 +715,38 @@ TEST_F(RunJournalTest, WithoutATerminalNoFileIsCreatedOrChanged) {
   }
 }
 
+// A terminal is there, but its type cannot show the desktop (TERM=dumb,
+// an unknown or no type): the message names the type instead of claiming
+// there is no terminal, and nothing is touched either.
+TEST_F(RunJournalTest, TerminalThatCannotShowTheDesktopIsRefusedByItsType) {
+  struct Case {
+    const char* type;
+    const char* message;
+  };
+  for (const Case& c : {
+           Case{"dumb",
+                "velmo: Das Terminal „dumb“ (TERM) kann VELMOs Bildschirm nicht darstellen.\n"},
+           Case{"no-such-terminal", "velmo: Das Terminal „no-such-terminal“ (TERM) kann VELMOs "
+                                    "Bildschirm nicht darstellen.\n"},
+           Case{"", "velmo: Ohne TERM kann das Terminal VELMOs Bildschirm nicht darstellen.\n"},
+           // A control character from the environment is not sent to the terminal.
+           Case{"vt\x1b[2J", "velmo: Das Terminal „vt?[2J“ (TERM) kann VELMOs Bildschirm nicht "
+                             "darstellen.\n"},
+       }) {
+    SCOPED_TRACE(c.type);
+    std::map<std::string, std::string> before = FolderContents(dir.path());
+    logged.Reset();
+    errors.str("");
+    run.terminal_type = c.type;
+    run.terminal_can_show_desktop = [] { return false; };
+    EXPECT_EQ(Run(), kExitNoTerminal);
+    EXPECT_EQ(errors.str(), c.message);
+    EXPECT_EQ(FolderContents(dir.path()), before);
+    EXPECT_TRUE(logged.log().empty());
+    EXPECT_EQ(terminals_opened, 0);
+  }
+}
+
 TEST_F(RunJournalTest, TerminalThatCannotBeOpenedEndsWithTheNoTerminalCode) {
   run.open_terminal = [](std::string* error) -> std::unique_ptr<tk::Terminal> {
     *error = "unknown terminal type (TERM)";

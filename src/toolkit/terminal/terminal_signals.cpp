@@ -4,9 +4,11 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 namespace tk::terminal_signals {
 namespace {
@@ -17,8 +19,12 @@ volatile sig_atomic_t g_suspend = 0;
 volatile sig_atomic_t g_continued = 0;
 volatile sig_atomic_t g_restore_armed = 0;
 // Set by the first request to end (a signal or the terminal lost) and never
-// cleared: a second request ends the process at once.
+// cleared; a later signal that insists ends the process at once.
 volatile sig_atomic_t g_end_requested = 0;
+// When that first request came (monotonic milliseconds); written before
+// g_end_requested is set. Read and written by the handlers: lock-free.
+std::atomic<long long> g_request_milliseconds{0};
+static_assert(std::atomic<long long>::is_always_lock_free);
 
 bool g_installed = false;
 int g_tty_fd = -1;
@@ -89,21 +95,33 @@ void EndAtOnce(int signal_number) {
   raise(signal_number);
 }
 
+// clock_gettime is async-signal-safe.
+long long MonotonicMilliseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
 // Async-signal-safe: called from the handlers and from the input wait.
 void RequestEnd() {
+  g_request_milliseconds = MonotonicMilliseconds();
   g_end_requested = 1;
   g_interrupt = 1;
   alarm(kEndDeadlineSeconds);
   WakeUp();
 }
 
-void OnEndSignal(int signal_number) {
-  if (g_end_requested) {
+void OnEndSignal(int signal_number, siginfo_t* info, void*) {
+  int saved_errno = errno;
+  if (!g_end_requested) {
+    RequestEnd();
+  } else if (InsistsOnEndingAtOnce(signal_number, info != nullptr ? info->si_code : SI_USER,
+                                   MonotonicMilliseconds() - g_request_milliseconds)) {
     // Someone insists: whatever the program is doing, it ends now.
     EndAtOnce(signal_number);
-    return;
   }
-  RequestEnd();
+  // Otherwise part of the event that asked for the end: it runs on.
+  errno = saved_errno;
 }
 
 void OnEndDeadline(int) { EndAtOnce(SIGTERM); }
@@ -144,6 +162,17 @@ void Catch(int signal_number, void (*handler)(int)) {
   sigaction(signal_number, &action, &slot.previous);
 }
 
+void CatchEnd(int signal_number) {
+  struct sigaction action;
+  std::memset(&action, 0, sizeof action);
+  action.sa_sigaction = OnEndSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_SIGINFO;  // the origin tells a hang-up's echo from an insisting sender
+  Remembered& slot = g_remembered[g_remembered_count++];
+  slot.signal_number = signal_number;
+  sigaction(signal_number, &action, &slot.previous);
+}
+
 void CatchCrash(int signal_number) {
   struct sigaction action;
   std::memset(&action, 0, sizeof action);
@@ -171,8 +200,9 @@ bool Install(int tty_fd, const termios& original) {
   g_continued = 0;
   g_restore_armed = 0;
   g_end_requested = 0;
+  g_request_milliseconds = 0;
   g_remembered_count = 0;
-  for (int signal_number : kEndSignals) Catch(signal_number, OnEndSignal);
+  for (int signal_number : kEndSignals) CatchEnd(signal_number);
   for (int signal_number : kDeadlineSignals) Catch(signal_number, OnEndDeadline);
   for (int signal_number : kOtherSignals) Catch(signal_number, OnOtherSignal);
   for (int signal_number : kCrashSignals) CatchCrash(signal_number);
@@ -250,6 +280,14 @@ void TerminalLost() {
 }
 
 bool EndRequested() { return g_end_requested != 0; }
+
+bool InsistsOnEndingAtOnce(int signal_number, int origin, long long milliseconds_since_request) {
+  if (signal_number == SIGHUP) return false;
+  if (milliseconds_since_request < kSameEventMilliseconds) return false;
+  const bool from_kernel = origin > 0;
+  if (from_kernel && signal_number != SIGINT) return false;
+  return true;
+}
 
 void CloseAtExit(void (*close)(void* terminal), void* terminal) {
   g_exit_close = close;

@@ -54,11 +54,29 @@ void StopProcess();
 
 // A read or write on the terminal failed for good (EIO, EBADF, a hang-up):
 // counts as the first SIGHUP. Once the end is requested, by this or by
-// SIGINT, SIGTERM or SIGHUP, a second such signal ends the process at once
-// (terminal restored, the signal's default action), and so does a deadline
-// of a few seconds, whatever the program is doing then.
+// SIGINT, SIGTERM or SIGHUP, a deadline of a few seconds ends the process
+// (terminal restored, the signal's default action) whatever the program is
+// doing then, and so does a further end signal that insists (below).
 void TerminalLost();
 bool EndRequested();
+
+// Whether an end signal that arrives while an end is under way insists on
+// ending at once. One event often brings several: a closed terminal reaches
+// the program as a failed read, as the SIGHUP its shell passes on to its
+// jobs and as the SIGHUP the kernel sends when the shell is gone, a fraction
+// of a millisecond apart, and either may come first. None of them may cut
+// the orderly end short, which saves what was typed; only a second request
+// made on purpose does. So a further signal does not insist when it
+//   - is SIGHUP: every hang-up belongs to the terminal's going, whoever
+//     passes it on;
+//   - comes less than kSameEventMilliseconds after the first request;
+//   - comes from the kernel (`origin`, the signal's si_code, is positive)
+//     and is not SIGINT: SIGINT from the kernel is Ctrl-C typed at the
+//     keyboard, by a person.
+// Sent by a process (kill, raise; si_code zero or negative), or typed,
+// later than that, it insists. Plain arithmetic: called by the handler.
+inline constexpr long long kSameEventMilliseconds = 1000;
+bool InsistsOnEndingAtOnce(int signal_number, int origin, long long milliseconds_since_request);
 
 // The terminal that exit() must close, so that a library ending the process
 // does not leave the terminal raw: `close(terminal)` runs at exit while one
