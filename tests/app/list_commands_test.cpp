@@ -404,9 +404,11 @@ TEST_F(PrintCommandTest, AFileOfTheJournalALinkOrADeviceIsRefusedAndKeepsItsByte
     terminal.screens.clear();
     Print("1.3.1994", "31.3.1994", "", c.file.c_str(), /*close_message=*/true);
     const testing::Screen* box = terminal.FirstShowing("Die Ausgabe nach " + c.file + " wird verweigert:");
-    ASSERT_NE(box, nullptr) << terminal.screens.back().text();
-    EXPECT_TRUE(box->contains(c.reason)) << box->text();
-    EXPECT_TRUE(box->contains("Error")) << box->text();
+    EXPECT_NE(box, nullptr) << terminal.screens.back().text();
+    if (box) {
+      EXPECT_TRUE(box->contains(c.reason)) << box->text();
+      EXPECT_TRUE(box->contains("Error")) << box->text();
+    }
     EXPECT_TRUE(EntriesOfFolder(journal_dir) == journal_before);
     EXPECT_TRUE(EntriesOfFolder(output_dir.path()) == output_before);
   }
