@@ -15,6 +15,7 @@
 #include "lists/term_search.h"
 #include "lists/year_lists.h"
 #include "store/file_system.h"
+#include "store/output_file.h"
 #include "codepage/national_upper_case.h"
 #include "store/store_format.h"
 #include "toolkit/core/desktop.h"
@@ -85,31 +86,68 @@ void ReadAndShowDayList(JournalApp& app, const char* title, const char* when_emp
 
 bool IsPrinter(const std::string& name) { return store::NationalUpperCase(name) == "PRN"; }
 
-// Runs the print into a file created (or emptied) in the current
-// directory; false when it cannot be created.
+constexpr char kPrintFailed[] = "Beim Drucken ist ein Fehler aufgetreten.";
+
+// Writes the print into the output file; remembers whether a write failed,
+// so that a failure of the output is told from one of reading the entries.
+class OutputPrintSink : public lists::PrintSink {
+ public:
+  explicit OutputPrintSink(store::OutputFile& output) : output_(output) {}
+  store::Status Write(std::string_view bytes) override {
+    store::Status written = output_.Append(bytes);
+    if (!written.ok()) write_failed_ = true;
+    return written;
+  }
+  bool writeFailed() const { return write_failed_; }
+
+ private:
+  store::OutputFile& output_;
+  bool write_failed_ = false;
+};
+
+// Prints into a file named relative to the current folder, through the
+// rule of every output: never over a file of the journal (the current
+// folder often is the journal folder), a symbolic link, a device or a
+// folder. The print is written beside the file and put in its place when
+// it is complete, so a failed print leaves the file as it was. False, with
+// the reason shown, when the file may not or cannot be written.
 bool PrintToFile(JournalApp& app, const lists::PrintRecord& record, lists::PrintResult& result,
                  store::Status& closed) {
-  store::FileSystem& files = *app.journal().files;
-  store::Result<store::FileHandle> file =
-      files.Open(record.output_file, store::OpenMode::kCreateTruncate);
-  if (!file.ok()) return false;
-  store::ScopedFile output(files, *file);
-  lists::FilePrintSink sink(files, output.handle());
+  store::OutputFile output =
+      store::OutputFile::Open(*app.journal().files, record.output_file, app.journal().journal_dir,
+                              store::OutputPlace::kBesideJournalFiles);
+  if (!output.ok()) {
+    ShowErrorText(app, tk::Cp850FromUtf8(
+                           output.refused_by_rule()
+                               ? "Die Ausgabe nach " + record.output_file + " wird verweigert:\r" +
+                                     output.reason() + "."
+                               : "Beim Öffnen der Druckdatei ist ein Fehler aufgetreten !\r" +
+                                     record.output_file + ": " + output.reason()));
+    return false;
+  }
+  OutputPrintSink sink(output);
   result = lists::PrintJournal(app.journal().Context(), record.start_date, record.end_date,
                                record.left_margin, app.journal().settings.LinesPerPage, sink);
-  closed = output.Close();
+  // Invalid dates leave the file created and empty; an entry that could not
+  // be read leaves the days printed before it. A failed write keeps the old
+  // file.
+  if (!sink.writeFailed()) closed = output.Commit();
   return true;
 }
 
-// Runs the print into the spooler; false when the spooler cannot be
-// started.
+// Runs the print into the spooler; false, with the open error shown, when
+// the spooler cannot be started.
 bool PrintToPrinter(JournalApp& app, const lists::PrintRecord& record, lists::PrintResult& result,
                     store::Status& closed) {
   lists::SpoolerPrintSink sink;
   result = lists::PrintJournal(app.journal().Context(), record.start_date, record.end_date,
                                record.left_margin, app.journal().settings.LinesPerPage, sink);
   closed = sink.Finish();
-  return !sink.startFailed();
+  if (sink.startFailed()) {
+    ErrorMessage(app, "Beim Öffnen der Druckdatei ist ein Fehler aufgetreten !");
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -177,10 +215,7 @@ void PrintCommand(JournalApp& app) {
   store::Status closed;
   bool opened = IsPrinter(record.output_file) ? PrintToPrinter(app, record, result, closed)
                                               : PrintToFile(app, record, result, closed);
-  if (!opened) {
-    ErrorMessage(app, "Beim Öffnen der Druckdatei ist ein Fehler aufgetreten !");
-    return;
-  }
+  if (!opened) return;
   switch (result.outcome) {
     case lists::PrintOutcome::kDone:
       break;
@@ -189,10 +224,10 @@ void PrintCommand(JournalApp& app) {
       ErrorMessage(app, lists::PrintOutcomeMessage(result.outcome));
       break;
     case lists::PrintOutcome::kIoError:
-      ShowStoreError(app, Cp("Beim Drucken ist ein Fehler aufgetreten."), result.status);
+      ShowStoreError(app, Cp(kPrintFailed), result.status);
       return;
   }
-  if (!closed.ok()) ShowStoreError(app, Cp("Beim Drucken ist ein Fehler aufgetreten."), closed);
+  if (!closed.ok()) ShowStoreError(app, Cp(kPrintFailed), closed);
 }
 
 }  // namespace velmo

@@ -102,7 +102,8 @@ int RunExport(const CommandLine& line, const CommandEnvironment& environment) {
   const bool to_stdout = line.output.empty() || line.output == "-";
   std::optional<OutputFile> file;
   if (!to_stdout) {
-    file.emplace(OutputFile::Open(files, line.output, dir));
+    file.emplace(
+        OutputFile::Open(files, line.output, dir, store::OutputPlace::kOutsideJournalFolder));
     if (!file->ok()) {
       *environment.err << "velmo: " << file->refusal() << "\n" << std::flush;
       return kExitFileFailed;

@@ -484,11 +484,7 @@ FittedText FitText(std::string_view utf8, bool longer, bool lossy) {
       out += "\r\n";
       continue;
     }
-    uint8_t byte = 0;
-    if (code != 0xFFFD && tk::Cp850FromUnicode(code, byte)) {
-      out += static_cast<char>(byte);
-      continue;
-    }
+    if (code != 0xFFFD && tk::AppendCp850Form(code, out)) continue;
     if (std::find(fitted.missing.begin(), fitted.missing.end(), code) == fitted.missing.end()) {
       fitted.missing.push_back(code);
     }

@@ -95,14 +95,13 @@ void AppendResultLine(std::string& out, const store::Date& date, int mood,
   out += '\n';
 }
 
-// The term in code page 850, the code of the stored texts; nothing when a
-// character of it has no place there, since no entry can hold it then.
+// The term in code page 850, the code of the stored texts, in the form a
+// typed text is stored in („gut“ is "gut"); nothing when a character of it
+// has no place there, since no entry can hold it then.
 std::optional<std::string> TermInCp850(std::string_view utf8) {
   std::string term;
   for (size_t pos = 0; pos < utf8.size();) {
-    uint8_t byte = 0;
-    if (!tk::Cp850FromUnicode(tk::DecodeUtf8(utf8, pos), byte)) return std::nullopt;
-    term += static_cast<char>(byte);
+    if (!tk::AppendCp850Form(tk::DecodeUtf8(utf8, pos), term)) return std::nullopt;
   }
   return term;
 }

@@ -11,6 +11,8 @@ constexpr char16_t kLowGlyphs[32] = {
     0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC,
 };
 
+// Code page 850 with the one change of its euro revision (858): 0xD5, the
+// dotless i before, is the euro sign.
 constexpr char16_t kCp850High[128] = {
     0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7,
     0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5,
@@ -22,7 +24,7 @@ constexpr char16_t kCp850High[128] = {
     0x00A9, 0x2563, 0x2551, 0x2557, 0x255D, 0x00A2, 0x00A5, 0x2510,
     0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x00E3, 0x00C3,
     0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x00A4,
-    0x00F0, 0x00D0, 0x00CA, 0x00CB, 0x00C8, 0x0131, 0x00CD, 0x00CE,
+    0x00F0, 0x00D0, 0x00CA, 0x00CB, 0x00C8, 0x20AC, 0x00CD, 0x00CE,
     0x00CF, 0x2518, 0x250C, 0x2588, 0x2584, 0x00A6, 0x00CC, 0x2580,
     0x00D3, 0x00DF, 0x00D4, 0x00D2, 0x00F5, 0x00D5, 0x00B5, 0x00FE,
     0x00DE, 0x00DA, 0x00DB, 0x00D9, 0x00FD, 0x00DD, 0x00AF, 0x00B4,
@@ -49,7 +51,56 @@ constexpr char16_t kCp437High[128] = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
 
+// The plain forms of characters that the code page lacks but people type or
+// paste every day: typographic quotes, dashes, the ellipsis, the narrow and
+// typographic spaces. An empty form marks an invisible formatting character
+// that carries no text. The no-break space is no entry: the code page has it
+// (0xFF), and an export must come back from an import byte for byte.
+struct PlainForm {
+  char32_t code_point;
+  std::string_view plain;
+};
+constexpr PlainForm kPlainForms[] = {
+    {0x0131, "i"},  // dotless i: its byte is the euro sign now
+    {0x2000, " "},  {0x2001, " "},  {0x2002, " "},  {0x2003, " "},  {0x2004, " "},
+    {0x2005, " "},  {0x2006, " "},  {0x2007, " "},  {0x2008, " "},  {0x2009, " "},
+    {0x200A, " "},  // en quad .. hair space
+    {0x200B, ""},   {0x200C, ""},   {0x200D, ""},  // zero width space, non-joiner, joiner
+    {0x2010, "-"},  {0x2011, "-"},  {0x2012, "-"},  {0x2013, "-"},  {0x2014, "-"},
+    {0x2015, "-"},  // hyphen, non-breaking hyphen, figure dash, en dash, em dash, bar
+    {0x2018, "'"},  {0x2019, "'"},  {0x201A, "'"},  {0x201B, "'"},  // ‘ ’ ‚ ‛
+    {0x201C, "\""}, {0x201D, "\""}, {0x201E, "\""}, {0x201F, "\""},  // “ ” „ ‟
+    {0x2026, "..."},
+    {0x202F, " "},  // narrow no-break space
+    {0x2032, "'"},  {0x2033, "\""},  // prime, double prime
+    {0x2039, "'"},  {0x203A, "'"},  // ‹ ›
+    {0x205F, " "},  // medium mathematical space
+    {0x2060, ""},   // word joiner
+    {0x2212, "-"},  // minus sign
+    {0x3000, " "},  // ideographic space
+    {0xFEFF, ""},   // zero width no-break space (byte order mark)
+};
+
 }  // namespace
+
+std::optional<std::string_view> PlainFormOf(char32_t code_point) {
+  for (const PlainForm& form : kPlainForms) {
+    if (form.code_point == code_point) return form.plain;
+  }
+  return std::nullopt;
+}
+
+bool AppendCp850Form(char32_t code_point, std::string& out) {
+  uint8_t byte = 0;
+  if (Cp850FromUnicode(code_point, byte)) {
+    out += static_cast<char>(byte);
+    return true;
+  }
+  std::optional<std::string_view> plain = PlainFormOf(code_point);
+  if (!plain) return false;
+  out += *plain;
+  return true;
+}
 
 char32_t GlyphOf(uint8_t byte, GlyphSet set) {
   if (byte >= 0x80) {
@@ -132,10 +183,7 @@ std::string Cp850FromUtf8(std::string_view utf8) {
   std::string out;
   out.reserve(utf8.size());
   size_t pos = 0;
-  while (pos < utf8.size()) {
-    uint8_t byte;
-    if (Cp850FromUnicode(DecodeUtf8(utf8, pos), byte)) out += static_cast<char>(byte);
-  }
+  while (pos < utf8.size()) (void)AppendCp850Form(DecodeUtf8(utf8, pos), out);
   return out;
 }
 

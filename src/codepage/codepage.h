@@ -1,11 +1,14 @@
 // The one place where code page 850 (and, for a few glyphs, code page 437)
-// meets Unicode. Every text in memory and in files is CP850 bytes; the screen
+// meets Unicode. "CP850" here is code page 850 with the euro sign of its
+// euro revision, code page 858: 0xD5 is € (it was the dotless i). Every text
+// in memory and in files is CP850 bytes; the screen
 // shows Unicode and the keyboard delivers UTF-8. Part of the code page
 // module, which stands below the store and the toolkit; the functions keep
 // the toolkit's namespace, by which the screens and their tests call them.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,7 +25,21 @@ char32_t GlyphOf(uint8_t byte, GlyphSet set = GlyphSet::Cp850);
 // The CP850 byte of a Unicode character, or false when CP850 has none.
 bool Cp850FromUnicode(char32_t code_point, uint8_t& byte);
 
-// UTF-8 to CP850; characters that CP850 cannot hold are dropped. Control
+// The plain form of a typographic character that CP850 lacks: „ “ ” → ",
+// ‚ ‘ ’ → ', – — − → -, … → ..., narrow and typographic spaces → a space,
+// zero width characters → nothing. Nothing for any other character. The
+// one table of every way text comes in: typing, pasting, input lines, the
+// import.
+std::optional<std::string_view> PlainFormOf(char32_t code_point);
+
+// Appends what a Unicode character is stored as: its CP850 byte, else its
+// plain form. False, with nothing appended, when it has neither: the caller
+// refuses it visibly.
+bool AppendCp850Form(char32_t code_point, std::string& out);
+
+// UTF-8 to CP850 through AppendCp850Form; characters that have no stored
+// form are dropped. For the program's own texts, which hold none; text
+// from outside goes through AppendCp850Form, which tells. Control
 // characters (CR, LF, TAB, ...) pass through unchanged.
 std::string Cp850FromUtf8(std::string_view utf8);
 

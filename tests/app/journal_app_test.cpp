@@ -378,6 +378,34 @@ TEST_F(JournalAppTest, InterruptSavesTypedTextWithoutAQuestion) {
   EXPECT_FALSE(journal.settings.auto_save());
 }
 
+// Typed or pasted as a terminal sends it: typographic characters are stored
+// in their plain forms, the euro sign as 0xD5; a character no text can hold
+// is refused with a beep and a note on the status line, and the rest of
+// the text still comes in.
+TEST_F(JournalAppTest, TypedTextKeepsTheEuroSignAndThePlainFormsOfTypographicCharacters) {
+  ASSERT_TRUE(app->dayWindows().OpenDay(journal.today));
+  terminal.pushTerminalBytes("Preis 5 € „gut“ – fein…\r„Hallo“ 😀kostet 5 € – «gut» café naïve");
+  terminal.pushKey(tk::key::F2);
+  terminal.pushIdle();
+  terminal.advanceMilliseconds(4000);  // the note goes after a few seconds
+  terminal.pushIdle();
+  terminal.pushKey(tk::key::AltX);
+  EXPECT_EQ(app->run(), tk::cm::Quit);
+  store::EntryRecord entry;
+  entry.date = journal.today;
+  ASSERT_TRUE(store::LoadEntry(journal.Context(), entry).ok());
+  EXPECT_EQ(entry.text,
+            "Preis 5 \xD5 \"gut\" - fein...\r\n"
+            "\"Hallo\" kostet 5 \xD5 - \xAEgut\xAF caf\x82 na\x8Bve");
+  EXPECT_EQ(terminal.beeps(), 1);
+  const testing::Screen* noted = terminal.FirstShowing("Zeichen U+1F600 ist im Zeichensatz nicht vorhanden");
+  ASSERT_NE(noted, nullptr) << terminal.screens.back().text();
+  EXPECT_TRUE(noted->contains("Preis 5 € \"gut\" - fein...")) << noted->text();
+  EXPECT_FALSE(terminal.screens.back().contains("Zeichen U+1F600")) << terminal.screens.back().text();
+  EXPECT_TRUE(terminal.screens.back().rows[24].find("Speichern") != std::string::npos)
+      << terminal.screens.back().text();
+}
+
 // A save that fails on the way out of an interrupt cannot be helped: its
 // error box ends at once, nobody is asked, and the end goes on.
 TEST_F(JournalAppTest, InterruptWithAFailingSaveAsksNothingAndEnds) {

@@ -4,8 +4,11 @@
 
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <map>
 #include <string>
 
 #include "app/app_test_support.h"
@@ -331,13 +334,101 @@ TEST_F(PrintCommandTest, InvalidDatesAndAFileThatCannotBeCreated) {
   EXPECT_EQ(ReadFileBytes(output_dir / "B.TXT"), "");
 }
 
-TEST_F(PrintCommandTest, AWriteErrorNamesTheFile) {
+// Every file of the journal folder with its bytes, and what kind of entry
+// each other name is: a refused print must leave all of it as it was.
+std::map<std::string, std::string> EntriesOfFolder(const std::string& folder) {
+  std::map<std::string, std::string> contents;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (entry.is_symlink()) {
+      contents[name] = "link to " + std::filesystem::read_symlink(entry.path()).string();
+    } else if (entry.is_regular_file()) {
+      contents[name] = ReadFileBytes(entry.path().string());
+    } else {
+      contents[name] = "other";
+    }
+  }
+  return contents;
+}
+
+// The print file's name is taken in the current folder, which is the
+// journal folder when VELMO is started there: a file of the journal, in
+// any of its forms and by any way to the folder, is refused with a box that
+// names it, and keeps its bytes; so are a symbolic link, a device, a fifo
+// and a folder. A file of another name in the journal folder is printed.
+TEST_F(PrintCommandTest, AFileOfTheJournalALinkOrADeviceIsRefusedAndKeepsItsBytes) {
+  const std::string journal_dir = output_dir / "J/";
+  ASSERT_TRUE(std::filesystem::create_directories(journal_dir + "U"));
+  journal.journal_dir = journal_dir;
   StoreTwoDays();
+  WriteFileBytes(journal_dir + "VELMO.INI", "[VELMO]\r\nAutoSave=1\r\n");
+  WriteFileBytes(journal_dir + "VELMO.LCK", "");
+  WriteFileBytes(journal_dir + "03_1994.TMP", "halb");
+  ASSERT_EQ(symlink(journal_dir.c_str(), (journal_dir + "L").c_str()), 0);  // a link to the folder
+  WriteFileBytes(output_dir / "echt.txt", "echt");
+  ASSERT_EQ(symlink((output_dir / "echt.txt").c_str(), (output_dir / "LINK.TXT").c_str()), 0);
   ASSERT_EQ(symlink("/dev/full", (output_dir / "VOLL").c_str()), 0);
-  Print("1.3.1994", "31.3.1994", "", "VOLL", /*close_message=*/true);
-  const testing::Screen* error = terminal.FirstShowing("Beim Drucken ist ein");
-  ASSERT_NE(error, nullptr) << terminal.screens.back().text();
-  EXPECT_TRUE(error->contains("VOLL")) << error->text();
+  ASSERT_EQ(mkfifo((output_dir / "FIFO").c_str(), 0600), 0);
+  // A device of its own (the null device's numbers), never the system's:
+  // should the refusal fail, only this copy is hit. Making one needs root.
+  const bool have_device =
+      mknod((output_dir / "GERAET").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+  const std::string journal_file = "die Datei gehört zum Tagebuch.";
+  struct Case {
+    std::string folder;  // the current folder
+    std::string file;    // as typed, at most 12 characters
+    std::string reason;
+  };
+  std::vector<Case> cases = {
+      {journal_dir, "VLM_1994.IDX", journal_file},
+      {journal_dir, "03_1994.TXT", journal_file},
+      {journal_dir, "vlm_1994.idx", journal_file},
+      {journal_dir, "VELMO.INI", journal_file},
+      {journal_dir, "VELMO.LCK", journal_file},
+      {journal_dir, "03_1994.TMP", journal_file},
+      {journal_dir, "12_2026.TXT", journal_file},  // a month that has no file yet
+      {journal_dir, "L/VELMO.INI", journal_file},
+      {journal_dir + "U", "../VELMO.INI", journal_file},
+      {output_dir.path(), "J/VELMO.INI", journal_file},
+      {output_dir.path(), "LINK.TXT", "das ist ein symbolischer Link."},
+      {output_dir.path(), "VOLL", "das ist ein symbolischer Link."},
+      {output_dir.path(), "FIFO", "das ist keine gewöhnliche Datei."},
+      {output_dir.path(), "J", "das ist ein Ordner."},
+  };
+  if (have_device) cases.push_back({output_dir.path(), "GERAET", "das ist keine gewöhnliche Datei."});
+  const auto journal_before = EntriesOfFolder(journal_dir);
+  const auto output_before = EntriesOfFolder(output_dir.path());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folder + " " + c.file);
+    ASSERT_EQ(chdir(c.folder.c_str()), 0);
+    terminal.screens.clear();
+    Print("1.3.1994", "31.3.1994", "", c.file.c_str(), /*close_message=*/true);
+    const testing::Screen* box = terminal.FirstShowing("Die Ausgabe nach " + c.file + " wird verweigert:");
+    EXPECT_NE(box, nullptr) << terminal.screens.back().text();
+    if (box) {
+      EXPECT_TRUE(box->contains(c.reason)) << box->text();
+      EXPECT_TRUE(box->contains("Error")) << box->text();
+    }
+    EXPECT_TRUE(EntriesOfFolder(journal_dir) == journal_before);
+    EXPECT_TRUE(EntriesOfFolder(output_dir.path()) == output_before);
+  }
+  if (have_device) {
+    struct stat device {};
+    ASSERT_EQ(stat((output_dir / "GERAET").c_str(), &device), 0);
+    EXPECT_TRUE(S_ISCHR(device.st_mode));
+  }
+  // The days are all there.
+  store::EntryRecord entry;
+  entry.date = {5, 3, 1994};
+  ASSERT_TRUE(store::LoadEntry(journal.Context(), entry).ok());
+  EXPECT_EQ(entry.text, Cp("Erste Zeile\r\nÄrger"));
+
+  // Any other name in the journal folder is an ordinary print file.
+  ASSERT_EQ(chdir(journal_dir.c_str()), 0);
+  terminal.screens.clear();
+  Print("1.3.1994", "31.3.1994", "2", "DRUCK.TXT");
+  EXPECT_EQ(ReadFileBytes(journal_dir + "DRUCK.TXT"), TwoDaysPrinted());
+  EXPECT_FALSE(Showed("Error")) << terminal.screens.back().text();
 }
 
 // The output file goes through the journal's file layer, so that every
@@ -358,7 +449,9 @@ TEST_F(PrintCommandTest, EveryFailingOperationOnTheOutputFileIsShown) {
     if (operation.find("DRUCK.TXT") == std::string::npos) continue;
     SCOPED_TRACE(operation);
     ++checked;
-    const bool opening = operation.rfind("open ", 0) == 0;
+    // The print is written beside the file and renamed over it: looking
+    // at the file and creating the new one are its opening.
+    const bool opening = operation.rfind("open ", 0) == 0 || operation.rfind("inspect ", 0) == 0;
     store::FaultInjectingFileSystem failing(velmo::testing::TestFiles());
     failing.FailOperation(static_cast<int>(i + 1), ENOSPC, false);
     journal.files = &failing;

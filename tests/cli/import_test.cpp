@@ -190,7 +190,8 @@ TEST(ImportTest, WhatDoesNotFitIsRefusedBeforeAnythingIsWrittenOrFittedWhenLossy
   std::string lines;
   for (int i = 0; i < 100; ++i) lines += std::string(99, 'a' + i % 26) + "\n";
   WriteFileBytes(folder / "2020-01-01.md", "Gut.");
-  WriteFileBytes(folder / "2020-01-02.md", "Euro € und Lachen 😀 und € noch einmal");
+  // The euro sign has its byte, typographic characters their plain forms.
+  WriteFileBytes(folder / "2020-01-02.md", "Euro € und „Zitat“ – Lachen 😀 und € noch einmal…");
   WriteFileBytes(folder / "2020-01-03.md", lines);
   WriteFileBytes(folder / "2020-01-04.md", std::string(70000, 'z'));
   WriteFileBytes(folder / "1977-12-31.md", "zu früh");
@@ -203,7 +204,6 @@ TEST(ImportTest, WhatDoesNotFitIsRefusedBeforeAnythingIsWrittenOrFittedWhenLossy
   EXPECT_EQ(outcome.err,
             "velmo: 31.12.1977: diesen Tag kann das Tagebuch nicht halten (1.1.1978 bis "
             "4.6.2157)\n"
-            "velmo: 2.1.2020: das Zeichen „€“ (U+20AC) gibt es in Codepage 850 nicht\n"
             "velmo: 2.1.2020: das Zeichen „😀“ (U+1F600) gibt es in Codepage 850 nicht\n"
             "velmo: 3.1.2020: der Text ist länger als 8191 Bytes (10098 Bytes in Codepage 850)\n"
             "velmo: 4.1.2020: der Text ist weit länger als 8191 Bytes\n"
@@ -219,13 +219,14 @@ TEST(ImportTest, WhatDoesNotFitIsRefusedBeforeAnythingIsWrittenOrFittedWhenLossy
   EXPECT_EQ(outcome.err,
             "velmo: 31.12.1977: diesen Tag kann das Tagebuch nicht halten (1.1.1978 bis "
             "4.6.2157)\n"
-            "velmo: 2.1.2020 geändert: 3 Zeichen durch ? ersetzt\n"
+            "velmo: 2.1.2020 geändert: 1 Zeichen durch ? ersetzt\n"
             "velmo: 3.1.2020 geändert: nach der letzten ganzen Zeile gekürzt, die in 8191 Bytes "
             "passt\n"
             "velmo: 4.1.2020 geändert: nach der letzten ganzen Zeile gekürzt, die in 8191 Bytes "
             "passt\n"
             "velmo: 5.1.2020 geändert: 1 Zeichen durch ? ersetzt\n");
-  EXPECT_EQ(Load(journal, {2, 1, 2020}).text, "Euro ? und Lachen ? und ? noch einmal");
+  EXPECT_EQ(Load(journal, {2, 1, 2020}).text,
+            "Euro \xD5 und \"Zitat\" - Lachen ? und \xD5 noch einmal...");
   // 81 whole lines of 99 letters and CR LF are 8181 bytes; the 82nd does not fit.
   const std::string cut = Load(journal, {3, 1, 2020}).text;
   EXPECT_EQ(cut.size(), 81u * 101 - 2);

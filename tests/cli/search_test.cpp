@@ -63,7 +63,8 @@ TEST(SearchTest, FindsByTheInteractiveRuleInEveryYear) {
       {"tag", "Di 31.12.1996"},
       {"einzelnem lf", "Mi 01.01.1997"},
       {"Zeile.\r", ""},  // the term's CR is no line end in the text
-      {"Öl€", ""},        // no entry can hold a character that code page 850 lacks
+      {"Öl😀", ""},       // no entry can hold a character that code page 850 lacks
+      {"„Zitat“", "Do 29.02.1996"},  // typographic quotes are sought as typed: plain
       {"a", "Do 29.02.1996 Fr 01.03.1996 Di 31.12.1996 Mi 01.01.1997"},
       {"R", "Mi 28.02.1996 Do 29.02.1996 Fr 01.03.1996 Di 31.12.1996 Mi 01.01.1997"},
   };

@@ -70,12 +70,24 @@ void MemoryTerminal::pushKey(KeyCode code, uint8_t modifiers) {
 }
 
 void MemoryTerminal::typeText(std::string_view utf8) {
-  for (char ch : Cp850FromUtf8(utf8)) {
-    uint8_t byte = static_cast<uint8_t>(ch);
-    if (byte == '\r') {
-      pushKey(key::Enter);
-    } else {
-      pushKey(KeyCodeOfCharacter(byte));
+  size_t position = 0;
+  while (position < utf8.size()) {
+    const char32_t code_point = DecodeUtf8(utf8, position);
+    std::string stored;
+    if (!AppendCp850Form(code_point, stored)) {
+      TerminalInput refused;
+      refused.kind = InputKind::Refused;
+      refused.character = code_point;
+      push(refused);
+      continue;
+    }
+    for (char ch : stored) {
+      uint8_t byte = static_cast<uint8_t>(ch);
+      if (byte == '\r') {
+        pushKey(key::Enter);
+      } else {
+        pushKey(KeyCodeOfCharacter(byte));
+      }
     }
   }
 }

@@ -25,11 +25,12 @@ class MemoryTerminal : public Terminal {
   void flush() override { ++flushes_; }
   TerminalInput waitInput(int timeout_ms) override;
   void suspend() override { ++suspends_; }
+  void beep() override { ++beeps_; }
 
   // --- scripting -----------------------------------------------------------
   void pushKey(KeyCode code, uint8_t modifiers = 0);
-  // Types UTF-8 text character by character (converted to CP850 key codes;
-  // "\r" becomes Enter).
+  // Types UTF-8 text character by character (converted to CP850 key codes
+  // as the real backend converts them; "\r" becomes Enter).
   void typeText(std::string_view utf8);
   // Bytes as a terminal sends them (escape sequences, UTF-8, mouse reports),
   // decoded as the real backend decodes them, followed by a pause (so that
@@ -65,6 +66,7 @@ class MemoryTerminal : public Terminal {
   CursorShape cursorShape() const { return cursor_shape_; }
   int flushes() const { return flushes_; }
   int suspends() const { return suspends_; }
+  int beeps() const { return beeps_; }
 
  private:
   void push(TerminalInput input);
@@ -86,6 +88,7 @@ class MemoryTerminal : public Terminal {
   CursorShape cursor_shape_ = CursorShape::Hidden;
   int flushes_ = 0;
   int suspends_ = 0;
+  int beeps_ = 0;
   int ends_answered_ = 0;
 };
 

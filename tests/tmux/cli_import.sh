@@ -45,7 +45,7 @@ before=$(state "$copy")
 # A jrnl file with a character code page 850 lacks: refused, nothing written.
 cat >"$work/jrnl.json" <<'JSON'
 {"tags": {}, "entries": [
-  {"date": "2020-05-02", "time": "20:00", "title": "Abends", "body": "Kosten: 5 €"},
+  {"date": "2020-05-02", "time": "20:00", "title": "Abends", "body": "Kosten: 5 € 😀"},
   {"date": "2020-05-02", "time": "08:00", "title": "Morgens", "body": "Kaffee.\n"},
   {"date": "1996-02-29", "time": "12:00", "title": "Schalttag", "body": "anders"}
 ]}
@@ -53,7 +53,7 @@ JSON
 before=$(state "$copy")
 "$velmo" --journal="$copy" import "$work/jrnl.json" >"$work/out" 2>"$work/err"; code=$?
 [ "$code" = 1 ] || tmux_fail "a character that does not fit: exit $code"
-grep -qF 'velmo: 2.5.2020: das Zeichen „€“ (U+20AC) gibt es in Codepage 850 nicht' "$work/err" \
+grep -qF 'velmo: 2.5.2020: das Zeichen „😀“ (U+1F600) gibt es in Codepage 850 nicht' "$work/err" \
   || tmux_fail "refusal: $(cat "$work/err")"
 [ -s "$work/out" ] && tmux_fail "a refused import printed $(cat "$work/out")"
 [ "$before" = "$(state "$copy")" ] || tmux_fail "a refused import changed the folder"
@@ -73,7 +73,7 @@ grep -q "velmo: 2.5.2020 geändert: 1 Zeichen durch ? ersetzt" "$work/err" \
 [ "$(cat "$work/out")" = "0 Tage importiert, 1 ersetzt, 1 übersprungen, 0 abgelehnt." ] \
   || tmux_fail "replace: $(cat "$work/out")"
 "$velmo" --journal="$copy" export --from=1.5.2020 </dev/null >"$work/out"
-grep -qF '"text": "Morgens\nKaffee.\n\nAbends\nKosten: 5 ?"' "$work/out" \
+grep -qF '"text": "Morgens\nKaffee.\n\nAbends\nKosten: 5 € ?"' "$work/out" \
   || tmux_fail "the jrnl day: $(cat "$work/out")"
 
 # A folder of day files.

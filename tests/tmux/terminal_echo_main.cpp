@@ -73,6 +73,9 @@ std::string Describe(const tk::TerminalInput& input, int columns, int rows) {
       return line;
     case tk::InputKind::Interrupt:
       return "INTERRUPT";
+    case tk::InputKind::Refused:
+      std::snprintf(line, sizeof line, "REFUSED U+%04X", static_cast<unsigned>(input.character));
+      return line;
     default:
       return "OTHER";
   }

@@ -57,9 +57,12 @@ expect_input "KEY 0E08/00" tmux_send_keys BSpace
 expect_input "KEY 1E01/04" tmux_send_keys C-a
 expect_input "KEY 0084/00 'ä'" tmux_send_text "ä"
 expect_input "KEY 00E1/00 'ß'" tmux_send_text "ß"
-# The euro sign has no CP850 code: it is not typed, so the next line is the Ü.
-expect_input "KEY 009A/00 'Ü'" tmux_send_text "€Ü"
-tmux_expect_text "Text: ++--äßÜ"
+# The euro sign has the byte of code page 858; an emoji has none and is
+# reported as refused, not dropped unseen.
+expect_input "KEY 00D5/00 '€'" tmux_send_text "€"
+expect_input "REFUSED U+1F600" tmux_send_text "😀"
+expect_input "KEY 009A/00 'Ü'" tmux_send_text "Ü"
+tmux_expect_text "Text: ++--äß€Ü"
 expect_input "MOUSE press 4,2 B1/00" tmux_click 4 2
 number=$((number + 1))
 tmux_wait_for_text "$(printf '%04d' "$number") MOUSE release 4,2 B1/00"

@@ -25,6 +25,10 @@ std::string Describe(const TerminalInput& input) {
                   input.mouse.buttons, input.mouse.modifiers);
     return text;
   }
+  if (input.kind == InputKind::Refused) {
+    std::snprintf(text, sizeof text, "refused U+%04X", static_cast<unsigned>(input.character));
+    return text;
+  }
   return "other";
 }
 
@@ -144,9 +148,28 @@ TEST(KeyDecoder, ControlCharactersAndText) {
       {{"\x1bOq"}, false, "key 4F31/00"},  // keypad 1
       {{"äöüÄÖÜß"}, false,
        "key 0084/00; key 0094/00; key 0081/00; key 008E/00; key 0099/00; key 009A/00; key 00E1/00"},
-      {{"a€b"}, false, "key 1E61/00; key 3062/00"},  // no CP850 code: not typed
+      {{"a€b"}, false, "key 1E61/00; key 00D5/00; key 3062/00"},  // the euro sign of 858
       {{"\xff" "a"}, false, "key 1E61/00"},          // invalid UTF-8 is dropped
       {{"\xc3" "a"}, false, "key 1E61/00"},
+  });
+}
+
+// Typed or pasted characters that the code page lacks: a typographic one
+// comes as the keys of its plain form, any other is reported as refused,
+// never dropped unseen.
+TEST(KeyDecoder, TypographicCharactersComeAsTheirPlainFormsOthersAreRefused) {
+  RunCases({
+      {{"„“”″"}, false, "key 2822/00; key 2822/00; key 2822/00; key 2822/00"},
+      {{"‚‘’′"}, false, "key 2827/00; key 2827/00; key 2827/00; key 2827/00"},
+      {{"–—‑‒−"}, false, "key 0C2D/00; key 0C2D/00; key 0C2D/00; key 0C2D/00; key 0C2D/00"},
+      {{"…"}, false, "key 342E/00; key 342E/00; key 342E/00"},
+      {{"\u202f\u2009"}, false, "key 3920/00; key 3920/00"},  // narrow no-break, thin space
+      {{"\u00a0«»"}, false, "key 00FF/00; key 00AE/00; key 00AF/00"},  // in code page 850
+      {{"a😀b"}, false, "key 1E61/00; refused U+1F600; key 3062/00"},
+      {{"中"}, false, "refused U+4E2D"},
+      // Pasted in pieces: the character is whole only with its last byte.
+      {{"\xe2\x80", "\xa6"}, false, "key 342E/00; key 342E/00; key 342E/00"},
+      {{"\xf0\x9f", "\x98\x80"}, false, "refused U+1F600"},
   });
 }
 

@@ -1,6 +1,7 @@
 #include "toolkit/core/program.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "toolkit/core/desktop.h"
 #include "toolkit/core/menu_bar.h"
@@ -18,6 +19,9 @@ constexpr uint64_t kAutoRepeatMilliseconds = 50;
 // After the input ended, a top-level quit that the windows refuse this many
 // times is forced, so a scripted run always ends.
 constexpr int kEndsBeforeForcedQuit = 3;
+// How long the status line names a refused character: long enough to read
+// it, also when it came in the middle of a pasted text.
+constexpr uint64_t kNoteMilliseconds = 4000;
 
 }  // namespace
 
@@ -111,7 +115,15 @@ void Program::getEvent(Event& event) {
 void Program::readTerminal(Event& event) {
   if (written_) flushScreen();
   TerminalInput input = terminal_.waitInput(kWaitMilliseconds);
+  input_time_ = input.milliseconds;
+  if (note_until_ != 0 && input.milliseconds >= note_until_) {
+    note_until_ = 0;
+    if (status_line_) status_line_->clearNote();
+  }
   switch (input.kind) {
+    case InputKind::Refused:
+      refuseCharacter(input.character);
+      return;
     case InputKind::None:
       if (buttons_held_) {
         if (input.milliseconds < next_auto_time_) return;
@@ -189,6 +201,16 @@ void Program::readTerminal(Event& event) {
       return;
     }
   }
+}
+
+void Program::refuseCharacter(char32_t character) {
+  terminal_.beep();
+  if (!status_line_) return;
+  char code[16];
+  std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(character));
+  status_line_->showNote(std::string("Zeichen ") + code + " ist im Zeichensatz nicht vorhanden");
+  note_until_ = input_time_ + kNoteMilliseconds;
+  if (note_until_ == 0) note_until_ = 1;
 }
 
 void Program::idle() {

@@ -46,6 +46,11 @@ class Program : public Group {
   void putEvent(const Event& event) { pending_.push_back(event); }
   // Runs on every timeout of the wait for input.
   virtual void idle();
+  // A typed or pasted character that no text can hold (no code page byte
+  // and no plain form): the terminal beeps and the status line names it,
+  // "Zeichen U+1F600 ist im Zeichensatz nicht vorhanden", for a few seconds
+  // (a later one replaces it).
+  virtual void refuseCharacter(char32_t character);
   // The command an interrupt (SIGINT, SIGTERM, SIGHUP, the terminal lost)
   // becomes at the top level; modal views in between end with cancel first.
   // From then on no input is read: every modal view, also one opened later,
@@ -154,6 +159,9 @@ class Program : public Group {
   bool written_ = false;
   bool menu_help_active_ = false;
   uint16_t menu_help_context_ = 0;
+  // When the status line's note of a refused character goes (0: none shown).
+  uint64_t note_until_ = 0;
+  uint64_t input_time_ = 0;
   bool input_ended_ = false;
   int top_level_ends_ = 0;
   bool force_quit_ = false;

@@ -43,6 +43,7 @@ void StatusLine::update() {
 }
 
 const StatusItem* StatusLine::itemAt(int x) const {
+  if (!note_.empty()) return nullptr;
   const StatusDefinition* definition = currentDefinition();
   if (!definition) return nullptr;
   int start = 0;
@@ -57,13 +58,26 @@ const StatusItem* StatusLine::itemAt(int x) const {
 
 void StatusLine::draw() { drawWith(nullptr); }
 
+void StatusLine::showNote(std::string note) {
+  note_ = std::move(note);
+  drawView();
+}
+
+void StatusLine::clearNote() {
+  if (note_.empty()) return;
+  note_.clear();
+  drawView();
+}
+
 void StatusLine::drawWith(const StatusItem* pressed) {
   Program* root = program();
   if (root) root->lockDraw();
   shown_ = currentDefinition();
   DrawBuffer row(size_.x);
   row.fill(0, U' ', mapColour(menu_colour::Normal), size_.x);
-  if (shown_) {
+  if (!note_.empty()) {
+    row.putText(1, note_, mapColour(menu_colour::Normal));
+  } else if (shown_) {
     int x = 0;
     for (const StatusItem& item : shown_->items) {
       if (item.text.empty()) continue;
@@ -95,6 +109,9 @@ void StatusLine::handleEvent(Event& event) {
         return;
       }
     }
+  } else if (event.what == ev::MouseDown && !note_.empty()) {
+    clearNote();
+    clearEvent(event);
   } else if (event.what == ev::MouseDown) {
     const StatusItem* pressed = itemAt(makeLocal(event.mouse.where).x);
     const StatusItem* under = pressed;

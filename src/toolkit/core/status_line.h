@@ -39,6 +39,12 @@ class StatusLine : public View {
   const StatusDefinition* currentDefinition() const;
   // The visible item under column x, or nullptr.
   const StatusItem* itemAt(int x) const;
+  // A short note (CP850) shown in place of the keys until clearNote(); the
+  // keys still work meanwhile, and a click on the row only takes the note
+  // away.
+  void showNote(std::string note);
+  void clearNote();
+  const std::string& note() const { return note_; }
 
   void draw() override;
   void handleEvent(Event& event) override;
@@ -48,6 +54,7 @@ class StatusLine : public View {
   void drawWith(const StatusItem* pressed);
   std::vector<StatusDefinition> definitions_;
   const StatusDefinition* shown_ = nullptr;
+  std::string note_;
 };
 
 }  // namespace tk

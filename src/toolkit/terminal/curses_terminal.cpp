@@ -83,6 +83,7 @@ class CursesTerminal final : public Terminal {
   void flush() override;
   TerminalInput waitInput(int timeout_ms) override;
   void suspend() override;
+  void beep() override;
 
  private:
   void enterModes();
@@ -339,6 +340,11 @@ void CursesTerminal::flush() {
     if (sequence != nullptr) WriteAll(out_fd_, sequence);
     cursor_styled_ = true;
   }
+}
+
+void CursesTerminal::beep() {
+  if (!open_ || lost_) return;
+  ::beep();
 }
 
 void CursesTerminal::suspend() {

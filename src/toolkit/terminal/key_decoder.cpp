@@ -134,8 +134,17 @@ size_t KeyDecoder::decodeCharacter(std::string_view bytes, bool paused, uint8_t 
   size_t position = 0;
   char32_t code_point = DecodeUtf8(bytes.substr(0, length), position);
   if (position != length || code_point == 0xFFFD) return position == 0 ? 1 : position;
-  uint8_t cp850 = 0;
-  if (Cp850FromUnicode(code_point, cp850)) pushKey(KeyCodeOfCharacter(cp850), modifiers);
+  // Its CP850 byte, or its plain form ("..." for the ellipsis) as keys of
+  // their own; one that has neither is reported, never dropped unseen.
+  std::string stored;
+  if (!AppendCp850Form(code_point, stored)) {
+    TerminalInput refused;
+    refused.kind = InputKind::Refused;
+    refused.character = code_point;
+    decoded_.push_back(refused);
+    return length;
+  }
+  for (char ch : stored) pushKey(KeyCodeOfCharacter(static_cast<uint8_t>(ch)), modifiers);
   return length;
 }
 

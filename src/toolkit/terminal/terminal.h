@@ -34,6 +34,7 @@ enum class InputKind : uint8_t {
   Resize,      // the terminal changed its size; columns()/rows() tell the new one
   Interrupt,   // SIGINT, SIGTERM or SIGHUP arrived: end the program in order
   EndOfInput,  // a scripted input ran dry: modal views end with cancel
+  Refused,     // a typed or pasted character that no text can hold (character)
 };
 
 struct KeyInput {
@@ -53,6 +54,7 @@ struct TerminalInput {
   InputKind kind = InputKind::None;
   KeyInput key;
   MouseInput mouse;
+  char32_t character = 0;     // the Unicode character of Refused
   uint64_t milliseconds = 0;  // monotonic time of arrival (double clicks)
 };
 
@@ -72,6 +74,8 @@ class Terminal {
   virtual void flush() = 0;
   // Waits up to timeout_ms for input; InputKind::None when nothing came.
   virtual TerminalInput waitInput(int timeout_ms) = 0;
+  // Sounds the terminal's bell (or flashes it).
+  virtual void beep() {}
   // Ctrl-Z: give the terminal back, stop the process, take it again on
   // return (the caller redraws everything afterwards).
   virtual void suspend() {}
