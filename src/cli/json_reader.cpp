@@ -50,6 +50,13 @@ int JsonReader::Get() {
 
 void JsonReader::Seek(uint64_t offset, uint64_t line) {
   line_ = line;
+  end_ = false;
+  // Within the buffer (the entries of one day stand close together) the
+  // bytes are read already; the start is read afresh for its byte order mark.
+  if (offset > 0 && offset >= base_ && offset < base_ + filled_) {
+    at_ = static_cast<size_t>(offset - base_);
+    return;
+  }
   base_ = offset;
   at_ = 0;
   filled_ = 0;
