@@ -22,7 +22,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) arguments.clear();
   const velmo::cli::ParsedCommandLine parsed = velmo::cli::ParseCommandLine(arguments);
   if (!parsed.ok) {
-    if (parsed.error.empty() || parsed.error.find('\n') != std::string::npos) __builtin_trap();
+    // One line, unless it names an argument that holds a line end itself.
+    bool line_end_given = false;
+    for (const std::string& argument : arguments) {
+      line_end_given = line_end_given || argument.find('\n') != std::string::npos;
+    }
+    if (parsed.error.empty() || (!line_end_given && parsed.error.find('\n') != std::string::npos)) {
+      __builtin_trap();
+    }
     return 0;
   }
   const velmo::cli::CommandLine& line = parsed.line;
