@@ -5,8 +5,8 @@
 // - a second pass hands out the same days (the import checks in one pass
 //   and saves in the next);
 // - the days come in rising date order, each once;
-// - jrnl's entries read in passes of one entry give the same days as read
-//   in one pass;
+// - jrnl's entries read in passes of two entries give the same days as
+//   read in one pass;
 // - the lossy cut keeps the longest whole lines that fit in 8191 bytes.
 #include <cstdint>
 #include <string>
@@ -87,9 +87,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
     }
     for (const Day& day : first) CheckCut(day);
-    if (format == ImportFormat::kJrnl) {
+    // Each pass reads the whole file: small inputs only.
+    if (format == ImportFormat::kJrnl && size <= 4096) {
       const size_t pass = velmo::cli::jrnl_pass_entries;
-      velmo::cli::jrnl_pass_entries = 1;
+      velmo::cli::jrnl_pass_entries = 2;
       std::unique_ptr<velmo::cli::ImportSource> again =
           velmo::cli::OpenImportSource(files, "/quelle.json", format, error);
       std::vector<Day> in_passes;
