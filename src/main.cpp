@@ -52,6 +52,7 @@ int RunCommand(const velmo::cli::CommandLine& line, velmo::store::Environment& e
   command.files = &environment.files();
   command.out = &environment.ConsoleOut();
   command.err = &environment.ErrorOut();
+  command.in = &environment.ConsoleIn();
   command.read_password = [&environment] { return environment.ReadHiddenLine("Passwort: "); };
   command.read_secret = [&environment](const char* prompt) {
     return environment.ReadHiddenLine(prompt);

@@ -404,6 +404,7 @@ std::string ApplyValues(const std::vector<std::string>& values, CommandLine& lin
     case Command::kImport:
       if (values.empty()) return "import braucht eine Quelle: eine Datei oder einen Ordner.";
       if (values.size() > 1) return "import nimmt nur eine Quelle.";
+      if (values[0].empty()) return "Die Quelle ist leer: eine Datei, ein Ordner oder -.";
       line.source = values[0];
       return {};
     case Command::kOnThisDay:

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <functional>
+#include <istream>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -21,6 +22,7 @@ struct CommandEnvironment {
   store::FileSystem* files = nullptr;  // never null
   std::ostream* out = nullptr;  // standard output
   std::ostream* err = nullptr;  // standard error
+  std::istream* in = nullptr;   // standard input (import -); may be null
   // The password as typed (UTF-8); nothing when no input came.
   std::function<std::optional<std::string>()> read_password;
   // A further secret line with its own prompt (seal asks for a new password

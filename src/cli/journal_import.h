@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <istream>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -30,12 +31,25 @@ namespace velmo::cli {
 // is only cut (or refused).
 inline constexpr size_t kKeptSourceText = 64 * 1024;
 
+// The most entries of a jrnl file out of date order that one pass over it
+// holds the places of (tests make it small).
+inline size_t jrnl_pass_entries = 64 * 1024;
+
+// Where an entry of another journal begins in a day's text, and its name
+// in messages ("08:00 Titel").
+struct SourcePart {
+  size_t start = 0;
+  std::string label;
+};
+
 struct SourceDay {
   store::Date date;
   int mood = 0;
+  bool has_mood = false;  // else a stored mood stays when the day is replaced
   store::Date last_edit;  // empty: the source has none
   std::string text;       // UTF-8, LF line ends, at most kKeptSourceText bytes
   bool longer = false;    // the source's text went on beyond kKeptSourceText
+  std::vector<SourcePart> parts;  // the entries joined into the text, if any
 };
 
 class ImportSource {
@@ -51,11 +65,14 @@ class ImportSource {
   std::string error_;
 };
 
-// Opens the source at `path`; with kDetect a folder is read as day files
-// and a file by what its JSON says. Nothing and `error` set when it cannot
-// be read or is of no known kind.
+// Opens the source at `path` ("-": `standard_input`); with kDetect a folder
+// is read as day files and a file by what its JSON says. A source that
+// cannot be read twice (standard input, a pipe) is first copied into a
+// temporary file. Nothing and `error` set when it cannot be read or is of
+// no known kind.
 std::unique_ptr<ImportSource> OpenImportSource(store::FileSystem& files, const std::string& path,
-                                               ImportFormat format, std::string& error);
+                                               ImportFormat format, std::string& error,
+                                               std::istream* standard_input = nullptr);
 
 // A text made fit for the store.
 struct FittedText {
@@ -65,6 +82,8 @@ struct FittedText {
   bool fits = true;               // nothing missing and at most 8191 bytes
   int replaced = 0;               // (lossy) characters written as "?"
   bool cut = false;               // (lossy) cut after its last whole line that fits
+  size_t kept_source = 0;         // (cut) bytes of the UTF-8 text that were kept
+  size_t bad_at = SIZE_MAX;       // where the first byte that is no UTF-8 stands
 };
 // `longer`: the source's text went on beyond what was handed out.
 FittedText FitText(std::string_view utf8, bool longer, bool lossy);

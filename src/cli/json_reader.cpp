@@ -1,5 +1,6 @@
 #include "cli/json_reader.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "cli/output_file.h"
@@ -30,7 +31,9 @@ bool JsonReader::Fill() {
   }
   filled_ = *got;
   if (filled_ == 0) end_ = true;
-  return filled_ > 0;
+  // A byte order mark at the file's start is no part of the JSON.
+  if (base_ == 0 && filled_ >= 3 && std::memcmp(buffer_.data(), "\xEF\xBB\xBF", 3) == 0) at_ = 3;
+  return at_ < filled_;
 }
 
 int JsonReader::Peek() {
@@ -47,10 +50,23 @@ int JsonReader::Get() {
 
 void JsonReader::Seek(uint64_t offset, uint64_t line) {
   line_ = line;
+  end_ = false;
+  // Within the buffer (the entries of one day stand close together) the
+  // bytes are read already; the start is read afresh for its byte order mark.
+  if (offset > 0 && offset >= base_ && offset < base_ + filled_) {
+    at_ = static_cast<size_t>(offset - base_);
+    return;
+  }
   base_ = offset;
   at_ = 0;
   filled_ = 0;
   end_ = false;
+}
+
+void JsonReader::Reset() {
+  Seek(0, 1);
+  first_.clear();
+  error_.clear();
 }
 
 void JsonReader::SkipBlanks() {
@@ -79,17 +95,18 @@ JsonReader::Kind JsonReader::Next() {
   return Kind::kBad;
 }
 
-bool JsonReader::BeginObject() {
-  if (!Expect('{')) return false;
+bool JsonReader::Open() {
+  if (first_.size() >= kMaxDepth) {
+    return Fail("mehr als " + std::to_string(kMaxDepth) +
+                " Objekte und Listen ineinander geschachtelt");
+  }
   first_.push_back(true);
   return true;
 }
 
-bool JsonReader::BeginArray() {
-  if (!Expect('[')) return false;
-  first_.push_back(true);
-  return true;
-}
+bool JsonReader::BeginObject() { return Expect('{') && Open(); }
+
+bool JsonReader::BeginArray() { return Expect('[') && Open(); }
 
 bool JsonReader::NextKey(std::string& key) {
   SkipBlanks();
@@ -133,6 +150,38 @@ bool JsonReader::ReadHex(uint32_t& value) {
   return true;
 }
 
+bool JsonReader::ReadUtf8Tail(int lead, std::string_view& bytes, char (&buffer)[4]) {
+  // The well-formed sequences of Unicode's table 3-7: no overlong forms, no
+  // surrogates, nothing beyond U+10FFFF.
+  int more = 0;
+  int low = 0x80, high = 0xBF;  // the second byte's range
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    more = 1;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    more = 2;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    more = 3;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  }
+  auto bad = [&](int byte) {
+    char text[8];
+    std::snprintf(text, sizeof text, "0x%02X", static_cast<unsigned>(byte));
+    return Fail(std::string("das Byte ") + text + " ist kein gültiges UTF-8");
+  };
+  if (more == 0) return bad(lead);
+  buffer[0] = static_cast<char>(lead);
+  for (int i = 1; i <= more; ++i) {
+    const int next = Peek();
+    if (next < (i == 1 ? low : 0x80) || next > (i == 1 ? high : 0xBF)) return bad(lead);
+    buffer[i] = static_cast<char>(Get());
+  }
+  bytes = std::string_view(buffer, static_cast<size_t>(more + 1));
+  return true;
+}
+
 bool JsonReader::ReadString(std::string& out, size_t keep, bool* longer) {
   out.clear();
   if (longer) *longer = false;
@@ -149,6 +198,13 @@ bool JsonReader::ReadString(std::string& out, size_t keep, bool* longer) {
     if (ch < 0) return Fail("die Zeichenkette endet nicht");
     if (ch == '"') return true;
     if (ch < 0x20) return Fail("ein Steuerzeichen in einer Zeichenkette");
+    if (ch >= 0x80) {
+      char buffer[4];
+      std::string_view bytes;
+      if (!ReadUtf8Tail(ch, bytes, buffer)) return false;
+      put(bytes);
+      continue;
+    }
     if (ch != '\\') {
       const char byte = static_cast<char>(ch);
       put(std::string_view(&byte, 1));
@@ -186,21 +242,61 @@ bool JsonReader::ReadString(std::string& out, size_t keep, bool* longer) {
   }
 }
 
-bool JsonReader::ReadInteger(long& out) {
+bool JsonReader::ScanNumber(std::string* text) {
   SkipBlanks();
-  std::string text;
-  for (int ch = Peek(); ch == '-' || ch == '+' || ch == '.' || ch == 'e' || ch == 'E' ||
-                        (ch >= '0' && ch <= '9');
-       ch = Peek()) {
-    text += static_cast<char>(Get());
-    if (text.size() > 24) return Fail("eine zu lange Zahl");
+  // -? (0 | [1-9][0-9]*) (. [0-9]+)? ([eE] [+-]? [0-9]+)?
+  std::string seen;
+  auto digit = [&] { return Peek() >= '0' && Peek() <= '9'; };
+  auto take = [&] {
+    const char ch = static_cast<char>(Get());
+    if (seen.size() < 40) seen += ch;
+  };
+  auto digits = [&] {
+    if (!digit()) return false;
+    while (digit()) take();
+    return true;
+  };
+  bool good = true;
+  if (Peek() == '-') take();
+  if (Peek() == '0') {
+    take();
+  } else {
+    good = digits();
   }
-  size_t digits = !text.empty() && text[0] == '-' ? 1 : 0;
-  if (text.size() <= digits) return Fail("eine Zahl erwartet");
+  if (good && Peek() == '.') {
+    take();
+    good = digits();
+  }
+  if (good && (Peek() == 'e' || Peek() == 'E')) {
+    take();
+    if (Peek() == '+' || Peek() == '-') take();
+    good = digits();
+  }
+  // What follows a number cannot go on with it ("01", "1.2.3", "1-").
+  const int next = Peek();
+  if (good && (next == '.' || next == '-' || next == '+' || next == 'e' || next == 'E' ||
+               (next >= '0' && next <= '9'))) {
+    good = false;
+  }
+  if (!good) {
+    while (seen.size() < 40 && (Peek() == '-' || Peek() == '+' || Peek() == '.' ||
+                                Peek() == 'e' || Peek() == 'E' || digit())) {
+      take();
+    }
+    return Fail(seen.empty() ? std::string("eine Zahl erwartet")
+                             : "„" + seen + "“ ist keine gültige Zahl");
+  }
+  if (text) *text = seen;
+  return true;
+}
+
+bool JsonReader::ReadInteger(long& out) {
+  std::string text;
+  if (!ScanNumber(&text)) return false;
+  const size_t digits = text[0] == '-' ? 1 : 0;
   for (size_t i = digits; i < text.size(); ++i) {
     if (text[i] < '0' || text[i] > '9') return Fail("eine ganze Zahl erwartet, nicht " + text);
   }
-  if (text.size() - digits > 1 && text[digits] == '0') return Fail("eine Zahl mit führender Null");
   if (text.size() - digits > 9) return Fail("die Zahl " + text + " ist zu groß");
   out = std::stol(text);
   return true;
@@ -218,7 +314,6 @@ bool JsonReader::ReadLiteral(std::string& word) {
 
 bool JsonReader::SkipValue() {
   std::string ignored;
-  long number = 0;
   switch (Next()) {
     case Kind::kObject:
       if (!BeginObject()) return false;
@@ -233,19 +328,7 @@ bool JsonReader::SkipValue() {
       }
       return !failed();
     case Kind::kString: return ReadString(ignored, 0);
-    case Kind::kNumber: {
-      // Any JSON number, not only integers.
-      SkipBlanks();
-      int count = 0;
-      for (int ch = Peek(); ch == '-' || ch == '+' || ch == '.' || ch == 'e' || ch == 'E' ||
-                            (ch >= '0' && ch <= '9');
-           ch = Peek()) {
-        Get();
-        ++count;
-      }
-      (void)number;
-      return count > 0 || Fail("eine Zahl erwartet");
-    }
+    case Kind::kNumber: return ScanNumber(nullptr);  // any JSON number, not only integers
     case Kind::kLiteral: return ReadLiteral(ignored);
     case Kind::kEnd: return Fail("die Datei endet mitten im JSON");
     case Kind::kBad: break;

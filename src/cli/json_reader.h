@@ -1,7 +1,9 @@
 // Reading JSON from a file of any size a piece at a time: a pull reader that
 // hands out one key, string or number after the other and never holds more
-// than one value and a buffer. It takes what RFC 8259 allows; the first
-// fault stops it and is kept as a German message with its line.
+// than one value and a buffer. It takes what RFC 8259 allows and nothing
+// else (strings in valid UTF-8 only, numbers in the RFC's grammar), a byte
+// order mark at the start, and at most kMaxDepth nested objects and arrays;
+// the first fault stops it and is kept as a German message with its line.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +16,10 @@ namespace velmo::cli {
 
 class JsonReader {
  public:
+  // Objects and arrays nested deeper are refused: skipping a value recurses
+  // once per level.
+  static constexpr size_t kMaxDepth = 64;
+
   enum class Kind { kObject, kArray, kString, kNumber, kLiteral, kEnd, kBad };
 
   // Reads the open file `file` (named `name` in messages) from its start.
@@ -44,6 +50,8 @@ class JsonReader {
   uint64_t offset() const { return base_ + at_; }
   uint64_t line() const { return line_; }
   void Seek(uint64_t offset, uint64_t line);
+  // Back to the start, as new.
+  void Reset();
 
   bool failed() const { return !error_.empty(); }
   const std::string& error() const { return error_; }
@@ -57,6 +65,11 @@ class JsonReader {
   void SkipBlanks();
   bool Expect(char ch);
   bool ReadHex(uint32_t& value);
+  bool Open();
+  // A number in the grammar of RFC 8259; its text in `text` when not null.
+  bool ScanNumber(std::string* text);
+  // The rest of a UTF-8 sequence whose first byte `lead` was read.
+  bool ReadUtf8Tail(int lead, std::string_view& bytes, char (&buffer)[4]);
 
   store::FileSystem& files_;
   store::FileHandle file_;

@@ -192,6 +192,8 @@ TEST(CommandLineTest, WrongCommandLinesSayWhatIsWrongInOneLine) {
       // Arguments where none belong.
       {{"search"}, "search braucht einen Suchbegriff."},
       {{"search", ""}, "Der Suchbegriff ist leer."},
+      {{"import", ""}, "Die Quelle ist leer: eine Datei, ein Ordner oder -."},
+      {{"import", "--lossy", "--", ""}, "Die Quelle ist leer: eine Datei, ein Ordner oder -."},
       {{"search", "guten", "Tag"},
        "search nimmt einen Suchbegriff; einen mit Leerzeichen in Anführungszeichen setzen."},
       {{"check", "extra"}, "Zu check gehört kein extra."},

@@ -152,10 +152,11 @@ TEST(ImportTest, TheOtherJournalsEntriesOfADayJoinInTheOrderOfTheirTimes) {
   ASSERT_EQ(outcome.code, kExitDone) << outcome.err;
   EXPECT_EQ(outcome.out, "2 Tage importiert, 0 ersetzt, 0 übersprungen, 0 abgelehnt.\n");
   store::EntryRecord leap = Load(journal, {29, 2, 2024});
-  EXPECT_EQ(leap.text, Cp("Morgens ä\r\nFrüh\r\nzwei Zeilen\r\n\r\nAbends\r\nSpät."));
+  EXPECT_EQ(leap.text,
+            Cp("07:30 * Morgens ä\r\nFrüh\r\nzwei Zeilen\r\n\r\n21:15 Abends\r\nSpät."));
   EXPECT_EQ(leap.mood, 0);
   EXPECT_EQ(leap.last_edit, kToday);  // the source has no last-edit date
-  EXPECT_EQ(Load(journal, {1, 3, 2024}).text, "Nur ein Titel");
+  EXPECT_EQ(Load(journal, {1, 3, 2024}).text, "08:00 Nur ein Titel");
   // Told explicitly, the same.
   outcome = RunCommand(journal, "import", {"--format=jrnl", source});
   EXPECT_EQ(outcome.out, "0 Tage importiert, 0 ersetzt, 2 übersprungen, 0 abgelehnt.\n");
@@ -207,8 +208,7 @@ TEST(ImportTest, WhatDoesNotFitIsRefusedBeforeAnythingIsWrittenOrFittedWhenLossy
             "velmo: 2.1.2020: das Zeichen „😀“ (U+1F600) gibt es in Codepage 850 nicht\n"
             "velmo: 3.1.2020: der Text ist länger als 8191 Bytes (10098 Bytes in Codepage 850)\n"
             "velmo: 4.1.2020: der Text ist weit länger als 8191 Bytes\n"
-            "velmo: 5.1.2020: das Zeichen ein Byte, das kein UTF-8 ist gibt es in Codepage 850 "
-            "nicht\n"
+            "velmo: 5.1.2020, Zeile 1: das Byte 0xC3 ist kein gültiges UTF-8\n"
             "velmo: Nichts importiert: 5 Tage passen nicht ins Tagebuch (--lossy passt sie "
             "an).\n");
   EXPECT_TRUE(FolderState(journal.path()) == empty);  // not even the lock file

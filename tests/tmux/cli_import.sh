@@ -73,7 +73,7 @@ grep -q "velmo: 2.5.2020 geändert: 1 Zeichen durch ? ersetzt" "$work/err" \
 [ "$(cat "$work/out")" = "0 Tage importiert, 1 ersetzt, 1 übersprungen, 0 abgelehnt." ] \
   || tmux_fail "replace: $(cat "$work/out")"
 "$velmo" --journal="$copy" export --from=1.5.2020 </dev/null >"$work/out"
-grep -qF '"text": "Morgens\nKaffee.\n\nAbends\nKosten: 5 € ?"' "$work/out" \
+grep -qF '"text": "08:00 Morgens\nKaffee.\n\n20:00 Abends\nKosten: 5 € ?"' "$work/out" \
   || tmux_fail "the jrnl day: $(cat "$work/out")"
 
 # A folder of day files.
