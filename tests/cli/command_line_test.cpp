@@ -203,7 +203,7 @@ TEST(CommandLineTest, WrongCommandLinesSayWhatIsWrongInOneLine) {
       // import's source and options.
       {{"import"}, "import braucht eine Quelle: eine Datei oder einen Ordner."},
       {{"import", "a.json", "b.json"}, "import nimmt nur eine Quelle."},
-      {{"import", "--format=md", "a"}, "Das Format md gibt es nicht (velmo, jrnl oder files)."},
+      {{"import", "--format=md", "a"}, "Das Format md gibt es nicht (velmo, jrnl, files oder rednotebook)."},
       {{"import", "--lossy", "--lossy", "a"}, "Die Option --lossy steht mehr als einmal da."},
       {{"import", "--dry-run=ja", "a"}, "Die Option --dry-run nimmt keinen Wert."},
       {{"import", "--format", "jrnl", "--format=velmo", "a"},

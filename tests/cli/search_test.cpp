@@ -69,7 +69,9 @@ TEST(SearchTest, FindsByTheInteractiveRuleInEveryYear) {
   };
   for (const Case& c : cases) {
     CommandOutcome outcome = Command(journal, {"search", c.term});
-    EXPECT_EQ(outcome.code, kExitDone) << c.term << ": " << outcome.err;
+    // As grep: 1 when no day holds the term.
+    EXPECT_EQ(outcome.code, std::string(c.days).empty() ? kExitNothingFound : kExitDone)
+        << c.term << ": " << outcome.err;
     std::string days;
     std::istringstream lines(outcome.out);
     for (std::string line; std::getline(lines, line);) {
@@ -142,7 +144,7 @@ TEST(SearchTest, RangeAndJson) {
             "CR\\rallein.\"}\n"
             "]}\n");
   CommandOutcome none = Command(journal, {"search", "--json", "Zebra"});
-  EXPECT_EQ(none.code, kExitDone);
+  EXPECT_EQ(none.code, kExitNothingFound);
   EXPECT_EQ(none.out, "{\"term\": \"Zebra\", \"from\": null, \"to\": null, \"entries\": []}\n");
   EXPECT_EQ(none.err, "");
 }
