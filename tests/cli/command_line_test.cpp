@@ -59,6 +59,11 @@ TEST(CommandLineTest, GoodCommandLines) {
   EXPECT_FALSE(parsed.line.dry_run);
   EXPECT_EQ(parsed.line.import_format, ImportFormat::kJrnl);
   EXPECT_EQ(ParseCommandLine({"import", "x"}).line.import_format, ImportFormat::kDetect);
+  EXPECT_EQ(ParseCommandLine({"import", "--format=rednotebook", "x"}).line.import_format,
+            ImportFormat::kRedNotebook);
+  // jrnl's names of the formats are understood too.
+  EXPECT_EQ(ParseCommandLine({"export", "--format=markdown"}).line.format, ExportFormat::kMarkdown);
+  EXPECT_EQ(ParseCommandLine({"export", "--format", "text"}).line.format, ExportFormat::kText);
 }
 
 // Every way of giving an option's value gives the same command line.

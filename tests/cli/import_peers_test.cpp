@@ -319,6 +319,22 @@ TEST(ImportPeersTest, ReplacingKeepsTheStoredMoodWhereTheSourceHasNoneAndSaysWha
   EXPECT_EQ(Stored(journal, {13, 1, 2024}).mood, 0);
 }
 
+TEST(ImportPeersTest, OneDayIsSpokenOfInTheSingular) {
+  TempDirectory folder;
+  WriteFileBytes(folder / "2024-01-10.md", "Euro €");
+  SeededJournal journal;
+  CommandOutcome outcome = Import(journal, {folder.path()});
+  EXPECT_EQ(outcome.code, kExitRefused);
+  EXPECT_NE(outcome.err.find("velmo: Nichts importiert: 1 Tag passt nicht ins Tagebuch (--lossy "
+                             "passt ihn an).\n"),
+            std::string::npos)
+      << outcome.err;
+  outcome = Import(journal, {"--dry-run", "--lossy", folder.path()});
+  EXPECT_EQ(outcome.out,
+            "Probelauf: 1 Tag würde importiert, 0 ersetzt, 0 übersprungen, 0 abgelehnt; nichts "
+            "wurde geschrieben.\n");
+}
+
 // The disk fills after the first day: what was saved is counted.
 class FullAfterWrites : public store::ForwardingFileSystem {
  public:
