@@ -31,10 +31,11 @@ constexpr std::string_view kUsage =
     "Eine Option nimmt ihren Wert als --option WERT oder --option=WERT.\n"
     "Ein Datum steht als T.M.JJJJ oder JJJJ-MM-TT.\n"
     "\n"
-    "Rückgabewerte: 0 erledigt, 1 falsches Passwort, Probleme gefunden oder\n"
-    "Tage, die nicht ins Tagebuch passen, 2 Ordner oder Datei nicht lesbar\n"
-    "oder schreibbar, kein Tagebuch im Ordner, 3 Ordner in Gebrauch, 4 kein\n"
-    "Terminal, 5 Tage ausgelassen, 64 falscher Aufruf.\n";
+    "Rückgabewerte: 0 erledigt, 1 falsches Passwort, Probleme gefunden,\n"
+    "Tage, die nicht ins Tagebuch passen, oder nichts gefunden (search),\n"
+    "2 Ordner oder Datei nicht lesbar oder schreibbar, kein Tagebuch im\n"
+    "Ordner, 3 Ordner in Gebrauch, 4 kein Terminal, 5 Tage ausgelassen,\n"
+    "64 falscher Aufruf.\n";
 
 constexpr std::string_view kExportHelp =
     "Aufruf: velmo [--journal ORDNER] export [--format FORMAT]\n"

@@ -297,14 +297,23 @@ bool ReadHead(store::FileSystem& files, const std::string& name, size_t limit, s
     return false;
   }
   store::ScopedFile file(files, *opened);
-  bytes.assign(limit + 1, '\0');
-  store::Result<size_t> got =
-      files.ReadAt(*opened, 0, reinterpret_cast<uint8_t*>(bytes.data()), bytes.size());
-  if (!got.ok()) {
-    error = FailureText(got.status());
-    return false;
+  // A piece at a time, so that a small file costs small memory whatever
+  // the limit; one byte beyond the limit tells a longer file.
+  constexpr size_t kPiece = 64 * 1024;
+  bytes.clear();
+  for (;;) {
+    const size_t at = bytes.size();
+    const size_t want = std::min(kPiece, limit + 1 - at);
+    bytes.resize(at + want);
+    store::Result<size_t> got =
+        files.ReadAt(*opened, at, reinterpret_cast<uint8_t*>(bytes.data() + at), want);
+    if (!got.ok()) {
+      error = FailureText(got.status());
+      return false;
+    }
+    bytes.resize(at + *got);
+    if (*got < want || bytes.size() > limit) break;
   }
-  bytes.resize(*got);
   longer = bytes.size() > limit;
   if (longer) bytes.resize(limit);
   return true;

@@ -88,8 +88,8 @@ class YamlTreeBuilder {
         for (yaml_node_pair_t* pair = node->data.mapping.pairs.start;
              pair < node->data.mapping.pairs.top; ++pair) {
           into.entries.emplace_back();
-          if (!Build(pair->key, depth + 1, into.entries.back().first, error) ||
-              !Build(pair->value, depth + 1, into.entries.back().second, error)) {
+          if (!Build(pair->key, depth + 1, into.entries.back().key, error) ||
+              !Build(pair->value, depth + 1, into.entries.back().value, error)) {
             return false;
           }
         }

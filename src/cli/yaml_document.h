@@ -8,10 +8,11 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 namespace velmo::cli {
+
+struct YamlEntry;
 
 struct YamlNode {
   enum class Kind { kScalar, kSequence, kMapping };
@@ -20,15 +21,20 @@ struct YamlNode {
   bool plain = false;   // a scalar written without quotes or block indicator
   size_t line = 0;      // where the node starts, counted from 1
   std::vector<YamlNode> items;                         // a sequence
-  std::vector<std::pair<YamlNode, YamlNode>> entries;  // a mapping, key and value
+  std::vector<YamlEntry> entries;  // a mapping
 
   // A plain scalar that YAML reads as nothing: empty, "~" or "null".
   bool IsNull() const;
 };
 
+struct YamlEntry {
+  YamlNode key;
+  YamlNode value;
+};
+
 // The deepest nesting and the most nodes a document may have.
 inline constexpr int kMaxYamlDepth = 64;
-inline constexpr size_t kMaxYamlNodes = 200000;
+inline constexpr size_t kMaxYamlNodes = 100000;
 
 struct YamlResult {
   bool ok = false;

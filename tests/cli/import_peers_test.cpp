@@ -219,6 +219,7 @@ TEST(ImportPeersTest, TheTextOfADayFile) {
 }
 
 TEST(ImportPeersTest, ABrokenMonthOfRedNotebookWritesNothingAndSaysWhere) {
+  const std::string deep = std::string(100, '[') + std::string(100, ']');
   struct Case {
     const char* yaml;
     const char* says;
@@ -231,6 +232,14 @@ TEST(ImportPeersTest, ABrokenMonthOfRedNotebookWritesNothingAndSaysWhere) {
       {"5: [a]\n", "Zeile 1: der Tag 5 ist keine Zuordnung"},
       {"5:\n  text: [a]\n", "Zeile 2: \"text\" ist kein Text"},
       {"a: &a [*a, *a]\n", ""},  // aliases that refer to themselves end, one way or another
+      // Aliases of aliases: six to the power of seven nodes from a few lines.
+      {"0: &a [x, x, x, x, x, x]\n1: &b [*a, *a, *a, *a, *a, *a]\n"
+       "2: &c [*b, *b, *b, *b, *b, *b]\n3: &d [*c, *c, *c, *c, *c, *c]\n"
+       "4: &e [*d, *d, *d, *d, *d, *d]\n5: &f [*e, *e, *e, *e, *e, *e]\n"
+       "6: [*f, *f, *f, *f, *f, *f]\n",
+       "Zeile 1: zu tief verschachtelt oder zu viele Teile"},
+      {deep.c_str(),
+       "Zeile 1: zu tief verschachtelt oder zu viele Teile"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.yaml);
