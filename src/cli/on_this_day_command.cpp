@@ -89,8 +89,7 @@ std::string DaysOnScreen(const std::vector<FoundDay>& days, int columns, int row
   }
   if (left_out > 0) {
     out += "… und " + std::to_string(left_out) +
-           (left_out == 1 ? " früheres Jahr" : " frühere Jahre") +
-           ", die nicht mehr auf den Bildschirm passen (--json zeigt alle)\n";
+           (left_out == 1 ? " früheres Jahr" : " frühere Jahre") + " (--json zeigt alle)\n";
   }
   return out;
 }

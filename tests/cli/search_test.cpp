@@ -283,14 +283,17 @@ TEST(OnThisDayTest, MoreYearsThanTheScreenHoldsShowTheNewestAndSayHowManyAreLeft
     }
     EXPECT_EQ(headings, static_cast<size_t>(c.shown)) << c.rows << "\n" << outcome.out;
     EXPECT_NE(outcome.out.find("Erste Zeile 2007"), std::string::npos) << outcome.out;
+    std::istringstream text(outcome.out);
+    for (std::string line; std::getline(text, line);) {
+      EXPECT_LT(Columns(line), 80u) << line;
+    }
     const int left_out = 18 - c.shown;
     if (left_out == 0) {
       EXPECT_EQ(outcome.out.find("frühere"), std::string::npos) << outcome.out;
     } else {
       EXPECT_NE(outcome.out.find("… und " + std::to_string(left_out) +
                                  (left_out == 1 ? " früheres Jahr" : " frühere Jahre") +
-                                 ", die nicht mehr auf den Bildschirm passen (--json zeigt "
-                                 "alle)\n"),
+                                 " (--json zeigt alle)\n"),
                 std::string::npos)
           << outcome.out;
     }
