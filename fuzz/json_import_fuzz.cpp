@@ -34,7 +34,7 @@ struct Day {
 bool ReadAll(velmo::cli::ImportSource& source, std::vector<Day>& days) {
   days.clear();
   return source.ForEachDay([&](SourceDay& day) {
-    Day seen{day.date.year, day.date.month, day.date.day, day.mood, day.has_mood, day.longer,
+    Day seen{day.date.year, day.date.month, day.date.day, day.mood, day.mood_given, day.longer,
              day.text, {}};
     for (const velmo::cli::SourcePart& part : day.parts) seen.starts.push_back(part.start);
     days.push_back(std::move(seen));

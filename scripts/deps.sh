@@ -10,7 +10,7 @@
 # release that has them (libclang-rt-dev is the default clang's runtime).
 set -euo pipefail
 
-run=(g++ cmake ninja-build libncurses-dev libsodium-dev)
+run=(g++ cmake ninja-build libncurses-dev libsodium-dev libyaml-dev)
 packages=()
 for set in "${@:-run}"; do
   case "$set" in

@@ -67,6 +67,7 @@ int RunCommand(const velmo::cli::CommandLine& line, velmo::store::Environment& e
     return !answer.empty() && (answer.front() == 'j' || answer.front() == 'J');
   };
   const bool terminal = environment.OutputIsTerminal();
+  command.out_is_terminal = terminal;
   command.colours = velmo::cli::OutputHas256Colours(terminal, std::getenv("TERM"),
                                                     std::getenv("COLORTERM"),
                                                     std::getenv("NO_COLOR"));
@@ -108,15 +109,12 @@ int main(int argc, char** argv) {
                            << std::flush;
     return velmo::cli::kExitWrongCommandLine;
   }
-  switch (parsed.line.command) {
-    case velmo::cli::Command::kHelp:
-      environment.ConsoleOut() << velmo::cli::CommandHelp(parsed.line.help_for) << std::flush;
-      return velmo::cli::kExitDone;
-    case velmo::cli::Command::kVersion:
-      environment.ConsoleOut() << velmo::cli::VersionLine() << "\n" << std::flush;
-      return velmo::cli::kExitDone;
-    default:
-      break;
+  if (parsed.line.command == velmo::cli::Command::kHelp ||
+      parsed.line.command == velmo::cli::Command::kVersion) {
+    velmo::cli::CommandEnvironment command;
+    command.out = &environment.ConsoleOut();
+    command.err = &environment.ErrorOut();
+    return velmo::cli::RunHelp(parsed.line, command);
   }
   // The folder is looked at only now that the command line is known good.
   const velmo::cli::FolderCheck folder =

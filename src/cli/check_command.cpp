@@ -10,6 +10,7 @@
 #include "store/store_recovery.h"
 #include "store/store_format.h"
 #include "store/year_files.h"
+#include "store/year_files.h"
 
 namespace velmo::cli {
 namespace {
@@ -78,7 +79,9 @@ int RunCheck(const CommandEnvironment& environment) {
   if (keys.exit_code >= 0) return keys.exit_code;
   const std::string& password = keys.password;
 
-  uint64_t entries = 0, live = 0, freed = 0;
+  // Days with a text, and every day the store holds (a mood or a last-edit
+  // date alone included), which stats and import count.
+  uint64_t entries = 0, held = 0, live = 0, freed = 0;
   int years = 0;
   std::set<int> indexed_years;
   for (const std::string& index_name : start.index_names) {
@@ -103,6 +106,14 @@ int RunCheck(const CommandEnvironment& environment) {
         report(DayText(day.date) + ": " + FileOf(fault, day, index_name) + ": " +
                Describe(fault, day));
       }
+    }
+    // The days without a block (a mood or a last-edit date alone) are only
+    // in the index.
+    store::Result<std::vector<store::IndexRecord>> records =
+        store::ReadYearIndex(files, dir + index_name);
+    if (!records.ok()) return FileFailed(environment, records.status());
+    for (const store::IndexRecord& record : *records) {
+      if (store::RecordIsHeld(record)) ++held;
     }
     for (int month = 1; month <= 12; ++month) {
       live += checked->live_bytes[month];
@@ -136,8 +147,9 @@ int RunCheck(const CommandEnvironment& environment) {
   }
   start.wait.reset();
 
-  out += "Einträge: " + std::to_string(entries) + " in " + std::to_string(years) +
+  out += "Tage mit Text: " + std::to_string(entries) + " in " + std::to_string(years) +
          (years == 1 ? " Jahr" : " Jahren") + "\n" +
+         "Tage insgesamt, auch nur mit Stimmung: " + std::to_string(held) + "\n" +
          "Bytes in gültigen Blöcken: " + std::to_string(live) + "\n" +
          "Bytes, die eine Reorganisation frei machen würde: " + std::to_string(freed) + "\n";
   if (problems == 0) {

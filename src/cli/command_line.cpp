@@ -31,10 +31,11 @@ constexpr std::string_view kUsage =
     "Eine Option nimmt ihren Wert als --option WERT oder --option=WERT.\n"
     "Ein Datum steht als T.M.JJJJ oder JJJJ-MM-TT.\n"
     "\n"
-    "Rückgabewerte: 0 erledigt, 1 falsches Passwort, Probleme gefunden oder\n"
-    "Tage, die nicht ins Tagebuch passen, 2 Ordner oder Datei nicht lesbar\n"
-    "oder schreibbar, kein Tagebuch im Ordner, 3 Ordner in Gebrauch, 4 kein\n"
-    "Terminal, 5 Tage ausgelassen, 64 falscher Aufruf.\n";
+    "Rückgabewerte: 0 erledigt, 1 falsches Passwort, Probleme gefunden,\n"
+    "Tage, die nicht ins Tagebuch passen, oder nichts gefunden (search),\n"
+    "2 Ordner oder Datei nicht lesbar oder schreibbar, kein Tagebuch im\n"
+    "Ordner, 3 Ordner in Gebrauch, 4 kein Terminal, 5 Tage ausgelassen,\n"
+    "64 falscher Aufruf.\n";
 
 constexpr std::string_view kExportHelp =
     "Aufruf: velmo [--journal ORDNER] export [--format FORMAT]\n"
@@ -44,7 +45,7 @@ constexpr std::string_view kExportHelp =
     "Passwort fragt es ab (ohne Terminal: die erste Eingabezeile). Tage, die\n"
     "es nicht lesen kann, nennt es und endet mit 5.\n"
     "\n"
-    "  --format FORMAT     json (Vorgabe), md oder txt\n"
+    "  --format FORMAT     json (Vorgabe), md oder txt (auch markdown, text)\n"
     "  --from DATUM        ab diesem Tag (T.M.JJJJ oder JJJJ-MM-TT)\n"
     "  --to DATUM          bis zu diesem Tag\n"
     "  --output DATEI      in DATEI (Modus 0600); - ist die Standardausgabe\n"
@@ -102,11 +103,13 @@ constexpr std::string_view kImportHelp =
     "Aufruf: velmo [--journal ORDNER] import [--format FORMAT] [--lossy]\n"
     "             [--replace] [--dry-run] QUELLE\n"
     "\n"
-    "Übernimmt Tage aus einer JSON-Datei oder einem Ordner mit Tagesdateien\n"
-    "(JJJJ-MM-TT.md oder .txt) ins Tagebuch. Tage, die nicht hineinpassen,\n"
-    "nennt es und endet mit 1.\n"
+    "Übernimmt Tage aus einer JSON-Datei, einem Ordner mit Tagesdateien\n"
+    "(JJJJ-MM-TT.md oder .txt, auch in Unterordnern) oder den Monaten von\n"
+    "RedNotebook ins Tagebuch. Jede Datei, die es auslässt, nennt es mit\n"
+    "dem Grund; Tage, die nicht hineinpassen, nennt es und endet mit 1.\n"
     "\n"
-    "  --format FORMAT     velmo, jrnl oder files (Vorgabe: nach der Quelle)\n"
+    "  --format FORMAT     velmo, jrnl, files oder rednotebook (Vorgabe: nach\n"
+    "                      der Quelle)\n"
     "  --lossy             was nicht passt, angleichen statt ablehnen\n"
     "  --replace           vorhandene Tage ersetzen\n"
     "  --dry-run           nur sagen, was geschähe\n"
@@ -352,17 +355,19 @@ std::string ApplyOptions(const CommandArguments& split, CommandLine& line) {
         line.import_format = ImportFormat::kJrnl;
       } else if (value == "files") {
         line.import_format = ImportFormat::kFiles;
+      } else if (value == "rednotebook") {
+        line.import_format = ImportFormat::kRedNotebook;
       } else {
-        return "Das Format " + value + " gibt es nicht (velmo, jrnl oder files).";
+        return "Das Format " + value + " gibt es nicht (velmo, jrnl, files oder rednotebook).";
       }
     } else if (name == "--output") {
       line.output = value;
     } else if (name == "--format") {
       if (value == "json") {
         line.format = ExportFormat::kJson;
-      } else if (value == "md") {
+      } else if (value == "md" || value == "markdown") {  // jrnl's names too
         line.format = ExportFormat::kMarkdown;
-      } else if (value == "txt") {
+      } else if (value == "txt" || value == "text") {
         line.format = ExportFormat::kText;
       } else {
         return "Das Format " + value + " gibt es nicht (txt, md oder json).";

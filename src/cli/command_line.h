@@ -29,7 +29,7 @@ enum class Command {
 };
 enum class ExportFormat { kJson, kMarkdown, kText };
 // kDetect: told by the source itself.
-enum class ImportFormat { kDetect, kVelmo, kJrnl, kFiles };
+enum class ImportFormat { kDetect, kVelmo, kJrnl, kFiles, kRedNotebook };
 
 struct CommandLine {
   Command command = Command::kInteractive;

@@ -31,6 +31,7 @@ struct CommandEnvironment {
   // Asks a yes/no question on the terminal; true when standard input is no
   // terminal (a script has decided already). Unset: yes.
   std::function<bool(const char* question)> confirm;
+  bool out_is_terminal = false;  // standard output is a terminal
   bool colours = false;  // standard output shows 256 colours
   // Standard output is a terminal that takes highlighting (no NO_COLOR).
   bool highlight = false;
@@ -46,6 +47,8 @@ struct CommandEnvironment {
 };
 
 // Each returns the process exit code.
+// --help and --version: only `out` and `err` are used.
+int RunHelp(const CommandLine& line, const CommandEnvironment& environment);
 int RunExport(const CommandLine& line, const CommandEnvironment& environment);
 int RunCheck(const CommandEnvironment& environment);
 int RunStats(const CommandLine& line, const CommandEnvironment& environment);

@@ -114,6 +114,12 @@ int RunExport(const CommandLine& line, const CommandEnvironment& environment) {
     return kExitFileFailed;
   };
 
+  // A text may hold escape sequences; read on a terminal they would act
+  // (clear the screen, retitle the window), so there, as search does, every
+  // control character but the line end and the tab shows as a blank. JSON
+  // escapes them itself, and a file keeps the text as it is.
+  const bool clean_for_terminal =
+      to_stdout && environment.out_is_terminal && line.format != ExportFormat::kJson;
   ExportSink sink(*environment.out, file ? &*file : nullptr);
   std::unique_ptr<ExportWriter> writer = MakeExportWriter(line.format, JournalName(files, dir));
   writer->Begin(range, sink.buffer());
@@ -160,6 +166,7 @@ int RunExport(const CommandLine& line, const CommandEnvironment& environment) {
       exported.mood = record.mood;
       exported.last_edit = store::DateOfDayNumber(record.last_edit);
       if (day) exported.text = ExportedText(day->text);
+      if (clean_for_terminal) BlankControlCharacters(exported.text);
       writer->Day(exported, sink.buffer());
       if (store::Status passed = sink.Pass(false); !passed.ok()) return failed(passed);
     }

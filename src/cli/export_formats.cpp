@@ -251,4 +251,23 @@ std::string DateInWords(const store::Date& date) {
          std::to_string(date.year);
 }
 
+void BlankControlCharacters(std::string& utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  for (size_t i = 0; i < utf8.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(utf8[i]);
+    if ((byte < 0x20 && byte != '\n' && byte != '\t') || byte == 0x7F) {
+      out += ' ';
+    } else if (byte == 0xC2 && i + 1 < utf8.size() &&
+               static_cast<unsigned char>(utf8[i + 1]) >= 0x80 &&
+               static_cast<unsigned char>(utf8[i + 1]) < 0xA0) {
+      out += ' ';  // a C1 control, U+0080..U+009F
+      ++i;
+    } else {
+      out += utf8[i];
+    }
+  }
+  utf8 = std::move(out);
+}
+
 }  // namespace velmo::cli

@@ -69,4 +69,8 @@ std::string ExportedText(const std::string& cp850_text);
 // "Samstag, 5. März 1994".
 std::string DateInWords(const store::Date& date);
 
+// Every control character of a UTF-8 text but LF and tab (C0, DEL and the
+// C1 controls U+0080..U+009F) made a blank, for a terminal to show.
+void BlankControlCharacters(std::string& utf8);
+
 }  // namespace velmo::cli

@@ -61,6 +61,12 @@ int RunImport(const CommandLine& line, const CommandEnvironment& environment) {
   }
   const ImportOptions options{line.lossy, line.replace, line.dry_run};
   const ImportCheck check = CheckImport(*source, options, *environment.err);
+  // What the source leaves out (files of a folder that are no days, front
+  // matter not taken) is named, a dry run included.
+  for (const std::string& left_out : source->left_out()) {
+    *environment.err << "velmo: " << left_out << "\n";
+  }
+  environment.err->flush();
   switch (check.end) {
     case ImportEnd::kNothingFits: return kExitRefused;
     case ImportEnd::kSourceFault:

@@ -10,6 +10,7 @@
 #include <queue>
 
 #include "cli/command_prologue.h"
+#include "cli/import_folder.h"
 #include "cli/json_reader.h"
 #include "cli/output_file.h"
 #include "store/store_format.h"
@@ -186,7 +187,7 @@ class VelmoSource : public JsonSource {
           return Fault("die Stimmung " + std::to_string(mood) + " liegt nicht in -10..10");
         }
         day.mood = static_cast<int>(mood);
-        day.has_mood = true;
+        day.mood_given = true;
       } else if (key == "last_edit") {
         if (!Once(seen, 4, key)) return false;
         if (json.Next() == JsonReader::Kind::kLiteral) {
@@ -493,92 +494,6 @@ class JrnlSource : public JsonSource {
   bool sorted_ = true;
 };
 
-// A folder of day files, "YYYY-MM-DD.md" or "YYYY-MM-DD.txt"; other names
-// are no days and stay unread.
-class FilesSource : public ImportSource {
- public:
-  FilesSource(store::FileSystem& files, std::string folder)
-      : files_(files), folder_(std::move(folder)) {
-    if (folder_.empty() || folder_.back() != '/') folder_ += '/';
-  }
-
-  bool ForEachDay(const std::function<bool(SourceDay&)>& take) override {
-    error_.clear();
-    store::Result<std::vector<std::string>> names = files_.ListDirectory(folder_);
-    if (!names.ok()) {
-      error_ = FailureText(names.status());
-      return false;
-    }
-    std::optional<store::Date> previous;
-    std::string previous_name;
-    for (const std::string& name : *names) {
-      std::optional<store::Date> date = DateOfName(name);
-      if (!date) continue;
-      if (previous && *previous == *date) {
-        error_ = folder_ + ": " + previous_name + " und " + name + " sind derselbe Tag";
-        return false;
-      }
-      previous = date;
-      previous_name = name;
-      SourceDay day;
-      day.date = *date;
-      if (!Read(folder_ + name, day)) return false;
-      if (!take(day)) return false;
-    }
-    return true;
-  }
-
- private:
-  static std::optional<store::Date> DateOfName(const std::string& name) {
-    if (name.size() < 13 || name[10] != '.') return std::nullopt;
-    const std::string_view extension = std::string_view(name).substr(11);
-    if (extension != "md" && extension != "txt") return std::nullopt;
-    return ParseIsoDate(std::string_view(name).substr(0, 10));
-  }
-
-  bool Read(const std::string& name, SourceDay& day) {
-    store::Result<store::NodeInfo> node = files_.Inspect(name);
-    if (node.ok() && node->kind == store::NodeKind::kDirectory) {
-      error_ = name + ": " + ErrorReason(EISDIR);
-      return false;
-    }
-    OpenSource file;
-    file.files = &files_;
-    store::Result<store::FileHandle> opened = files_.Open(name, store::OpenMode::kRead);
-    if (!opened.ok()) {
-      error_ = FailureText(opened.status());
-      return false;
-    }
-    file.handle = *opened;
-    // One byte more than is kept tells a longer file.
-    std::string bytes(kKeptSourceText + 1, '\0');
-    store::Result<size_t> got = files_.ReadAt(
-        *opened, 0, reinterpret_cast<uint8_t*>(bytes.data()), bytes.size());
-    if (!got.ok()) {
-      error_ = FailureText(got.status());
-      return false;
-    }
-    bytes.resize(*got);
-    if (bytes.size() > kKeptSourceText) {
-      bytes.resize(kKeptSourceText);
-      day.longer = true;
-    }
-    if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) bytes.erase(0, 3);
-    // Line ends of any system; the file's own last line end is no part of
-    // the day's text.
-    day.text.reserve(bytes.size());
-    for (size_t i = 0; i < bytes.size(); ++i) {
-      if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
-      day.text += bytes[i];
-    }
-    if (!day.longer && !day.text.empty() && day.text.back() == '\n') day.text.pop_back();
-    return true;
-  }
-
-  store::FileSystem& files_;
-  std::string folder_;
-};
-
 std::string ByteText(unsigned char byte) {
   char text[16];
   std::snprintf(text, sizeof text, "das Byte 0x%02X", byte);
@@ -684,7 +599,7 @@ std::unique_ptr<ImportSource> OpenImportSource(store::FileSystem& files, const s
   std::string name = path;
   if (path == "-") {
     name = "Standardeingabe";
-    if (format == ImportFormat::kFiles) {
+    if (format == ImportFormat::kFiles || format == ImportFormat::kRedNotebook) {
       error = name + ": " + ErrorReason(ENOTDIR);
       return nullptr;
     }
@@ -710,13 +625,13 @@ std::unique_ptr<ImportSource> OpenImportSource(store::FileSystem& files, const s
       return nullptr;
     }
     const bool folder = *kind == store::EntryKind::kDirectory;
-    if (format == ImportFormat::kDetect) format = folder ? ImportFormat::kFiles : format;
-    if (format == ImportFormat::kFiles) {
+    if ((format == ImportFormat::kDetect && folder) || format == ImportFormat::kFiles ||
+        format == ImportFormat::kRedNotebook) {
       if (!folder) {
         error = path + ": " + ErrorReason(ENOTDIR);
         return nullptr;
       }
-      return std::make_unique<FilesSource>(files, path);
+      return OpenFolderSource(files, path, format, error);
     }
     if (folder) {
       error = path + ": " + ErrorReason(EISDIR);
@@ -836,7 +751,8 @@ FittedText FitText(std::string_view utf8, bool longer, bool lossy) {
 
 std::string ImportSummary(const ImportCounts& counts, bool dry_run) {
   if (dry_run) {
-    return "Probelauf: " + Days(counts.imported) + " würden importiert, " +
+    return "Probelauf: " + Days(counts.imported) +
+           (counts.imported == 1 ? " würde importiert, " : " würden importiert, ") +
            std::to_string(counts.replaced) + " ersetzt, " + std::to_string(counts.skipped) +
            " übersprungen, " + std::to_string(counts.refused) +
            " abgelehnt; nichts wurde geschrieben.";
@@ -900,7 +816,8 @@ ImportCheck CheckImport(ImportSource& source, const ImportOptions& options, std:
     check.end = ImportEnd::kSourceFault;
   } else if (unfit > 0 && !options.lossy) {
     err << "velmo: Nichts importiert: " << Days(unfit)
-        << " passen nicht ins Tagebuch (--lossy passt sie an).\n"
+        << (unfit == 1 ? " passt nicht ins Tagebuch (--lossy passt ihn an).\n"
+                       : " passen nicht ins Tagebuch (--lossy passt sie an).\n")
         << std::flush;
     check.end = ImportEnd::kNothingFits;
   }
@@ -941,8 +858,9 @@ ImportResult SaveImport(ImportSource& source, const ImportRun& run, int total) {
     }
     const bool held = !damaged && (!stored.text.empty() || stored.mood != 0 ||
                                    !stored.last_edit.IsEmpty());
-    // A source without moods (jrnl, day files) keeps the stored one.
-    const int mood = day.has_mood || damaged ? day.mood : stored.mood;
+    // A source that says no mood (jrnl, RedNotebook, a day file without
+    // one in its front matter) leaves the mood set in the journal as it is.
+    const int mood = day.mood_given || damaged ? day.mood : stored.mood;
     if (held && stored.text == fitted.text && stored.mood == mood) {
       ++result.counts.skipped;
       return true;
@@ -956,27 +874,29 @@ ImportResult SaveImport(ImportSource& source, const ImportRun& run, int total) {
       ++result.counts.refused;
       return true;
     }
-    ++(kept ? result.counts.replaced : result.counts.imported);
     if (kept) {
-      // What is replaced, named.
-      std::string what;
+      // What a replacement changes, so that nothing goes unnoticed.
+      err << "velmo: " << DayText(day.date) << (options.dry_run ? " würde ersetzt: " : " ersetzt: ");
       if (damaged) {
-        what = "der nicht lesbare Eintrag";
+        err << "der unlesbare Eintrag";
       } else {
-        if (stored.text != fitted.text) what = "Text";
+        std::string parts;
+        if (stored.text != fitted.text) parts = "der Text";
         if (stored.mood != mood) {
-          what += (what.empty() ? "" : " und ") + std::string("Stimmung (") +
-                  std::to_string(stored.mood) + " → " + std::to_string(mood) + ")";
+          parts += (parts.empty() ? "" : ", ") + std::string("die Stimmung ") +
+                   std::to_string(stored.mood) + " durch " + std::to_string(mood);
+        } else if (mood != 0 && !day.mood_given) {
+          parts += (parts.empty() ? "" : "; ") + std::string("die Stimmung ") +
+                   std::to_string(mood) + " bleibt";
         }
+        err << parts;
       }
-      err << "velmo: " << DayText(day.date) << ": " << what
-          << (options.dry_run ? " würde ersetzt" : " ersetzt");
-      if (!damaged && !day.has_mood && mood != 0) {
-        err << "; die Stimmung " << mood << " bleibt";
-      }
-      err << ".\n";
+      err << "\n";
     }
-    if (options.dry_run) return true;
+    if (options.dry_run) {
+      ++(kept ? result.counts.replaced : result.counts.imported);
+      return true;
+    }
     store::EntryRecord entry;
     entry.date = day.date;
     entry.text = fitted.text;
@@ -985,10 +905,15 @@ ImportResult SaveImport(ImportSource& source, const ImportRun& run, int total) {
                         ? store::DayNumberOf(day.last_edit)
                         : today;
     failure = store::SaveEntry(context, entry);
-    return failure.ok();
+    if (!failure.ok()) return false;
+    ++(kept ? result.counts.replaced : result.counts.imported);
+    return true;
   });
   if (!failure.ok()) {
-    err << "velmo: " << FailureText(failure) << "\n" << std::flush;
+    // Every day counted is saved whole; the one that failed is as before.
+    err << "velmo: " << FailureText(failure) << "\n"
+        << "velmo: Abgebrochen; bis dahin " << ImportSummary(result.counts, false) << "\n"
+        << std::flush;
     result.end = ImportEnd::kStoreFailed;
     return result;
   }

@@ -1,7 +1,7 @@
 // Bringing days into the journal from elsewhere: the JSON of our own
 // export, the JSON export of another journal program (an object with
 // "entries", each with "date", "time", "title" and "body"), or a folder of
-// day files (YYYY-MM-DD.md or .txt, UTF-8).
+// day files or of RedNotebook's months (import_folder.h).
 //
 // A source is read twice, a piece at a time: once to see that every day
 // fits the journal (a text in code page 850 of at most 8191 bytes, a day
@@ -45,7 +45,7 @@ struct SourcePart {
 struct SourceDay {
   store::Date date;
   int mood = 0;
-  bool has_mood = false;  // else a stored mood stays when the day is replaced
+  bool mood_given = false;  // the source says the mood; else a kept day keeps its own
   store::Date last_edit;  // empty: the source has none
   std::string text;       // UTF-8, LF line ends, at most kKeptSourceText bytes
   bool longer = false;    // the source's text went on beyond kKeptSourceText
@@ -60,9 +60,13 @@ class ImportSource {
   // returns false. Can be called again and starts afresh.
   virtual bool ForEachDay(const std::function<bool(SourceDay&)>& take) = 0;
   const std::string& error() const { return error_; }
+  // What the source leaves out and why, each a line without "velmo: " and
+  // line end (the files of a folder that are no days); known once opened.
+  const std::vector<std::string>& left_out() const { return left_out_; }
 
  protected:
   std::string error_;
+  std::vector<std::string> left_out_;
 };
 
 // Opens the source at `path` ("-": `standard_input`); with kDetect a folder

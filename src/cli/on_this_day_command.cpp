@@ -19,51 +19,77 @@ struct FoundDay {
   std::string text;  // code page 850, CR LF
 };
 
-// The text's lines (code page 850), without their line ends and without
-// the empty lines at the end.
+// The text's lines (code page 850) that hold more than blanks, without
+// their line ends: a text that begins with an empty line shows its first
+// words all the same, and no row of the screen goes to an empty line.
 std::vector<std::string> LinesOf(std::string_view text) {
-  std::vector<std::string> lines(1);
+  std::vector<std::string> lines;
+  std::string line;
+  auto end_line = [&] {
+    if (line.find_first_not_of(' ') != std::string::npos) lines.push_back(line);
+    line.clear();
+  };
   for (size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
     if (c == '\r' || c == '\n') {
       if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-      lines.emplace_back();
+      end_line();
     } else {
-      lines.back() += c == '\t' || static_cast<unsigned char>(c) < 0x20 ? ' ' : c;
+      line += c == '\t' || static_cast<unsigned char>(c) < 0x20 ? ' ' : c;
     }
   }
-  while (!lines.empty() && lines.back().find_first_not_of(' ') == std::string::npos) {
-    lines.pop_back();
-  }
+  end_line();
   return lines;
 }
 
 // Each day: a heading, then as many lines of its text as let every day fit
 // the screen together (at least one), each cut to the width; "…" marks
-// what is left out.
+// what is left out. When not even a heading and a line of each day fit,
+// only the newest days that do are shown, and a last line says how many
+// years are left out.
 std::string DaysOnScreen(const std::vector<FoundDay>& days, int columns, int rows) {
+  const int room = std::max(rows - 1, 3);  // one row for the prompt that follows
+  // A day takes its heading, a line of text when it has one, and an empty
+  // line before it unless it is the first.
+  std::vector<std::vector<std::string>> texts;
+  texts.reserve(days.size());
+  for (const FoundDay& day : days) texts.push_back(LinesOf(day.text));
+  int shown_days = 0, used = 0;
   const int count = static_cast<int>(days.size());
-  // A heading per day, an empty line between two, one row for the prompt.
-  const int text_rows = std::max(1, (rows - 1 - count - (count - 1)) / std::max(count, 1));
+  while (shown_days < count) {
+    const int need = (shown_days > 0 ? 1 : 0) + 1 + (texts[static_cast<size_t>(shown_days)].empty() ? 0 : 1);
+    const int note = shown_days + 1 < count ? 1 : 0;  // the line on the years left out
+    if (shown_days > 0 && used + need + note > room) break;
+    used += need;
+    ++shown_days;
+  }
+  const int left_out = count - shown_days;
+  const int free_rows = room - (left_out > 0 ? 1 : 0) - shown_days - (shown_days - 1);
+  const int text_rows = std::max(1, free_rows / std::max(shown_days, 1));
   const size_t width = static_cast<size_t>(std::max(columns, 20)) - 1;
   std::string out;
-  for (const FoundDay& day : days) {
+  for (int index = 0; index < shown_days; ++index) {
+    const FoundDay& day = days[static_cast<size_t>(index)];
     if (!out.empty()) out += "\n";
     const int mood = day.record.mood;
     out += DateInWords(day.date) + ", Stimmung " + (mood > 0 ? "+" : "") +
            std::to_string(mood) + "\n";
-    const std::vector<std::string> lines = LinesOf(day.text);
+    const std::vector<std::string>& lines = texts[static_cast<size_t>(index)];
     const size_t shown = std::min(lines.size(), static_cast<size_t>(text_rows));
     for (size_t i = 0; i < shown; ++i) {
       std::string text = lines[i];
       const bool more = i + 1 == shown && shown < lines.size();
-      const size_t room = more ? width - 1 : width;
-      bool cut = text.size() > room;
-      if (cut) text.resize(room - 1);
+      const size_t width_left = more ? width - 1 : width;
+      bool cut = text.size() > width_left;
+      if (cut) text.resize(width_left - 1);
       out += tk::Utf8FromCp850(text);
       if (cut || more) out += "…";
       out += "\n";
     }
+  }
+  if (left_out > 0) {
+    out += "… und " + std::to_string(left_out) +
+           (left_out == 1 ? " früheres Jahr" : " frühere Jahre") + " (--json zeigt alle)\n";
   }
   return out;
 }

@@ -186,7 +186,9 @@ int RunSearch(const CommandLine& line, const CommandEnvironment& environment) {
   if (int error = 0; !WriteOutput(environment, out, /*flush=*/true, error)) {
     return OutputFailed(environment, error);
   }
-  return skipped.empty() ? kExitDone : kExitDaysLeftOut;
+  // Days left out weigh more than no hit: one of them may hold the term.
+  if (!skipped.empty()) return kExitDaysLeftOut;
+  return found == 0 ? kExitNothingFound : kExitDone;
 }
 
 }  // namespace velmo::cli

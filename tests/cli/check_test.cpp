@@ -60,7 +60,9 @@ TEST(CheckTest, ACleanStoreHasNoProblemAndItsFiguresAdd) {
                     Date{1, 1, 1997}}) {
     live += RecordOf(journal, date).length;
   }
-  EXPECT_EQ(outcome.out, "Einträge: 5 in 2 Jahren\n"
+  // 2.1.1997 holds a mood and no text: a day, but no day with a text.
+  EXPECT_EQ(outcome.out, "Tage mit Text: 5 in 2 Jahren\n"
+                         "Tage insgesamt, auch nur mit Stimmung: 6\n"
                          "Bytes in gültigen Blöcken: " + std::to_string(live) + "\n" +
                          "Bytes, die eine Reorganisation frei machen würde: " +
                          std::to_string(first_block) + "\n" + "Keine Probleme gefunden.\n");

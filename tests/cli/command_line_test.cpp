@@ -59,6 +59,11 @@ TEST(CommandLineTest, GoodCommandLines) {
   EXPECT_FALSE(parsed.line.dry_run);
   EXPECT_EQ(parsed.line.import_format, ImportFormat::kJrnl);
   EXPECT_EQ(ParseCommandLine({"import", "x"}).line.import_format, ImportFormat::kDetect);
+  EXPECT_EQ(ParseCommandLine({"import", "--format=rednotebook", "x"}).line.import_format,
+            ImportFormat::kRedNotebook);
+  // jrnl's names of the formats are understood too.
+  EXPECT_EQ(ParseCommandLine({"export", "--format=markdown"}).line.format, ExportFormat::kMarkdown);
+  EXPECT_EQ(ParseCommandLine({"export", "--format", "text"}).line.format, ExportFormat::kText);
 }
 
 // Every way of giving an option's value gives the same command line.
@@ -205,7 +210,7 @@ TEST(CommandLineTest, WrongCommandLinesSayWhatIsWrongInOneLine) {
       // import's source and options.
       {{"import"}, "import braucht eine Quelle: eine Datei oder einen Ordner."},
       {{"import", "a.json", "b.json"}, "import nimmt nur eine Quelle."},
-      {{"import", "--format=md", "a"}, "Das Format md gibt es nicht (velmo, jrnl oder files)."},
+      {{"import", "--format=md", "a"}, "Das Format md gibt es nicht (velmo, jrnl, files oder rednotebook)."},
       {{"import", "--lossy", "--lossy", "a"}, "Die Option --lossy steht mehr als einmal da."},
       {{"import", "--dry-run=ja", "a"}, "Die Option --dry-run nimmt keinen Wert."},
       {{"import", "--format", "jrnl", "--format=velmo", "a"},

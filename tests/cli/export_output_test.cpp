@@ -121,6 +121,36 @@ TEST(ExportOutputTest, DashIsStandardOutput) {
   EXPECT_TRUE(FolderState(journal.path()) == before);
 }
 
+// A text that holds escape sequences would act on a terminal that shows it:
+// there the printed forms show blanks instead, as search does; a pipe, a
+// file and the JSON keep every byte.
+TEST(ExportOutputTest, ControlCharactersReachNoTerminal) {
+  SeededJournal journal;
+  journal.Save({3, 3, 2003}, "Vorher\x1b]0;Titel\x07\x1b[2J nachher\r\nZeile\tTab\x7f.", 1,
+               false, false);
+  for (const char* format : {"txt", "md", "json"}) {
+    for (bool terminal : {true, false}) {
+      SCOPED_TRACE(std::string(format) + (terminal ? " on a terminal" : " in a pipe"));
+      ParsedCommandLine parsed = ParseCommandLine({"export", "--format", format});
+      CommandOutcome outcome = journal.Run([&](const CommandEnvironment& e) {
+        CommandEnvironment environment = e;
+        environment.out_is_terminal = terminal;
+        return RunExport(parsed.line, environment);
+      });
+      ASSERT_EQ(outcome.code, kExitDone) << outcome.err;
+      const bool raw = !terminal && std::string(format) != "json";
+      EXPECT_EQ(outcome.out.find('\x1b') != std::string::npos, raw) << outcome.out;
+      EXPECT_EQ(outcome.out.find('\x07') != std::string::npos, raw) << outcome.out;
+      EXPECT_NE(outcome.out.find("Tab"), std::string::npos);
+      if (terminal && std::string(format) == "txt") {
+        EXPECT_NE(outcome.out.find("Vorher ]0;Titel  [2J nachher\nZeile\tTab ."),
+                  std::string::npos)
+            << outcome.out;
+      }
+    }
+  }
+}
+
 // Fails one kind of operation on the export's temporary file.
 class FailingOutput : public store::ForwardingFileSystem {
  public:

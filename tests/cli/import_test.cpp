@@ -175,15 +175,15 @@ TEST(ImportTest, AFolderOfDayFiles) {
   EXPECT_EQ(Load(journal, {29, 2, 2024}).text, "# Notiz\r\nmit CR LF");
   EXPECT_EQ(Load(journal, {1, 3, 2024}).text, "Zweiter Tag\r\n\r\nAbsatz");
 
-  // Two files of one day: which one is meant is unknown, nothing is written.
+  // Two files of one day are both the day's, joined in the order of their
+  // names with an empty line between them: nothing of either is lost.
   WriteFileBytes(folder / "2024-03-01.md", "noch einer");
   WriteFileBytes(folder / "2024-03-02.md", "neu");
-  const auto before = FolderState(journal.path());
-  outcome = RunCommand(journal, "import", {"--format=files", folder.path()});
-  EXPECT_EQ(outcome.code, kExitFileFailed);
-  EXPECT_NE(outcome.err.find("2024-03-01.md und 2024-03-01.txt sind derselbe Tag"),
-            std::string::npos) << outcome.err;
-  EXPECT_TRUE(FolderState(journal.path()) == before);
+  outcome = RunCommand(journal, "import", {"--format=files", "--replace", folder.path()});
+  ASSERT_EQ(outcome.code, kExitDone) << outcome.err;
+  EXPECT_EQ(outcome.out, "1 Tag importiert, 1 ersetzt, 1 übersprungen, 0 abgelehnt.\n");
+  EXPECT_EQ(Load(journal, {1, 3, 2024}).text, "noch einer\r\n\r\nZweiter Tag\r\n\r\nAbsatz");
+  EXPECT_EQ(Load(journal, {2, 3, 2024}).text, "neu");
 }
 
 TEST(ImportTest, WhatDoesNotFitIsRefusedBeforeAnythingIsWrittenOrFittedWhenLossy) {
@@ -252,12 +252,12 @@ TEST(ImportTest, KeptDaysStayUnlessReplacedAndADryRunWritesNothing) {
   CommandOutcome outcome = RunCommand(journal, "import", {"--dry-run", source});
   ASSERT_EQ(outcome.code, kExitDone) << outcome.err;
   EXPECT_EQ(outcome.out,
-            "Probelauf: 1 Tag würden importiert, 0 ersetzt, 1 übersprungen, 2 abgelehnt; nichts "
+            "Probelauf: 1 Tag würde importiert, 0 ersetzt, 1 übersprungen, 2 abgelehnt; nichts "
             "wurde geschrieben.\n");
   EXPECT_TRUE(FolderState(journal.path()) == before);
   outcome = RunCommand(journal, "import", {"--dry-run", "--replace", source});
   EXPECT_EQ(outcome.out,
-            "Probelauf: 1 Tag würden importiert, 2 ersetzt, 1 übersprungen, 0 abgelehnt; nichts "
+            "Probelauf: 1 Tag würde importiert, 2 ersetzt, 1 übersprungen, 0 abgelehnt; nichts "
             "wurde geschrieben.\n");
   EXPECT_TRUE(FolderState(journal.path()) == before);
 

@@ -199,8 +199,8 @@ TEST(JsonImportTest, ReplacingFromJrnlKeepsTheStoredMoodAndSaysWhatWasReplaced) 
   ASSERT_EQ(outcome.code, kExitDone) << outcome.err;
   EXPECT_EQ(outcome.out, "0 Tage importiert, 2 ersetzt, 0 übersprungen, 0 abgelehnt.\n");
   EXPECT_EQ(outcome.err,
-            "velmo: 1.5.2001: Text ersetzt; die Stimmung 3 bleibt.\n"
-            "velmo: 2.5.2001: Text ersetzt.\n");
+            "velmo: 1.5.2001 ersetzt: der Text; die Stimmung 3 bleibt\n"
+            "velmo: 2.5.2001 ersetzt: der Text\n");
   EXPECT_EQ(StoredDay(journal, {1, 5, 2001}).text, "08:00 Neu.");
   EXPECT_EQ(StoredDay(journal, {1, 5, 2001}).mood, 3);
   // Again: nothing differs, nothing replaced.
@@ -211,7 +211,7 @@ TEST(JsonImportTest, ReplacingFromJrnlKeepsTheStoredMoodAndSaysWhatWasReplaced) 
   const std::string ours = elsewhere / "tage.json";
   WriteFileBytes(ours, ExportAll(ExportFormat::kJson, {}, {{{1, 5, 2001}, -4, {}, "08:00 Neu."}}));
   outcome = JsonImport(journal, {"--replace", "--dry-run", ours});
-  EXPECT_EQ(outcome.err, "velmo: 1.5.2001: Stimmung (3 → -4) würde ersetzt.\n");
+  EXPECT_EQ(outcome.err, "velmo: 1.5.2001 würde ersetzt: die Stimmung 3 durch -4\n");
 }
 
 // Our export with its keys sorted (jq -S, Python's sort_keys) is still ours.

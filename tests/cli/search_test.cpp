@@ -29,6 +29,8 @@ CommandOutcome Command(SeededJournal& journal, const std::vector<std::string>& a
           case velmo::cli::Command::kOnThisDay: return RunOnThisDay(parsed.line, e);
           case velmo::cli::Command::kExport: return RunExport(parsed.line, e);
           case velmo::cli::Command::kStats: return RunStats(parsed.line, e);
+          case velmo::cli::Command::kHelp:
+          case velmo::cli::Command::kVersion: return RunHelp(parsed.line, e);
           default: return RunCheck(e);
         }
       },
@@ -70,7 +72,9 @@ TEST(SearchTest, FindsByTheInteractiveRuleInEveryYear) {
   };
   for (const Case& c : cases) {
     CommandOutcome outcome = Command(journal, {"search", c.term});
-    EXPECT_EQ(outcome.code, kExitDone) << c.term << ": " << outcome.err;
+    // As grep: 1 when no day holds the term.
+    EXPECT_EQ(outcome.code, std::string(c.days).empty() ? kExitNothingFound : kExitDone)
+        << c.term << ": " << outcome.err;
     std::string days;
     std::istringstream lines(outcome.out);
     for (std::string line; std::getline(lines, line);) {
@@ -143,7 +147,7 @@ TEST(SearchTest, RangeAndJson) {
             "CR\\rallein.\"}\n"
             "]}\n");
   CommandOutcome none = Command(journal, {"search", "--json", "Zebra"});
-  EXPECT_EQ(none.code, kExitDone);
+  EXPECT_EQ(none.code, kExitNothingFound);
   EXPECT_EQ(none.out, "{\"term\": \"Zebra\", \"from\": null, \"to\": null, \"entries\": []}\n");
   EXPECT_EQ(none.err, "");
 }
@@ -244,6 +248,59 @@ TEST(OnThisDayTest, AsManyLinesAsFitTheScreen) {
   }
 }
 
+TEST(OnThisDayTest, ATextThatBeginsWithEmptyLinesShowsItsFirstWords) {
+  SeededJournal journal;
+  journal.Save({7, 7, 2001}, "\r\n  \r\n\r\nErst hier.\r\n\r\nDann das.", 2, false, false);
+  CommandOutcome outcome =
+      Command(journal, {"on-this-day", "7.7."}, std::nullopt,
+              [](CommandEnvironment& e) { e.today = [] { return Date{1, 1, 2010}; }; });
+  ASSERT_EQ(outcome.code, kExitDone) << outcome.err;
+  EXPECT_EQ(outcome.out, "Samstag, 7. Juli 2001, Stimmung +2\nErst hier.\nDann das.\n");
+}
+
+TEST(OnThisDayTest, MoreYearsThanTheScreenHoldsShowTheNewestAndSayHowManyAreLeftOut) {
+  SeededJournal journal;
+  for (int year = 1990; year < 2008; ++year) {
+    journal.Save({1, 7, year}, "Erste Zeile " + std::to_string(year) + "\r\nZweite Zeile", 1,
+                 false, false);
+  }
+  struct Case {
+    int rows;
+    int shown;  // years
+  } cases[] = {{24, 7}, {25, 8}, {60, 18}, {5, 1}, {1, 1}};
+  for (const Case& c : cases) {
+    CommandOutcome outcome =
+        Command(journal, {"on-this-day", "1.7."}, std::nullopt, [&](CommandEnvironment& e) {
+          e.today = [] { return Date{1, 1, 2010}; };
+          e.rows = c.rows;
+        });
+    ASSERT_EQ(outcome.code, kExitDone) << outcome.err;
+    const long lines = std::count(outcome.out.begin(), outcome.out.end(), '\n');
+    EXPECT_LE(lines, std::max(c.rows - 1, 3)) << c.rows << "\n" << outcome.out;
+    size_t headings = 0;
+    for (size_t at = outcome.out.find(", Stimmung +1\n"); at != std::string::npos;
+         at = outcome.out.find(", Stimmung +1\n", at + 1)) {
+      ++headings;
+    }
+    EXPECT_EQ(headings, static_cast<size_t>(c.shown)) << c.rows << "\n" << outcome.out;
+    EXPECT_NE(outcome.out.find("Erste Zeile 2007"), std::string::npos) << outcome.out;
+    std::istringstream text(outcome.out);
+    for (std::string line; std::getline(text, line);) {
+      EXPECT_LT(Columns(line), 80u) << line;
+    }
+    const int left_out = 18 - c.shown;
+    if (left_out == 0) {
+      EXPECT_EQ(outcome.out.find("frühere"), std::string::npos) << outcome.out;
+    } else {
+      EXPECT_NE(outcome.out.find("… und " + std::to_string(left_out) +
+                                 (left_out == 1 ? " früheres Jahr" : " frühere Jahre") +
+                                 " (--json zeigt alle)\n"),
+                std::string::npos)
+          << outcome.out;
+    }
+  }
+}
+
 TEST(ReadingCommandsTest, AFolderWithoutAJournalIsSaidToHoldNone) {
   SeededJournal empty;
   testing::WriteFileBytes(empty / "notizen.txt", "keine Tagebuchdatei");
@@ -287,7 +344,8 @@ TEST(ReadingCommandsTest, AnOutputThatCannotBeWrittenIsExitTwoWithItsReason) {
   journal.SeedEveryKind();
   for (const std::vector<std::string>& arguments :
        {std::vector<std::string>{"check"}, {"stats"}, {"stats", "1996"}, {"export"},
-        {"search", "a"}, {"on-this-day", "1.3."}}) {
+        {"search", "a"}, {"on-this-day", "1.3."}, {"--help"}, {"--version"},
+        {"import", "--help"}}) {
     FullDisk full;
     std::ostream out(&full);
     CommandOutcome outcome = Command(journal, arguments, testing::kPassword,

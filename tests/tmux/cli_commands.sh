@@ -121,7 +121,7 @@ tmux_poll '"$velmo" --journal="$other" export </dev/null 2>/dev/null |
   tmux_fail "F2 wrote no day that export finds in $other"
 "$velmo" --journal="$other" check </dev/null >"$work/out" \
   || tmux_fail "check while the program runs: $(cat "$work/out")"
-grep -q "^Einträge: 1 in 1 Jahr$" "$work/out" || tmux_fail "check: $(cat "$work/out")"
+grep -q "^Tage mit Text: 1 in 1 Jahr$" "$work/out" || tmux_fail "check: $(cat "$work/out")"
 # The help file is still found in the program's folder.
 tmux_help_opens_and_closes
 tmux_quit_velmo

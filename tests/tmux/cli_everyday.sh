@@ -65,7 +65,8 @@ printf 'Rose\n' | "$velmo" --journal "$journal" search "GRÜßE AUS" >"$work/out
   || tmux_fail "search: exit $?"
 [ "$(cat "$work/out")" = "Sa 29.02.2020  +4  Schalttag 2020: Grüße aus Köln. Zweite Zeile." ] \
   || tmux_fail "search GRÜßE: $(cat "$work/out")"
-printf 'Rose\n' | "$velmo" --journal "$journal" search grüsse >"$work/out" 2>"$work/err"
+printf 'Rose\n' | "$velmo" --journal "$journal" search grüsse >"$work/out" 2>"$work/err"; code=$?
+[ "$code" = 1 ] || tmux_fail "search without a hit: exit $code (grep's 1 expected)"
 [ -s "$work/out" ] && tmux_fail "grüsse found ß: $(cat "$work/out")"
 grep -q "Der Suchbegriff konnte nicht gefunden werden." "$work/err" || tmux_fail "no 'not found'"
 printf 'Rose\n' | "$velmo" --journal "$journal" search --json --from 2020-12-01 fluss \

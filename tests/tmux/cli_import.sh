@@ -60,7 +60,7 @@ grep -qF 'velmo: 2.5.2020: das Zeichen „😀“ (U+1F600) gibt es in Codepage 
 # --dry-run says what --lossy would do and writes nothing.
 "$velmo" --journal="$copy" import --lossy --dry-run "$work/jrnl.json" >"$work/out" 2>"$work/err" \
   || tmux_fail "dry run: $(cat "$work/err")"
-[ "$(cat "$work/out")" = "Probelauf: 1 Tag würden importiert, 0 ersetzt, 0 übersprungen, 1 abgelehnt; nichts wurde geschrieben." ] \
+[ "$(cat "$work/out")" = "Probelauf: 1 Tag würde importiert, 0 ersetzt, 0 übersprungen, 1 abgelehnt; nichts wurde geschrieben." ] \
   || tmux_fail "dry run: $(cat "$work/out")"
 grep -q "29.2.1996 hat im Tagebuch schon Text" "$work/err" || tmux_fail "dry run: $(cat "$work/err")"
 [ "$before" = "$(state "$copy")" ] || tmux_fail "a dry run changed the folder"
