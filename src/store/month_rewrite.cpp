@@ -10,7 +10,7 @@
 #include "store/calendar.h"
 #include "store/index_files.h"
 #include "store/journal_store.h"
-#include "store/password_change.h"
+#include "store/password_change_record.h"
 #include "store/redo_record.h"
 #include "store/store_recovery.h"
 #include "store/year_files.h"
