@@ -279,7 +279,7 @@ TEST(SealedBlocks, WithoutTheDataKeyEverySealedDayIsLockedAndKeptByEveryPass) {
     if (records[number].length == 0) continue;
     EXPECT_EQ(after[number].enciphered, records[number].enciphered) << number;
     EXPECT_EQ(after[number].compressed, records[number].compressed) << number;
-    if (DateOfDayIndex(1994, static_cast<int>(number)).month != 2) continue;
+    if (DateOfIndexRecord(1994, static_cast<int>(number))->month != 2) continue;
     EXPECT_EQ(month_after.substr(after[number].offset, after[number].length),
               month_file.substr(records[number].offset, records[number].length));
   }
