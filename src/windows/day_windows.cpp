@@ -21,8 +21,9 @@ void ErrorBox(tk::Program& program, const char* utf8) {
 
 }  // namespace
 
-DayWindows::DayWindows(tk::Program& program, store::JournalState& journal)
-    : program_(program), journal_(journal), free_memory_(&FreeMemory) {}
+DayWindows::DayWindows(tk::Program& program, store::JournalState& journal,
+                       FreeMemorySource free_memory)
+    : program_(program), journal_(journal), free_memory_(std::move(free_memory)) {}
 
 bool DayWindows::OpenDay(const store::Date& date) { return OpenWindow(date) != nullptr; }
 

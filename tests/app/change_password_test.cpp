@@ -382,7 +382,7 @@ void ChangeWithOperationFailing(int fail_at, bool persistent, int& operations) {
     if (testing::PassRunning(dir.path())) ++waits_under_pass_lock;
   };
   {
-    JournalApp app(terminal, journal);
+    JournalApp app(terminal, journal, [] { return uint64_t{512} * 1024 * 1024; });
     app.redraw();
     app.putEvent(tk::Event::Message(tk::ev::Command, cmChangePassword));
     terminal.typeText("Tulpe");
