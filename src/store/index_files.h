@@ -1,4 +1,4 @@
-// Finding the year index files of the store in the program directory, and
+// Finding the year index files of the store in the journal folder, and
 // what an index file's name and a record's place in it say.
 #pragma once
 

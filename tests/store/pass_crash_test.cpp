@@ -26,7 +26,7 @@ namespace {
 
 using testing::ContextIn;
 using testing::ExpectedEntries;
-using testing::ProgramDirectory;
+using testing::JournalDirectory;
 
 enum class Pass { kReorganise, kPasswordChange };
 
@@ -52,8 +52,8 @@ bool InsideARound(const std::string& directory) {
 }
 
 TEST(PassCrash, KilledAtRandomInstantsTheStoreRecoversWhole) {
-  ProgramDirectory original{testing::kOnDisk};
-  ProgramDirectory work{testing::kOnDisk};
+  JournalDirectory original{testing::kOnDisk};
+  JournalDirectory work{testing::kOnDisk};
   ExpectedEntries expected = testing::BuildMixedStore(original.path(), "alt", true);
   std::mt19937 random(20261216);
   for (Pass pass : {Pass::kReorganise, Pass::kPasswordChange}) {
@@ -119,8 +119,8 @@ class WithoutFlushes : public ForwardingFileSystem {
 // change: every entry reads with the key VELMO.BIN holds, and none is plain
 // while that key is not empty.
 TEST(PassCrash, KilledPasswordChangeIsFinishedByTheNextStart) {
-  ProgramDirectory original{testing::kOnDisk};
-  ProgramDirectory work{testing::kOnDisk};
+  JournalDirectory original{testing::kOnDisk};
+  JournalDirectory work{testing::kOnDisk};
   ExpectedEntries expected;
   WithoutFlushes unflushed(velmo::testing::TestFiles());
   {

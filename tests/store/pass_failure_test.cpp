@@ -20,7 +20,7 @@ namespace {
 
 using testing::ContextIn;
 using testing::ExpectedEntries;
-using testing::ProgramDirectory;
+using testing::JournalDirectory;
 
 // Forwards every operation but skips the disk flush of Sync and
 // SyncDirectory: the operations still count and can still fail, and this
@@ -55,8 +55,8 @@ const PassCase kPasses[] = {
 };
 
 TEST(PassFailure, EveryFailingOperationLeavesARecoverableStore) {
-  ProgramDirectory original;
-  ProgramDirectory work;
+  JournalDirectory original;
+  JournalDirectory work;
   for (const PassCase& pass : kPasses) {
     ExpectedEntries expected = testing::BuildMixedStore(original.path(), pass.password_before, true);
     for (bool persistent : {false, true}) {

@@ -150,7 +150,7 @@ TEST(KeyFile, WrongPasswordChangedOrCutFileIsRefused) {
 // A sealed store in a temporary folder: two months of 1994, packed and
 // plain blocks, the data key at hand.
 struct SealedStore {
-  ProgramDirectory directory;
+  JournalDirectory directory;
   ExpectedEntries expected;
   StoreContext context;
 
