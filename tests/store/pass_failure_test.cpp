@@ -8,6 +8,7 @@
 
 #include "store/cipher_pass.h"
 #include "store/password_change.h"
+#include "support/file_system_without_flushes.h"
 #include "support/fault_injecting_file_system.h"
 #include "support/forwarding_file_system.h"
 #include "store/reorganise.h"
@@ -21,17 +22,6 @@ namespace {
 using testing::ContextIn;
 using testing::ExpectedEntries;
 using testing::JournalDirectory;
-
-// Forwards every operation but skips the disk flush of Sync and
-// SyncDirectory: the operations still count and can still fail, and this
-// test looks at what the process leaves behind, not at what a power loss
-// would; without the flushes its hundreds of runs take a fraction of the time.
-class FileSystemWithoutFlushes : public ForwardingFileSystem {
- public:
-  using ForwardingFileSystem::ForwardingFileSystem;
-  Status Sync(FileHandle) override { return Status::Ok(); }
-  Status SyncDirectory(const std::string&) override { return Status::Ok(); }
-};
 
 struct PassCase {
   const char* name;
