@@ -14,10 +14,6 @@ namespace velmo::store {
 
 namespace {
 
-std::string ProgressName(const std::string& journal_dir) {
-  return journal_dir + kPasswordChangeFileName;
-}
-
 // The rule of the header for one block; `old_key` is empty for a month that
 // is done.
 std::string RekeyBlock(IndexRecord& record, std::string_view block, std::string_view old_key,
@@ -41,8 +37,8 @@ std::string RekeyBlock(IndexRecord& record, std::string_view block, std::string_
 // Step 4 of the header.
 Status RemoveProgress(FileSystem& files, const std::string& directory, StoreContext& context,
                       const PasswordChangeRecord& record) {
-  if (Status removed = files.Remove(ProgressName(directory)); !removed.ok()) return removed;
-  if (Status synced = files.SyncDirectory(DirectoryOf(ProgressName(directory))); !synced.ok()) {
+  if (Status removed = files.Remove(PasswordChangeRecordName(directory)); !removed.ok()) return removed;
+  if (Status synced = files.SyncDirectory(DirectoryOf(PasswordChangeRecordName(directory))); !synced.ok()) {
     return synced;
   }
   context.password = record.new_password;
@@ -117,7 +113,7 @@ Status ChangePassword(StoreContext& context, std::string_view new_password) {
 
   // A progress record that reached the disk makes the next start finish the
   // change; without one, the password file still holds the old password.
-  Result<bool> waiting = FileExistsChecked(files, ProgressName(directory));
+  Result<bool> waiting = FileExistsChecked(files, PasswordChangeRecordName(directory));
   if (!waiting.ok() || *waiting) {
     context.password = record.new_password;
   } else if (Result<std::string> in_file = ReadPasswordFile(files, directory); in_file.ok()) {

@@ -51,22 +51,23 @@ class PieceReader {
   bool broken_ = false;
 };
 
-std::string ProgressName(const std::string& journal_dir) {
-  return journal_dir + kPasswordChangeFileName;
-}
 
 }  // namespace
+
+std::string PasswordChangeRecordName(const std::string& journal_dir) {
+  return journal_dir + kPasswordChangeFileName;
+}
 
 Status WritePasswordChangeRecord(FileSystem& files, const std::string& journal_dir,
                                  const PasswordChangeRecord& record) {
   std::random_device source;
-  return ReplaceFileContents(files, ProgressName(journal_dir),
+  return ReplaceFileContents(files, PasswordChangeRecordName(journal_dir),
                              EncodePasswordChangeRecord(record, source()));
 }
 
 Result<std::optional<PasswordChangeRecord>> ReadPasswordChangeRecord(FileSystem& files,
                                                                      const std::string& journal_dir) {
-  const std::string name = ProgressName(journal_dir);
+  const std::string name = PasswordChangeRecordName(journal_dir);
   Result<bool> exists = FileExistsChecked(files, name);
   if (!exists.ok()) return exists.status();
   if (!*exists) return std::optional<PasswordChangeRecord>();
@@ -130,7 +131,7 @@ bool MonthIsDone(const PasswordChangeRecord& record, const std::string& index_fi
 }
 
 bool PasswordChangeInProgress(FileSystem& files, const std::string& journal_dir) {
-  return FileExists(files, ProgressName(journal_dir));
+  return FileExists(files, PasswordChangeRecordName(journal_dir));
 }
 
 Status MarkPasswordChangeMonthDone(FileSystem& files, const std::string& journal_dir,

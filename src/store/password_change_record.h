@@ -46,6 +46,9 @@ bool MonthIsDone(const PasswordChangeRecord& record, const std::string& index_fi
 // Whether a password change waits to be finished (VELMO.PWC exists).
 bool PasswordChangeInProgress(FileSystem& files, const std::string& journal_dir);
 
+// The progress record's path: journal_dir + VELMO.PWC.
+std::string PasswordChangeRecordName(const std::string& journal_dir);
+
 // Nothing when there is no progress record; EBADMSG when it is damaged.
 Result<std::optional<PasswordChangeRecord>> ReadPasswordChangeRecord(FileSystem& files,
                                                                      const std::string& journal_dir);
