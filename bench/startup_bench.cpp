@@ -24,7 +24,7 @@
 #include "store/calendar.h"
 #include "store/journal_store.h"
 #include "store/password_file.h"
-#include "store/posix_environment.h"
+#include "posix/posix_environment.h"
 #include "store/settings.h"
 
 namespace {

@@ -27,7 +27,7 @@ endfunction()
 # targets and the programs the scenarios drive (never for velmo itself).
 function(velmo_link_all target)
   foreach(lib velmo_test_support velmo_app velmo_cli velmo_windows velmo_lists velmo_tools
-              velmo_shared velmo_toolkit velmo_terminal velmo_store velmo_codepage)
+              velmo_shared velmo_toolkit velmo_terminal velmo_posix velmo_store velmo_codepage)
     if(TARGET ${lib})
       target_link_libraries(${target} PRIVATE ${lib})
     endif()

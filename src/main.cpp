@@ -15,7 +15,7 @@
 #include "cli/command_line.h"
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
-#include "store/posix_environment.h"
+#include "posix/posix_environment.h"
 #include "toolkit/terminal/curses_terminal.h"
 
 static_assert(velmo::cli::kExitDone == velmo::kExitNormal);

@@ -76,14 +76,14 @@ std::unique_ptr<tk::Dialog> SetPasswordDialog() {
   auto dialog = std::make_unique<tk::Dialog>(tk::Rect(2, 6, 78, 17),
                                              tk::Cp850FromUtf8("Passwort-Eingabe"));
   dialog->addOptions(tk::option::Centred);
-  auto* password = new PasswordInputLine(tk::Rect(16, 5, 73, 6), 80);
+  auto* password = new PasswordInputLine(tk::Rect(16, 5, 73, 6), kPasswordFieldLength);
   dialog->insert(password);
   dialog->insert(new tk::Label(tk::Rect(2, 5, 15, 6), "Passwort   =", password));
   dialog->insert(new tk::StaticText(
       tk::Rect(3, 2, 73, 4),
       Cp("Bitte geben  Sie das Passwort  ein, mit dem die  Tagebucheinträge ver-"
          "\rschlüsselt werden sollen.")));
-  auto* confirmation = new PasswordInputLine(tk::Rect(16, 6, 73, 7), 80);
+  auto* confirmation = new PasswordInputLine(tk::Rect(16, 6, 73, 7), kPasswordFieldLength);
   dialog->insert(confirmation);
   dialog->insert(new tk::Label(tk::Rect(2, 6, 15, 7), Cp("Bestätigung="), confirmation));
   dialog->insert(new tk::Button(tk::Rect(21, 8, 37, 10), "~O~k", tk::cm::OK));

@@ -41,7 +41,7 @@ std::string MemoryInfoText(uint64_t free, int open_windows, uint64_t free_again)
   return text;
 }
 
-void MemoryInfo(tk::Program& program, int open_windows, FreeMemorySource free_memory) {
+void MemoryInfo(tk::Program& program, int open_windows, const FreeMemorySource& free_memory) {
   uint64_t free = free_memory();
   uint64_t free_again = free_memory();
   tk::MessageBox(program, MemoryInfoText(free, open_windows, free_again),

@@ -24,6 +24,6 @@ std::string MemoryInfoText(uint64_t free, int open_windows, uint64_t free_again)
 
 // Shows the memory information in an information box.
 void MemoryInfo(tk::Program& program, int open_windows,
-                FreeMemorySource free_memory = FreeMemory);
+                const FreeMemorySource& free_memory);
 
 }  // namespace velmo

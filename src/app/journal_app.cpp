@@ -31,11 +31,12 @@ constexpr char kPleaseWait[] = "Bitte warten Sie einen Moment !";
 }  // namespace
 
 JournalApp::JournalApp(tk::Terminal& terminal, store::JournalState& journal,
-                       ManualAndHelp manual_and_help)
+                       FreeMemorySource free_memory, ManualAndHelp manual_and_help)
     : tk::Program(terminal),
       journal_(journal),
       manual_and_help_(std::move(manual_and_help)),
-      days_(*this, journal) {
+      free_memory_(std::move(free_memory)),
+      days_(*this, journal, free_memory_) {
   setUp();
 }
 
@@ -125,7 +126,7 @@ bool JournalApp::runCommand(tk::Command command) {
       AboutBox(*this);
       return true;
     case cmMemoryInfo:
-      MemoryInfo(*this, days_.OpenCount());
+      MemoryInfo(*this, days_.OpenCount(), free_memory_);
       return true;
     case cmToday:
       days_.Today();
@@ -148,7 +149,7 @@ bool JournalApp::runCommand(tk::Command command) {
       return true;
     case cmReadManual:
       OpenManual(*this, *journal_.files, manual_and_help_.manual_path,
-                 manual_and_help_.manual_search_text);
+                 manual_and_help_.manual_search_text, free_memory_);
       return true;
     case cmCalculator:
       OpenCalculator(*this);

@@ -33,7 +33,9 @@ struct ManualAndHelp {
 class JournalApp : public tk::Program {
  public:
   // Builds desktop, menu bar and status line on the terminal.
-  JournalApp(tk::Terminal& terminal, store::JournalState& journal,
+  // `free_memory` gives the figure of the memory box, the reserve of the
+  // entry windows and the manual (the environment's, Environment::FreeMemory).
+  JournalApp(tk::Terminal& terminal, store::JournalState& journal, FreeMemorySource free_memory,
              ManualAndHelp manual_and_help = {});
 
   store::JournalState& journal() { return journal_; }
@@ -65,6 +67,7 @@ class JournalApp : public tk::Program {
 
   store::JournalState& journal_;
   ManualAndHelp manual_and_help_;
+  FreeMemorySource free_memory_;
   DayWindows days_;
   ClockView* clock_ = nullptr;
   bool help_showing_ = false;

@@ -22,7 +22,7 @@ std::unique_ptr<tk::Dialog> PasswordPromptDialog() {
   auto dialog = std::make_unique<tk::Dialog>(tk::Rect(2, 6, 77, 16),
                                              tk::Cp850FromUtf8("Passwort-Eingabe"));
   dialog->addOptions(tk::option::Centred);
-  auto* field = new PasswordInputLine(tk::Rect(13, 5, 73, 6), 80);
+  auto* field = new PasswordInputLine(tk::Rect(13, 5, 73, 6), kPasswordFieldLength);
   dialog->insert(field);
   dialog->insert(new tk::Label(tk::Rect(2, 5, 12, 6), "Passwort=", field));
   dialog->insert(new tk::StaticText(

@@ -11,6 +11,10 @@
 
 namespace velmo {
 
+// The characters a password field takes (the password file keeps fewer;
+// the store refuses a longer one when it is saved).
+inline constexpr int kPasswordFieldLength = 80;
+
 // Draws one "*" per character; editing, the cursor and the data record see
 // the real characters.
 class PasswordInputLine : public NextFieldInputLine {

@@ -218,7 +218,9 @@ bool RunOnScreen(tk::Terminal& terminal, store::Environment& environment,
                  store::JournalState& journal, ManualAndHelp manual_and_help,
                  const store::Status& recovered, const store::Status& settings_rewritten) {
   const bool has_manual = store::FileExists(*journal.files, manual_and_help.manual_path);
-  auto app = std::make_unique<JournalApp>(terminal, journal, std::move(manual_and_help));
+  auto app = std::make_unique<JournalApp>(
+      terminal, journal, [&environment] { return environment.FreeMemory(); },
+      std::move(manual_and_help));
   if (!has_manual) app->disableCommand(cmReadManual);
   app->insertClock(new ClockView(kClockColumn, 0, [&environment] {
     store::LocalTime now = environment.Now();

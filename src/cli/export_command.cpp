@@ -88,7 +88,7 @@ int RunExport(const CommandLine& line, const CommandEnvironment& environment) {
         store::ReadYearIndex(files, dir + index_name);
     if (!records.ok()) return FileFailed(environment, records.status());
     for (int number = 0; number < store::kRecordsPerYear; ++number) {
-      std::optional<store::Date> date = store::DateOfRecord(*year, number);
+      std::optional<store::Date> date = store::DateOfIndexRecord(*year, number);
       if (!date || !store::RecordIsHeld((*records)[static_cast<size_t>(number)])) continue;
       const store::DayNumber day = store::DayNumberOf(*date);
       if (day < first || day > last) continue;
@@ -142,7 +142,7 @@ int RunExport(const CommandLine& line, const CommandEnvironment& environment) {
       }
     }
     for (int number = 0; number < store::kRecordsPerYear; ++number) {
-      std::optional<store::Date> date = store::DateOfRecord(*year, number);
+      std::optional<store::Date> date = store::DateOfIndexRecord(*year, number);
       if (!date) continue;
       const store::DayNumber day_number = store::DayNumberOf(*date);
       if (day_number < first || day_number > last) continue;

@@ -1,9 +1,8 @@
-// Reading the stored days of a year for the commands that show texts
-// (search, on-this-day): the days with text that a command asks for,
-// decoded, and the days that cannot be read, named.
+// What the commands that show texts (search, on-this-day, export) say of a
+// stored day: why it was left out, and its JSON object. The days themselves
+// come from the store's year reader (store/year_reader.h).
 #pragma once
 
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -15,32 +14,6 @@
 #include "store/store_format.h"
 
 namespace velmo::cli {
-
-struct StoredDay {
-  store::Date date;
-  const store::IndexRecord* record = nullptr;
-  std::string_view text;  // decoded: code page 850, CR LF; valid during the visit
-};
-
-struct YearReading {
-  std::string dir;         // the journal folder, ending in "/"
-  std::string index_name;  // "VLM_1996.IDX"
-  int year = 0;
-  std::string key;  // the password the texts are deciphered with; empty: none set
-  // A sealed journal's data key; null: sealed days are locked.
-  const store::DataKey* seal_key = nullptr;
-  // Which days are read at all; a month file is read only for them.
-  std::function<bool(const store::Date&)> wanted;
-  std::function<void(const StoredDay&)> visit;
-  // A wanted day whose text cannot be read: its block is not whole, its
-  // month file is missing, or it is enciphered while no password is set.
-  std::function<void(const store::Date&, store::DayFault)> unreadable;
-};
-
-// Visits the wanted days with text of the year in date order; each month
-// file is read once, whole. A file that exists but cannot be read is an
-// error naming it.
-store::Status ReadYearDays(store::FileSystem& files, const YearReading& reading);
 
 // Why a day was left out, as export says it.
 std::string_view WhyUnreadable(store::DayFault fault);

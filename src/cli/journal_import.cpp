@@ -183,7 +183,7 @@ class VelmoSource : public JsonSource {
         if (json.Next() != JsonReader::Kind::kNumber || !json.ReadInteger(mood)) {
           return json.failed() ? Stop() : Fault("\"mood\" ist keine ganze Zahl");
         }
-        if (mood < -10 || mood > 10) {
+        if (mood < store::kMinMood || mood > store::kMaxMood) {
           return Fault("die Stimmung " + std::to_string(mood) + " liegt nicht in -10..10");
         }
         day.mood = static_cast<int>(mood);

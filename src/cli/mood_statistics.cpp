@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "store/store_format.h"
+
 namespace velmo::cli {
 namespace {
 
@@ -90,7 +92,7 @@ namespace {
 // The step of the seven-step scale a mood falls in: -10..-8, -7..-5,
 // -4..-2, -1..1, 2..4, 5..7, 8..10.
 size_t ScaleStep(int mood) {
-  const int clamped = std::max(-10, std::min(10, mood));
+  const int clamped = std::max(store::kMinMood, std::min(store::kMaxMood, mood));
   return static_cast<size_t>((clamped + 10) / 3);
 }
 

@@ -6,6 +6,7 @@
 #include "cli/exit_codes.h"
 #include "cli/export_formats.h"
 #include "cli/journal_days.h"
+#include "store/year_reader.h"
 #include "store/store_check.h"
 #include "store/year_files.h"
 #include "codepage/codepage.h"
@@ -110,7 +111,7 @@ int RunOnThisDay(const CommandLine& line, const CommandEnvironment& environment)
   for (auto name = start.index_names.rbegin(); name != start.index_names.rend(); ++name) {
     std::optional<int> year = store::YearOfIndexName(*name);
     if (!year || *year >= today.year) continue;
-    YearReading reading;
+    store::YearReading reading;
     reading.dir = environment.journal_dir;
     reading.index_name = *name;
     reading.year = *year;
@@ -119,14 +120,14 @@ int RunOnThisDay(const CommandLine& line, const CommandEnvironment& environment)
     reading.wanted = [&](const store::Date& date) {
       return date.day == day.day && date.month == day.month;
     };
-    reading.visit = [&](const StoredDay& stored) {
+    reading.visit = [&](const store::StoredDay& stored) {
       days.push_back(FoundDay{stored.date, *stored.record, std::string(stored.text)});
     };
     reading.unreadable = [&](const store::Date& date, store::DayFault fault) {
       skipped += "velmo: " + DayText(date) + " ausgelassen: " + std::string(WhyUnreadable(fault)) +
                  " (" + store::TextFileName("", date.month, date.year) + ")\n";
     };
-    if (store::Status read = ReadYearDays(*environment.files, reading); !read.ok()) {
+    if (store::Status read = store::ReadYearDays(*environment.files, reading); !read.ok()) {
       return FileFailed(environment, read);
     }
   }

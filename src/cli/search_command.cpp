@@ -6,6 +6,7 @@
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
 #include "cli/journal_days.h"
+#include "store/year_reader.h"
 #include "store/store_check.h"
 #include "store/term_matcher.h"
 #include "store/year_files.h"
@@ -128,7 +129,7 @@ int RunSearch(const CommandLine& line, const CommandEnvironment& environment) {
     if (store::DayNumberOf(31, 12, *year) < first || store::DayNumberOf(1, 1, *year) > last) {
       continue;
     }
-    YearReading reading;
+    store::YearReading reading;
     reading.dir = environment.journal_dir;
     reading.index_name = index_name;
     reading.year = *year;
@@ -138,7 +139,7 @@ int RunSearch(const CommandLine& line, const CommandEnvironment& environment) {
       const store::DayNumber number = store::DayNumberOf(date);
       return number >= first && number <= last;
     };
-    reading.visit = [&](const StoredDay& day) {
+    reading.visit = [&](const store::StoredDay& day) {
       const size_t hit = matcher.Find(day.text);
       if (hit == std::string_view::npos) return;
       if (line.json) {
@@ -154,7 +155,7 @@ int RunSearch(const CommandLine& line, const CommandEnvironment& environment) {
       skipped += "velmo: " + DayText(date) + " ausgelassen: " + std::string(WhyUnreadable(fault)) +
                  " (" + store::TextFileName("", date.month, date.year) + ")\n";
     };
-    if (store::Status read = ReadYearDays(*environment.files, reading); !read.ok()) {
+    if (store::Status read = store::ReadYearDays(*environment.files, reading); !read.ok()) {
       return FileFailed(environment, read);
     }
   }

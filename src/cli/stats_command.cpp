@@ -36,7 +36,7 @@ int RunStats(const CommandLine& line, const CommandEnvironment& environment) {
     if (!records.ok()) return FileFailed(environment, records.status());
     for (int number = 0; number < store::kRecordsPerYear; ++number) {
       const store::IndexRecord& record = (*records)[static_cast<size_t>(number)];
-      std::optional<store::Date> date = store::DateOfRecord(*year, number);
+      std::optional<store::Date> date = store::DateOfIndexRecord(*year, number);
       if (!store::RecordIsHeld(record) || !date) continue;
       days.push_back(MoodDay{*date, record.mood});
     }

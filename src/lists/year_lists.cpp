@@ -44,16 +44,14 @@ void AddDayLines(const std::vector<uint8_t>& index, std::optional<int32_t> year,
     store::Date date{1, 1, *year};
     int weekday = store::WeekdayOf(date);
     int32_t month_length = store::MonthLength(1, date.year);
-    for (size_t number = 0; number < records; ++number) {
+    // Record 365 of a common year is no day of the year (DateOfIndexRecord).
+    const size_t days = std::min(records, store::IsLeapYear(*year) ? size_t{366} : size_t{365});
+    for (size_t number = 0; number < days; ++number) {
       if (has_text(number)) lines.AddDay(date, weekday);
       weekday = weekday == 7 ? 1 : weekday + 1;
-      if (++date.day > month_length) {
-        // Record 365 of a common year is 1 January of the next.
+      if (++date.day > month_length && date.month < 12) {
         date.day = 1;
-        if (++date.month > 12) {
-          date.month = 1;
-          ++date.year;
-        }
+        ++date.month;
         month_length = store::MonthLength(date.month, date.year);
       }
     }
@@ -62,9 +60,9 @@ void AddDayLines(const std::vector<uint8_t>& index, std::optional<int32_t> year,
   for (size_t number = 0; number < records; ++number) {
     if (!has_text(number)) continue;
     const uint8_t* day = &index[number * store::kIndexRecordSize + store::index_field::kDay];
-    const store::Date date = store::DateOfIndexRecord(
+    const std::optional<store::Date> date = store::DateOfIndexRecord(
         year, static_cast<int>(number), static_cast<uint16_t>(day[0] | day[1] << 8));
-    lines.AddDay(date, store::WeekdayOf(date));
+    if (date) lines.AddDay(*date, store::WeekdayOf(*date));
   }
 }
 

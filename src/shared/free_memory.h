@@ -1,14 +1,13 @@
-// The free memory as the journal reports and checks it.
+// The free memory as the journal reports and checks it: a figure the
+// environment gives (store::Environment::FreeMemory), handed to the screens
+// that show it or keep a reserve, so that tests choose it.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 namespace velmo {
 
-// The system's available memory (MemAvailable of /proc/meminfo) plus the
-// heap's free bytes.
-uint64_t FreeMemory();
-
-using FreeMemorySource = uint64_t (*)();
+using FreeMemorySource = std::function<uint64_t()>;
 
 }  // namespace velmo

@@ -101,15 +101,15 @@ int DayIndexInYear(const Date& date) {
   return index;
 }
 
-Date DateOfDayIndex(int32_t year, int index) {
-  if (index < 0) return Date{};
-  int32_t day = index + 1;
+std::optional<Date> DateOfIndexRecord(int32_t year, int number) {
+  if (number < 0) return std::nullopt;
+  int32_t day = number + 1;
   for (int32_t month = 1; month <= 12; ++month) {
     int32_t length = MonthLength(month, year);
     if (day <= length) return Date{day, month, year};
     day -= length;
   }
-  return Date{};
+  return std::nullopt;
 }
 
 Date StepDate(const Date& date, int32_t days, int32_t months) {

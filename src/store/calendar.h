@@ -56,10 +56,15 @@ Date DateOfDayNumber(DayNumber number);
 // a leap year; -1 when the month is not 1..12.
 int DayIndexInYear(const Date& date);
 
-// The date of record `index` of the year index of `year`: the inverse of
-// DayIndexInYear, (0, 0, 0) for a position the year does not have. Unlike
-// the record's day field this is right after February 2100 too.
-Date DateOfDayIndex(int32_t year, int index);
+// The date of record `number` of the year index of `year`, the inverse of
+// DayIndexInYear, and the one rule for the date of a record. Nothing for a
+// place the year has no day for: record 365 of a common year (whose day
+// field names 1 January of the next year, a day that the next year's index
+// holds), a number below 0 or above 365. Unlike the records' day fields,
+// which count 2100 (and every later year divisible by 4) as a leap year and
+// name the day before from 1 March 2100 on, this is right after February
+// 2100 too.
+std::optional<Date> DateOfIndexRecord(int32_t year, int number);
 
 // Moves the date by `days` and then by `months`; a month step adds (or,
 // backwards, subtracts) the length of the month passed, so 31 January plus

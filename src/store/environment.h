@@ -7,6 +7,7 @@
 // under layers that make any file operation fail or cut the power.
 #pragma once
 
+#include <cstdint>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -61,6 +62,11 @@ class Environment {
   // on every way out, an interrupt included), from a pipe as it comes.
   // Nothing when the input ended before anything was read.
   virtual std::optional<std::string> ReadHiddenLine(std::string_view prompt) = 0;
+
+  // The memory the program may still take, in bytes: the system's available
+  // memory and the heap's free bytes (the info box shows it, and a window is
+  // refused below a reserve).
+  virtual uint64_t FreeMemory() = 0;
 };
 
 // Today's date by the environment's clock.

@@ -33,15 +33,10 @@ std::optional<int32_t> YearOfIndexName(std::string_view index_name) {
   return year;
 }
 
-Date DateOfIndexRecord(int32_t year, int index) {
-  if (index < 0 || index >= kRecordsPerYear) return Date{};
-  const Date date = DateOfDayIndex(year, index);
-  // Only the last record of a common year lies behind the year's days.
-  return date.month != 0 ? date : Date{1, 1, year + 1};
-}
-
-Date DateOfIndexRecord(std::optional<int32_t> year, int index, uint16_t day_field) {
-  return year ? DateOfIndexRecord(*year, index) : DateOfDayNumber(day_field);
+std::optional<Date> DateOfIndexRecord(std::optional<int32_t> year, int index,
+                                      uint16_t day_field) {
+  if (year) return DateOfIndexRecord(*year, index);
+  return DateOfDayNumber(day_field);
 }
 
 }  // namespace velmo::store

@@ -10,11 +10,10 @@
 #include <string>
 
 #include "store/file_system.h"
+#include "store/journal_file_names.h"
 #include "store/status.h"
 
 namespace velmo::store {
-
-inline constexpr char kLockFileName[] = "VELMO.LCK";
 
 // Held by the interactive program for its whole life.
 class JournalLock {

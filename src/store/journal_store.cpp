@@ -55,13 +55,13 @@ bool BlockIsWhole(const std::vector<IndexRecord>& year_records, int year, int nu
   const uint64_t start = record.offset;
   const uint64_t end = start + record.length;
   if (end > month_file_size) return false;
-  const Date date = DateOfDayIndex(year, number);
-  if (date.month == 0) return true;
+  const std::optional<Date> date = DateOfIndexRecord(year, number);
+  if (!date) return true;
   // Only the records of the same month share its text file; the search asks
   // this for every record, so the others are not looked at.
-  const size_t first = static_cast<size_t>(DayIndexInYear(Date{1, date.month, year}));
+  const size_t first = static_cast<size_t>(DayIndexInYear(Date{1, date->month, year}));
   const size_t last =
-      std::min(year_records.size(), first + static_cast<size_t>(MonthLength(date.month, year)));
+      std::min(year_records.size(), first + static_cast<size_t>(MonthLength(date->month, year)));
   for (size_t other = first; other < last; ++other) {
     const IndexRecord& later = year_records[other];
     if (static_cast<int>(other) == number || later.length == 0) continue;
@@ -74,7 +74,7 @@ std::vector<int> FindDamagedRecords(const std::vector<IndexRecord>& year_records
                                     const std::array<uint64_t, 12>& month_file_sizes) {
   std::vector<int> damaged;
   for (size_t number = 0; number < year_records.size(); ++number) {
-    const int month = DateOfDayIndex(year, static_cast<int>(number)).month;
+    const int month = DateOfIndexRecord(year, static_cast<int>(number)).value_or(Date{}).month;
     if (month == 0 || year_records[number].length == 0) continue;
     if (!BlockIsWhole(year_records, year, static_cast<int>(number),
                       month_file_sizes[static_cast<size_t>(month - 1)])) {

@@ -10,7 +10,7 @@
 #include "store/calendar.h"
 #include "store/index_files.h"
 #include "store/journal_store.h"
-#include "store/password_change.h"
+#include "store/password_change_record.h"
 #include "store/redo_record.h"
 #include "store/store_recovery.h"
 #include "store/year_files.h"
@@ -40,7 +40,7 @@ EncodedIndexRecord WithFields(const uint8_t* old_bytes, const IndexRecord& recor
 // the day count has a 29 February 2100 that the index does not. Only an
 // index whose name holds no year falls back on the day field.
 int MonthOfRecord(std::optional<int> year, size_t number, const IndexRecord& record) {
-  if (year) return DateOfDayIndex(*year, static_cast<int>(number)).month;
+  if (year) return DateOfIndexRecord(*year, static_cast<int>(number)).value_or(Date{}).month;
   return DateOfDayNumber(record.day).month;
 }
 
@@ -53,7 +53,7 @@ std::string_view OwnBytesOfDamagedBlock(const std::vector<IndexRecord>& year_rec
   const IndexRecord& record = year_records[number];
   if (record.offset >= text.size()) return {};
   uint64_t end = std::min<uint64_t>(uint64_t{record.offset} + record.length, text.size());
-  const int month = DateOfDayIndex(year, static_cast<int>(number)).month;
+  const int month = DateOfIndexRecord(year, static_cast<int>(number)).value_or(Date{}).month;
   const size_t first = static_cast<size_t>(DayIndexInYear(Date{1, month, year}));
   const size_t last =
       std::min(year_records.size(), first + static_cast<size_t>(MonthLength(month, year)));
@@ -115,7 +115,7 @@ MonthPlan PlanMonth(const std::vector<uint8_t>& index, std::optional<int> year, 
       const size_t most = IsSealedRecord(record) ? kMaxSealedBlock : kTransferBufferSize;
       block = text.substr(record.offset, std::min({available, size_t{record.length}, most}));
     }
-    const Date date = year ? DateOfDayIndex(*year, static_cast<int>(number))
+    const Date date = year ? DateOfIndexRecord(*year, static_cast<int>(number)).value_or(Date{})
                            : DateOfDayNumber(record.day);
     std::string new_block = rewrite(record, block, date);
     record.length = static_cast<uint16_t>(new_block.size());

@@ -10,10 +10,10 @@
 
 #include "store/file_system.h"
 #include "store/status.h"
+#include "store/journal_file_names.h"
 
 namespace velmo::store {
 
-inline constexpr char kPasswordFileName[] = "VELMO.BIN";
 inline constexpr size_t kSubstitutionTableSize = 224;  // positions 32..255
 // A line holds 255 bytes, so the file can keep 31 characters.
 inline constexpr size_t kMaxPasswordLength = 31;

@@ -18,14 +18,14 @@ std::string Joined(const std::string& dir, const std::string& name) {
 }  // namespace
 
 std::string FindProgramFile(FileSystem& files, const std::string& name,
-                            const std::string& current_folder, const std::string& program_dir,
+                            const std::string& current_folder, const std::string& program_folder,
                             std::string_view search_path) {
   // A relative name is looked for in the current folder by its absolute
   // path: the file system is not asked where "here" is.
   const bool absolute = !name.empty() && name.front() == '/';
   const std::string here = absolute ? name : Joined(current_folder, name);
   if (FileExists(files, here)) return here;
-  if (std::string candidate = Joined(program_dir, name); FileExists(files, candidate)) {
+  if (std::string candidate = Joined(program_folder, name); FileExists(files, candidate)) {
     return candidate;
   }
   while (!search_path.empty()) {

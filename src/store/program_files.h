@@ -19,7 +19,7 @@ bool FileExists(FileSystem& files, const std::string& name);
 // found, the result is the name in the current folder, so that nothing
 // later resolves it against the process's own current folder.
 std::string FindProgramFile(FileSystem& files, const std::string& name,
-                            const std::string& current_folder, const std::string& program_dir,
+                            const std::string& current_folder, const std::string& program_folder,
                             std::string_view search_path);
 
 }  // namespace velmo::store

@@ -140,7 +140,7 @@ std::optional<RedoRecord> DecodeRedoRecord(std::string_view bytes) {
       if (change.number >= kRecordsPerYear) return std::nullopt;
       month.changes.push_back(change);
     }
-    // The names are joined to the program directory: a name that could lead
+    // The names are joined to the journal folder: a name that could lead
     // out of it is not one this program wrote. A text file name without its
     // suffix would make the temporary file the text file itself.
     if (!IsPlainName(month.text_file_name) || !IsPlainName(month.index_file_name) ||

@@ -43,13 +43,10 @@
 #include <vector>
 
 #include "store/store_format.h"
+#include "store/journal_file_names.h"
 
 namespace velmo::store {
 
-inline constexpr char kRedoRecordFileName[] = "VELMO.RDO";
-// The one temporary file of earlier versions, which rewrote a month at a
-// time; still removed when found.
-inline constexpr char kTemporaryFileName[] = "VELMO.TMP";
 
 struct RedoRecordChange {
   uint16_t number = 0;  // record number in the index

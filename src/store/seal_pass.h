@@ -45,13 +45,12 @@
 #include <string_view>
 
 #include "store/file_system.h"
+#include "store/journal_file_names.h"
 #include "store/journal_store.h"
 #include "store/sealing.h"
 #include "store/status.h"
 
 namespace velmo::store {
-
-inline constexpr char kSealProgressFileName[] = "VELMO.SLP";
 
 enum class SealDirection : uint8_t { kSeal = 1, kUnseal = 2 };
 

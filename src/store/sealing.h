@@ -55,12 +55,12 @@
 
 #include "store/calendar.h"
 #include "store/file_system.h"
+#include "store/journal_file_names.h"
 #include "store/status.h"
 #include "store/store_format.h"
 
 namespace velmo::store {
 
-inline constexpr char kKeyFileName[] = "VELMO.KEY";
 // IndexRecord::enciphered of a sealed block: the text sealed as it is, or
 // packed and then sealed.
 inline constexpr uint8_t kSealedFlag = 2;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "store/file_system.h"
+#include "store/journal_file_names.h"
 #include "store/status.h"
 
 namespace velmo::store {
@@ -22,7 +23,6 @@ struct Settings {
   bool auto_save() const { return (Flags & kAutoSave) != 0; }
 };
 
-inline constexpr char kSettingsFileName[] = "VELMO.INI";
 inline constexpr char kSettingsSection[] = "VELMO";
 
 // Reads the options from journal_dir + VELMO.INI into `settings` (flags are

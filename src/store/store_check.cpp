@@ -23,15 +23,6 @@ bool MakesDayUnreadable(DayFault fault) {
   }
 }
 
-std::optional<Date> DateOfRecord(int year, int number) {
-  for (int month = 1; month <= 12; ++month) {
-    const int first = DayIndexInYear(Date{1, month, year});
-    const int length = MonthLength(month, year);
-    if (number >= first && number < first + length) return Date{number - first + 1, month, year};
-  }
-  return std::nullopt;
-}
-
 BlockState JudgeBlock(const std::vector<IndexRecord>& year_records, int year, int number,
                       uint64_t month_file_size) {
   if (BlockIsWhole(year_records, year, number, month_file_size)) return BlockState::kWhole;

@@ -39,10 +39,6 @@ inline bool RecordIsHeld(const IndexRecord& record) {
 // day's own: the block is not whole, or there is no key for it.
 bool MakesDayUnreadable(DayFault fault);
 
-// The day a record number (0..365) of a year's index belongs to; nothing for
-// record 365 of a common year.
-std::optional<Date> DateOfRecord(int year, int number);
-
 enum class BlockState : uint8_t { kWhole, kPastEnd, kRunsIntoLater };
 
 // Why the block of record `number` of a year's index is not whole, by the

@@ -17,6 +17,10 @@ inline constexpr int kRecordsPerYear = 366;
 inline constexpr size_t kIndexFileSize = kIndexRecordSize * kRecordsPerYear;  // 11,712
 inline constexpr size_t kMaxEntryText = 8191;
 inline constexpr size_t kTransferBufferSize = 8192;
+// The range of a day's mood (IndexRecord::mood): the entry window's bar,
+// the import and the statistics keep to it.
+inline constexpr int kMinMood = -10;
+inline constexpr int kMaxMood = 10;
 // Offset of a record that was never saved.
 inline constexpr uint32_t kNoOffset = 0xFFFFFFFF;
 

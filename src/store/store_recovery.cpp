@@ -4,12 +4,9 @@
 #include <optional>
 #include <vector>
 
-#include "store/password_change.h"
-#include "store/password_file.h"
+#include "store/journal_file_names.h"
+#include "store/password_change_record.h"
 #include "store/redo_record.h"
-#include "store/seal_pass.h"
-#include "store/sealing.h"
-#include "store/settings.h"
 #include "store/year_files.h"
 
 namespace velmo::store {

@@ -108,7 +108,7 @@ ManualWindow* FindManualWindow(tk::Program& program) {
 }
 
 void OpenManual(tk::Program& program, store::FileSystem& files, const std::string& path,
-                std::string& search_text, FreeMemorySource free_memory) {
+                std::string& search_text, const FreeMemorySource& free_memory) {
   tk::Desktop* desktop = program.desktop();
   if (!desktop) return;
   if (ManualWindow* open = FindManualWindow(program)) {

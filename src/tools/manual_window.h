@@ -51,6 +51,6 @@ ManualWindow* FindManualWindow(tk::Program& program);
 // ManualWindow). Refuses with a message when memory is short or the file
 // cannot be read.
 void OpenManual(tk::Program& program, store::FileSystem& files, const std::string& path,
-                std::string& search_text, FreeMemorySource free_memory = FreeMemory);
+                std::string& search_text, const FreeMemorySource& free_memory);
 
 }  // namespace velmo

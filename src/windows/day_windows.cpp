@@ -21,8 +21,9 @@ void ErrorBox(tk::Program& program, const char* utf8) {
 
 }  // namespace
 
-DayWindows::DayWindows(tk::Program& program, store::JournalState& journal)
-    : program_(program), journal_(journal), free_memory_(&FreeMemory) {}
+DayWindows::DayWindows(tk::Program& program, store::JournalState& journal,
+                       FreeMemorySource free_memory)
+    : program_(program), journal_(journal), free_memory_(std::move(free_memory)) {}
 
 bool DayWindows::OpenDay(const store::Date& date) { return OpenWindow(date) != nullptr; }
 
@@ -102,7 +103,7 @@ store::Status DayWindows::SaveAll() {
   for (int number = 1; number <= kSlots; ++number) {
     EntryWindow* window = LiveSlot(number);
     if (!window) continue;
-    store::Status status = window->SaveEntry();
+    store::Status status = window->saveEntry();
     if (!status.ok()) return status;
   }
   return store::Status::Ok();
@@ -145,7 +146,7 @@ void DayWindows::Yesterday() {
     EnableSaveCommands(true);
   } else if (EntryWindow* opened = OpenWindow(today)) {
     // Through today's window, so that its changes are settled on the way.
-    opened->Step(-1, 0);
+    opened->step(-1, 0);
     EnableSaveCommands(true);
   }
 }

@@ -13,6 +13,7 @@
 
 #include "store/calendar.h"
 #include "store/journal_state.h"
+#include "shared/free_memory.h"
 #include "store/status.h"
 
 namespace tk {
@@ -30,7 +31,8 @@ class DayWindows {
   static constexpr int kSlots = 9;
 
   // `program` provides the desktop, message boxes and the command set.
-  DayWindows(tk::Program& program, store::JournalState& journal);
+  // `free_memory` gives the figure OpenDay keeps its reserve against.
+  DayWindows(tk::Program& program, store::JournalState& journal, FreeMemorySource free_memory);
 
   // Opens an entry window for the date in the first free slot (1..8, then
   // 9) and brings it to the front. Refuses, with its error box, when all
@@ -89,7 +91,7 @@ class DayWindows {
   store::JournalState& journal_;
   std::array<EntryWindow*, kSlots + 1> slots_{};  // slot 0 unused
   RemoteControlDialog* remote_control_ = nullptr;
-  std::function<uint64_t()> free_memory_;
+  FreeMemorySource free_memory_;
   std::string day_text_to_open_;
 };
 

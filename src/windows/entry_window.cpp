@@ -61,17 +61,17 @@ EntryWindow::EntryWindow(tk::Program& program, int number, const store::Date& da
   last_edit_line_ = new tk::StaticText(kLastEditBounds, std::string());
   insert(last_edit_line_);
 
-  LoadDay(date);
-  Refresh();
+  loadDay(date);
+  refresh();
 }
 
-std::string EntryWindow::CurrentText() const { return editor_->text(); }
+std::string EntryWindow::currentText() const { return editor_->text(); }
 
-bool EntryWindow::Modified() const {
-  return store::TextCrc(CurrentText()) != entry_.text_crc || mood_bar_->value() != entry_.mood;
+bool EntryWindow::modified() const {
+  return store::TextCrc(currentText()) != entry_.text_crc || mood_bar_->value() != entry_.mood;
 }
 
-void EntryWindow::LoadDay(const store::Date& date) {
+void EntryWindow::loadDay(const store::Date& date) {
   store::EntryRecord record;
   record.date = date;
   store::Status status = store::LoadEntry(journal_.Context(), record);
@@ -105,12 +105,12 @@ void EntryWindow::LoadDay(const store::Date& date) {
   mood_bar_->setValue(entry_.mood);
 }
 
-store::Status EntryWindow::SaveEntry() {
-  if (!loaded_ && !Modified()) return store::Status::Ok();
+store::Status EntryWindow::saveEntry() {
+  if (!loaded_ && !modified()) return store::Status::Ok();
   // Saved from a copy, so that a failed save leaves the stored text's CRC
   // and mood as they were and the window counts as modified.
   store::EntryRecord record = entry_;
-  record.text = CurrentText();
+  record.text = currentText();
   record.mood = static_cast<int8_t>(mood_bar_->value());
   store::Status status = store::SaveEntry(journal_.Context(), record);
   if (!status.ok()) {
@@ -124,18 +124,18 @@ store::Status EntryWindow::SaveEntry() {
   return status;
 }
 
-bool EntryWindow::SettleChanges(bool unattended) {
+bool EntryWindow::settleChanges(bool unattended) {
   if (unattended) {
     // Nobody may be there to answer, and the end must not wait or be
     // refused: what can be saved is saved (a failure has shown its error
     // box), and the rest cannot be helped.
-    (void)SaveEntry();
+    (void)saveEntry();
     return true;
   }
   // Deliberately unchecked: a failed save has shown its error box and left
   // the record unchanged, so the comparison below still asks the user.
-  if (journal_.settings.auto_save()) (void)SaveEntry();
-  std::string text = CurrentText();
+  if (journal_.settings.auto_save()) (void)saveEntry();
+  std::string text = currentText();
   uint32_t crc = store::TextCrc(text);
   if (crc == entry_.text_crc && mood_bar_->value() == entry_.mood) return true;
   select();
@@ -148,7 +148,7 @@ bool EntryWindow::SettleChanges(bool unattended) {
   // now" elsewhere, and here that can only mean keeping the text.
   if (answer != tk::cm::No) {
     // The user wants the text kept: a failed save must not let it go.
-    return SaveEntry().ok();
+    return saveEntry().ok();
   }
   entry_.text = std::move(text);
   entry_.text_crc = crc;
@@ -156,23 +156,23 @@ bool EntryWindow::SettleChanges(bool unattended) {
   return true;
 }
 
-bool EntryWindow::Step(int days, int months) {
+bool EntryWindow::step(int days, int months) {
   std::optional<store::Date> target = store::StepDateIfStorable(entry_.date, days, months);
   if (!target) return false;
-  if (!SettleChanges()) return false;
-  LoadDay(*target);
-  Refresh();
+  if (!settleChanges()) return false;
+  loadDay(*target);
+  refresh();
   return true;
 }
 
-void EntryWindow::Refresh() {
+void EntryWindow::refresh() {
   setTitle(EntryTitle(entry_.date));
   date_header_->setText(DateHeaderText(entry_.date));
   last_edit_line_->setText(LastEditText(entry_.last_edit));
   drawView();
 }
 
-void EntryWindow::ChangeMood(int step) {
+void EntryWindow::changeMood(int step) {
   int value = mood_bar_->value() + step;
   if (value >= MoodBar::kLowest && value <= MoodBar::kHighest) mood_bar_->setValue(value);
 }
@@ -181,19 +181,19 @@ void EntryWindow::handleEvent(tk::Event& event) {
   if (owner() && owner()->phase() == tk::Phase::PostProcess) {
     // Not the focused window: only the save-all message is meant for it.
     // SaveEntry shows its own error box; the message has no one to answer.
-    if (event.isProgramMessage() && event.message.command == cmDoSaveAll) (void)SaveEntry();
+    if (event.isProgramMessage() && event.message.command == cmDoSaveAll) (void)saveEntry();
     return;
   }
   if (event.isKey()) {
     switch (event.key.code) {
       case tk::key::KeypadPlus:
       case tk::key::AltPlus:  // for keyboards without a keypad
-        ChangeMood(+1);
+        changeMood(+1);
         clearEvent(event);
         return;
       case tk::key::KeypadMinus:
       case tk::key::AltMinus:
-        ChangeMood(-1);
+        changeMood(-1);
         clearEvent(event);
         return;
       case tk::key::Esc:
@@ -207,7 +207,7 @@ void EntryWindow::handleEvent(tk::Event& event) {
     }
   } else if (event.isCommand(tk::cm::Close)) {
     // Whoever sent it, the toolkit closes the focused window on it.
-    if (!SettleChanges()) {
+    if (!settleChanges()) {
       clearEvent(event);
       return;
     }
@@ -216,29 +216,29 @@ void EntryWindow::handleEvent(tk::Event& event) {
   } else if (event.isProgramMessage()) {
     switch (event.message.command) {
       case cmDoSaveDay:
-        (void)SaveEntry();  // shows its own error box
+        (void)saveEntry();  // shows its own error box
         clearEvent(event);
         return;
       case cmDoSaveAll:
         // Not consumed: every other entry window saves too. A failure has
         // shown its own error box.
-        (void)SaveEntry();
+        (void)saveEntry();
         break;
       case cmPrevDay:
         clearEvent(event);
-        Step(-1, 0);
+        step(-1, 0);
         return;
       case cmNextDay:
         clearEvent(event);
-        Step(+1, 0);
+        step(+1, 0);
         return;
       case cmPrevMonth:
         clearEvent(event);
-        Step(0, -1);
+        step(0, -1);
         return;
       case cmNextMonth:
         clearEvent(event);
-        Step(0, +1);
+        step(0, +1);
         return;
       default:
         break;
@@ -250,7 +250,7 @@ void EntryWindow::handleEvent(tk::Event& event) {
 bool EntryWindow::valid(tk::Command command) {
   // Asked right after construction: the window was built, nothing to settle.
   if (command == tk::cm::Valid) return tk::Window::valid(command);
-  return SettleChanges(command == cmUnattendedQuit);
+  return settleChanges(command == cmUnattendedQuit);
 }
 
 }  // namespace velmo

@@ -16,6 +16,7 @@
 #include "store/journal_state.h"
 #include "store/journal_store.h"
 #include "store/status.h"
+#include "store/store_format.h"
 #include "toolkit/core/scroll_bar.h"
 #include "toolkit/core/window.h"
 
@@ -31,8 +32,8 @@ namespace velmo {
 // the focus (the arrow keys stay with the editor).
 class MoodBar : public tk::ScrollBar {
  public:
-  static constexpr int kLowest = -10;
-  static constexpr int kHighest = 10;
+  static constexpr int kLowest = store::kMinMood;
+  static constexpr int kHighest = store::kMaxMood;
   explicit MoodBar(const tk::Rect& bounds);
 };
 
@@ -60,30 +61,30 @@ class EntryWindow : public tk::Window {
   bool loaded() const { return loaded_; }
 
   // Text or mood differ from what was last loaded or saved.
-  bool Modified() const;
+  bool modified() const;
   // Stores the editor's text and the mood. A failure is shown in an error
   // box and changes nothing: the window keeps its text and stays modified.
   // A not loaded, unchanged window stores nothing (and reports success).
-  store::Status SaveEntry();
+  store::Status saveEntry();
   // Saves (auto-save, or an unattended end) or asks about unsaved changes.
   // True when the window may go on (close, step, end); false only when a
   // save that the user wanted failed, so that nothing typed is lost.
-  bool SettleChanges(bool unattended = false);
+  bool settleChanges(bool unattended = false);
   // Settles the changes and shows the day `days` and `months` away. A step
   // whose result could not be stored (before 1978, past day 65535) does not
   // happen; nor does one whose settling failed. True when it moved.
-  bool Step(int days, int months);
+  bool step(int days, int months);
   // Rebuilds the title and both header lines from the entry and redraws.
-  void Refresh();
+  void refresh();
 
   void handleEvent(tk::Event& event) override;
   // The toolkit asks before the window closes and before the program ends.
   bool valid(tk::Command command) override;
 
  private:
-  void LoadDay(const store::Date& date);
-  std::string CurrentText() const;
-  void ChangeMood(int step);
+  void loadDay(const store::Date& date);
+  std::string currentText() const;
+  void changeMood(int step);
 
   tk::Program& program_;
   store::JournalState& journal_;

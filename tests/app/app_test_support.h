@@ -44,10 +44,13 @@ class AppOnScreenTest : public ScreenTest {
  protected:
   void SetUp() override {
     PrepareJournal();
-    app = std::make_unique<JournalApp>(terminal, journal, manual_and_help);
+    app = std::make_unique<JournalApp>(
+        terminal, journal, [this] { return free_memory; }, manual_and_help);
     app->redraw();
   }
   virtual void PrepareJournal() {}
+  // The memory figure the application is given (the environment's).
+  uint64_t free_memory = uint64_t{512} * 1024 * 1024;
   tk::Program& TestedProgram() override { return *app; }
 
   // Opens `day` with the unsaved text `typed` (CP850), whose save fails for

@@ -269,7 +269,7 @@ TEST_F(ChangeFromRoseTest, OpenWindowSavesWithTheOldPasswordFirstAndKeepsItsText
   ASSERT_NE(window, nullptr);
   const std::string typed = Cp("Noch nicht gespeichert");
   window->editor()->setText(typed.data(), typed.size());
-  ASSERT_TRUE(window->Modified());
+  ASSERT_TRUE(window->modified());
 
   // What the store holds while the dialog asks for the new password.
   std::string stored_at_dialog;
@@ -288,7 +288,7 @@ TEST_F(ChangeFromRoseTest, OpenWindowSavesWithTheOldPasswordFirstAndKeepsItsText
   // The next save uses the new password.
   const std::string more = typed + Cp(" - jetzt schon");
   window->editor()->setText(more.data(), more.size());
-  ASSERT_TRUE(window->SaveEntry().ok());
+  ASSERT_TRUE(window->saveEntry().ok());
   store::EntryRecord saved = Load(today, "Tulpe");
   EXPECT_EQ(saved.text, more);
   EXPECT_TRUE(saved.enciphered);
@@ -382,7 +382,7 @@ void ChangeWithOperationFailing(int fail_at, bool persistent, int& operations) {
     if (testing::PassRunning(dir.path())) ++waits_under_pass_lock;
   };
   {
-    JournalApp app(terminal, journal);
+    JournalApp app(terminal, journal, [] { return uint64_t{512} * 1024 * 1024; });
     app.redraw();
     app.putEvent(tk::Event::Message(tk::ev::Command, cmChangePassword));
     terminal.typeText("Tulpe");

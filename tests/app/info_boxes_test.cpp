@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app_test_support.h"
+#include "shared/journal_commands.h"
 
 namespace velmo {
 namespace {
@@ -32,13 +33,20 @@ TEST(MemoryInfoText, CountOrKeineAndTheRemarkAboveTwoMebibytes) {
   }
 }
 
-TEST(FreeMemory, CountsTheSystemsAvailableMemory) {
-  // MemAvailable alone is far above a few kilobytes on any machine that
-  // runs the tests.
-  EXPECT_GT(FreeMemory(), 1024u * 1024u);
-}
-
 using InfoBoxTest = AppOnScreenTest;
+
+// The memory command shows the figure the application was given, which the
+// program takes from its environment; never the machine's own.
+TEST_F(InfoBoxTest, TheMemoryCommandShowsTheFigureTheApplicationIsGiven) {
+  free_memory = 4242424;
+  terminal.pushKey(tk::key::Enter);
+  app->putEvent(tk::Event::Message(tk::ev::Command, cmMemoryInfo));
+  terminal.pushKey(tk::key::AltX);
+  app->run();
+  const Screen* box = terminal.FirstShowing("Information");
+  ASSERT_NE(box, nullptr);
+  EXPECT_NE(box->text().find("Es sind noch 4242424 Bytes"), std::string::npos) << box->text();
+}
 
 uint64_t PlentyFree() { return 3000000; }
 

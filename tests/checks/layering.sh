@@ -90,12 +90,13 @@ if [ -n "$front" ]; then
 fi
 
 # Files, locks, folders and the clock are reached through the environment
-# (src/store/environment.h): only the POSIX environment calls the system for
-# them. Besides it, the terminal backend talks to its terminal device and
+# (src/store/environment.h): only the POSIX environment (src/posix) calls the
+# system for them. This reads the source; tests/checks/outside_calls.sh reads
+# what the product libraries' object files call, which no spelling escapes. Besides it, the terminal backend talks to its terminal device and
 # keeps its own time for key timeouts, the print spooler writes into the
 # pipe of the child it starts, and the converters are build-time programs
 # that are not part of velmo.
-posix_allowed='^(store/posix_(environment|file_system|console)\.cpp|toolkit/terminal/(curses_terminal|terminal_signals|terminal_type)\.cpp|lists/spooler_print_sink\.cpp|toolkit/converters/.*)$'
+posix_allowed='^(posix/posix_(environment|file_system|console)\.cpp|toolkit/terminal/(curses_terminal|terminal_signals|terminal_type)\.cpp|lists/spooler_print_sink\.cpp|toolkit/converters/.*)$'
 unambiguous='mkstemp|mkostemp|mkdtemp|tmpfile|fsync|fdatasync|ftruncate|pread|pwrite|fcntl|flock|lockf|opendir|readdir|closedir|getcwd|chdir|readlink|realpath|lstat|fstat|clock_gettime|gettimeofday|localtime_r|localtime|gmtime_r|gmtime|mkdir|rmdir|unlink'
 qualified='open|openat|creat|close|read|write|rename|remove|stat|truncate|access|time|fopen'
 raw=$(grep -rnE "(^|[^A-Za-z0-9_.>:])(::|std::)?($unambiguous)\s*\(|(^|[^A-Za-z0-9_])(::|std::)($qualified)\s*\(|#\s*include\s*<(fcntl\.h|dirent\.h|sys/file\.h|sys/stat\.h)>" \
@@ -108,6 +109,12 @@ raw=$(printf '%s\n' "$raw" | while IFS= read -r hit; do
       done)
 if [ -n "$raw" ]; then
   echo "a file, lock, folder or clock call outside the POSIX environment:"; echo "$raw"; failed=1
+fi
+streams=$(grep -rnE '#\s*include\s*<(fstream|filesystem|dirent\.h|sys/file\.h)>' \
+            --include='*.cpp' --include='*.h' . | sed 's|^\./||' \
+          | grep -vE '^(posix/|toolkit/converters/)' || true)
+if [ -n "$streams" ]; then
+  echo "file streams or std::filesystem outside the POSIX environment:"; echo "$streams"; failed=1
 fi
 support=$(grep -rlE '#\s*include\s*"support/' . || true)
 if [ -n "$support" ]; then

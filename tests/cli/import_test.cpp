@@ -11,6 +11,7 @@
 #include "cli/export_formats.h"
 #include "cli/journal_import.h"
 #include "cli_test_support.h"
+#include "support/file_system_without_flushes.h"
 #include "support/forwarding_file_system.h"
 #include "store/journal_lock.h"
 #include "store/power_loss_support.h"
@@ -58,7 +59,7 @@ store::EntryRecord Load(SeededJournal& journal, Date date, bool with_password = 
   return entry;
 }
 
-std::string Cp(const std::string& utf8) { return tk::Cp850FromUtf8(utf8); }
+using tk::Cp;
 
 // The text with the store's line ends.
 std::string WithCrLf(const std::string& text) {
@@ -495,14 +496,6 @@ TEST(ImportPowerLoss, EveryDayIsAsBeforeOrImportedAndARerunFinishes) {
   store::testing::ExpectSurvivesEveryPowerCut(scenario);
 }
 
-// A kill leaves every write with the kernel; flushing proves nothing here.
-class WithoutFlushes : public store::ForwardingFileSystem {
- public:
-  using ForwardingFileSystem::ForwardingFileSystem;
-  store::Status Sync(store::FileHandle) override { return store::Status::Ok(); }
-  store::Status SyncDirectory(const std::string&) override { return store::Status::Ok(); }
-};
-
 TEST(ImportKill, KilledAtRandomInstantsAndRunAgainTheJournalExportsAsTheSource) {
   // A journal whose days the import replaces, and a source covering them.
   const std::vector<ExportDay> days = YearOfDays(1999, 200);
@@ -512,7 +505,7 @@ TEST(ImportKill, KilledAtRandomInstantsAndRunAgainTheJournalExportsAsTheSource) 
   WriteFileBytes(source, content);
   std::mt19937 random(18);
   auto run_import = [&](const std::string& journal_dir) {
-    WithoutFlushes files(velmo::testing::TestFiles());
+    store::FileSystemWithoutFlushes files(velmo::testing::TestFiles());
     CommandEnvironment environment;
     std::ostringstream out, err;
     environment.journal_dir = journal_dir;

@@ -24,7 +24,8 @@ class DayListWindowHeightTest : public ::testing::Test {
  protected:
   void Start(int rows) {
     memory = std::make_unique<tk::MemoryTerminal>(80, rows);
-    app = std::make_unique<JournalApp>(*memory, journal);
+    app = std::make_unique<JournalApp>(
+        *memory, journal, [] { return uint64_t{512} * 1024 * 1024; });
     app->redraw();
   }
   std::string day_text_to_open;

@@ -12,7 +12,7 @@ namespace {
 
 using store::Date;
 using store::testing::ExpectedEntries;
-using store::testing::ProgramDirectory;
+using store::testing::JournalDirectory;
 
 const std::string kRule(70, '=');
 
@@ -41,7 +41,7 @@ class PrintJournalTest : public ::testing::Test {
            date + " (Stand: 12. 3.1994), Stimmung: " + mood + "\r\n" + margin + kRule + "\r\n";
   }
 
-  ProgramDirectory directory_;
+  JournalDirectory directory_;
   store::StoreContext context_;
   ExpectedEntries saved_;
 };

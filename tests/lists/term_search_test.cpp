@@ -109,7 +109,7 @@ TEST(TermMatcher, FindsTheTermAtEveryPlaceAroundBlocksOfThirtyTwo) {
 }
 
 TEST(FindTermInYear, FindsEachDayOnceInPackedEncipheredAndPlainEntries) {
-  ProgramDirectory directory;
+  JournalDirectory directory;
   store::StoreContext context = ContextIn(directory.path());
   ExpectedEntries expected;
   context.password = "Geheim";
@@ -143,7 +143,7 @@ TEST(FindTermInYear, FindsEachDayOnceInPackedEncipheredAndPlainEntries) {
 
 TEST(FindTermInYear, SearchesAFullEntryUpToItsLastByte) {
   for (bool compress : {false, true}) {
-    ProgramDirectory directory;
+    JournalDirectory directory;
     store::StoreContext context = ContextIn(directory.path());
     context.use_compression = compress;
     ExpectedEntries expected;
@@ -163,7 +163,7 @@ TEST(FindTermInYear, SearchesAFullEntryUpToItsLastByte) {
 // (its stored bytes here spell the term) and one whose block runs into a
 // later day's.
 TEST(FindTermInYear, SkipsLockedEntriesAndBlocksThatAreNotWhole) {
-  ProgramDirectory directory;
+  JournalDirectory directory;
   const std::string key(1, 'A');
   store::StoreContext context = ContextIn(directory.path());
   store::StoreContext keyed = context;
@@ -185,7 +185,7 @@ TEST(FindTermInYear, SkipsLockedEntriesAndBlocksThatAreNotWhole) {
 }
 
 TEST(FindTermInYear, MissingIndexIsAnErrorMissingTextFileHoldsNothing) {
-  ProgramDirectory directory;
+  JournalDirectory directory;
   store::StoreContext context = ContextIn(directory.path());
   ExpectedEntries expected;
   EXPECT_EQ(FindTermInYear(context, "x", "VLM_1994.IDX").status().error(), ENOENT);
@@ -199,7 +199,7 @@ TEST(FindTermInYear, MissingIndexIsAnErrorMissingTextFileHoldsNothing) {
 // From 1 March 2100 on the day fields name the day before; the search takes
 // the date, and with it the month file, from the record's place instead.
 TEST(FindTermInYear, ReadsTheEntriesOf2100FromTheirOwnMonths) {
-  ProgramDirectory directory;
+  JournalDirectory directory;
   store::StoreContext context = ContextIn(directory.path());
   context.use_compression = true;
   ExpectedEntries expected;

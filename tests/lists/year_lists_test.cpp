@@ -13,7 +13,7 @@ using store::Date;
 using namespace store::testing;
 
 TEST(ListStoredYears, SortedYearTextsOfIndexFilesOnly) {
-  ProgramDirectory directory;
+  JournalDirectory directory;
   store::StoreContext context = ContextIn(directory.path());
   store::Result<std::vector<std::string>> years = ListStoredYears(context);
   ASSERT_TRUE(years.ok());
@@ -30,7 +30,7 @@ TEST(ListStoredYears, SortedYearTextsOfIndexFilesOnly) {
 }
 
 TEST(ListYearEntries, ListsDaysWithTextOnly) {
-  ProgramDirectory directory;
+  JournalDirectory directory;
   store::StoreContext context = ContextIn(directory.path());
   ExpectedEntries expected;
   Save(context, expected, Date{15, 4, 1994}, "b", 0);
@@ -50,7 +50,7 @@ TEST(ListYearEntries, ListsDaysWithTextOnly) {
 }
 
 TEST(ListAllEntries, AllYearsInDateOrder) {
-  ProgramDirectory directory;
+  JournalDirectory directory;
   store::StoreContext context = ContextIn(directory.path());
   ExpectedEntries expected;
   Save(context, expected, Date{2, 1, 1995}, "c", 0);
@@ -73,7 +73,7 @@ TEST(ListAllEntries, AllYearsInDateOrder) {
 // The day fields count 2100 as a leap year and name the day before from
 // 1 March 2100 on; the lines go by the record's place in its year.
 TEST(ListYearEntries, DatesOf2100ComeFromTheRecordsPlace) {
-  ProgramDirectory directory;
+  JournalDirectory directory;
   store::StoreContext context = ContextIn(directory.path());
   ExpectedEntries expected;
   Save(context, expected, Date{28, 2, 2100}, "a", 0);

@@ -136,24 +136,34 @@ TEST(Calendar, StorableStepsSkipThePhantomDayOf2100Too) {
 
 // The date of an index record from its year and position: what the passes
 // use instead of the day field, which runs a day early after February 2100.
-TEST(Calendar, DateOfDayIndexInvertsDayIndexInYear) {
-  for (int year : {1978, 1996, 2000, 2099, 2100, 2104, 2157}) {
+// Every record of a common and of a leap year, both ways.
+TEST(Calendar, DateOfIndexRecordInvertsDayIndexInYear) {
+  for (int year : {1978, 1995, 1996, 2000, 2099, 2100, 2104, 2157}) {
     SCOPED_TRACE(year);
     int days = IsLeapYear(year) ? 366 : 365;
     for (int index = 0; index < days; ++index) {
-      Date date = DateOfDayIndex(year, index);
-      ASSERT_TRUE(IsValidDate(date)) << index;
-      ASSERT_EQ(DayIndexInYear(date), index);
+      std::optional<Date> date = DateOfIndexRecord(year, index);
+      ASSERT_TRUE(date && IsValidDate(*date)) << index;
+      ASSERT_EQ(date->year, year);
+      ASSERT_EQ(DayIndexInYear(*date), index);
       // Up to 2099 the day count agrees with the position.
       if (year <= 2099) {
-        ASSERT_EQ(DateOfDayNumber(DayNumberOf(1, 1, year) + index), date);
+        ASSERT_EQ(DateOfDayNumber(DayNumberOf(1, 1, year) + index), *date);
       }
     }
-    EXPECT_EQ(DateOfDayIndex(year, days), Date{});
-    EXPECT_EQ(DateOfDayIndex(year, -1), Date{});
+    EXPECT_EQ(DateOfIndexRecord(year, days), std::nullopt);
+    EXPECT_EQ(DateOfIndexRecord(year, -1), std::nullopt);
   }
-  EXPECT_EQ(DateOfDayIndex(2100, 59), (Date{1, 3, 2100}));
-  EXPECT_EQ(DateOfDayIndex(2100, 364), (Date{31, 12, 2100}));
+  // The last record: 31 December of a leap year; of a common year no day of
+  // the year at all, although its day field names 1 January of the next.
+  EXPECT_EQ(DateOfIndexRecord(1996, 365), (Date{31, 12, 1996}));
+  EXPECT_EQ(DateOfIndexRecord(1995, 365), std::nullopt);
+  EXPECT_EQ(DateOfIndexRecord(1995, 364), (Date{31, 12, 1995}));
+  EXPECT_EQ(DateOfIndexRecord(1996, 59), (Date{29, 2, 1996}));
+  EXPECT_EQ(DateOfIndexRecord(1995, 59), (Date{1, 3, 1995}));
+  EXPECT_EQ(DateOfIndexRecord(2100, 59), (Date{1, 3, 2100}));
+  EXPECT_EQ(DateOfIndexRecord(2100, 364), (Date{31, 12, 2100}));
+  EXPECT_EQ(DateOfIndexRecord(2100, 365), std::nullopt);
 }
 
 TEST(Calendar, StepsThatLeaveTheStorableDaysDoNotHappen) {

@@ -42,7 +42,7 @@ void ExpectEveryEntry(const std::string& directory, const ExpectedEntries& expec
 }
 
 TEST(ChangePassword, EmptyToPasswordToAnotherAndBackLeavesEveryEntryWhole) {
-  ProgramDirectory directory;
+  JournalDirectory directory;
   ExpectedEntries expected = testing::BuildMixedStore(directory.path(), "");
   StoreContext context = ContextIn(directory.path());
   for (const std::string password : {"Rose", "ganz anders!", ""}) {
@@ -63,7 +63,7 @@ TEST(ChangePassword, EmptyToPasswordToAnotherAndBackLeavesEveryEntryWhole) {
 TEST(ChangePassword, MixedStoreComesOutWhole) {
   for (const std::string new_password : {"neu", ""}) {
     SCOPED_TRACE("to \"" + new_password + "\"");
-    ProgramDirectory directory;
+    JournalDirectory directory;
     ExpectedEntries expected = testing::BuildMixedStore(directory.path(), "alt");
     StoreContext context = ContextIn(directory.path());
     context.password = "alt";
@@ -75,7 +75,7 @@ TEST(ChangePassword, MixedStoreComesOutWhole) {
 }
 
 TEST(CipherPass, SecondPassToTheSameTargetChangesNothing) {
-  ProgramDirectory directory;
+  JournalDirectory directory;
   ExpectedEntries expected = testing::BuildMixedStore(directory.path(), "Schluessel");
   StoreContext context = ContextIn(directory.path());
   ASSERT_TRUE(CipherPass(context, "Schluessel", CipherTarget::kEnciphered).ok());
@@ -86,7 +86,7 @@ TEST(CipherPass, SecondPassToTheSameTargetChangesNothing) {
 }
 
 TEST(CipherPass, RefusesAnEmptyKeyAndChangePasswordAnUnstorablePassword) {
-  ProgramDirectory directory;
+  JournalDirectory directory;
   ExpectedEntries expected = testing::BuildMixedStore(directory.path(), "alt");
   auto before = testing::SnapshotFiles(directory.path());
   StoreContext context = ContextIn(directory.path());

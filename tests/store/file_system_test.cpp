@@ -13,7 +13,7 @@
 #include "store/environment.h"
 #include "support/fault_injecting_file_system.h"
 #include "support/memory_file_system.h"
-#include "store/posix_environment.h"
+#include "posix/posix_environment.h"
 #include "store/program_files.h"
 #include "store/year_files.h"
 #include "temp_directory.h"

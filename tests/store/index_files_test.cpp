@@ -8,12 +8,18 @@ namespace velmo::store {
 namespace {
 
 // In 1978-2099 a record's place and its day field name the same day; the
-// lists may take either there.
+// lists may take either there. Record 365 of a common year is the one whose
+// day field names a day (1 January of the next year) that is not its own.
 TEST(DateOfIndexRecord, AgreesWithTheDayFieldsUpTo2099) {
   for (int year = 1978; year <= 2099; ++year) {
     for (int index = 0; index < kRecordsPerYear; ++index) {
-      ASSERT_EQ(DateOfIndexRecord(year, index), DateOfDayNumber(FreshIndexRecord(year, index).day))
-          << year << " record " << index;
+      const Date by_day_field = DateOfDayNumber(FreshIndexRecord(year, index).day);
+      if (index == 365 && !IsLeapYear(year)) {
+        ASSERT_EQ(by_day_field, (Date{1, 1, year + 1}));
+        ASSERT_EQ(DateOfIndexRecord(year, index), std::nullopt) << year;
+        continue;
+      }
+      ASSERT_EQ(DateOfIndexRecord(year, index), by_day_field) << year << " record " << index;
     }
   }
 }
@@ -22,13 +28,13 @@ TEST(DateOfIndexRecord, FollowsTheGregorianYearFrom2100On) {
   struct Case {
     int year;
     int index;
-    Date date;
+    std::optional<Date> date;
   };
   const Case cases[] = {
-      {2100, 58, {28, 2, 2100}},  {2100, 59, {1, 3, 2100}},   {2100, 364, {31, 12, 2100}},
-      {2100, 365, {1, 1, 2101}},  {2104, 59, {29, 2, 2104}},  {2104, 365, {31, 12, 2104}},
-      {2000, 59, {29, 2, 2000}},  {2157, 0, {1, 1, 2157}},    {2100, 366, {}},
-      {2100, -1, {}},
+      {2100, 58, Date{28, 2, 2100}}, {2100, 59, Date{1, 3, 2100}},   {2100, 364, Date{31, 12, 2100}},
+      {2100, 365, std::nullopt},     {2104, 59, Date{29, 2, 2104}},  {2104, 365, Date{31, 12, 2104}},
+      {2000, 59, Date{29, 2, 2000}}, {2157, 0, Date{1, 1, 2157}},    {2100, 366, std::nullopt},
+      {2100, -1, std::nullopt},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(DateOfIndexRecord(c.year, c.index), c.date) << c.year << " record " << c.index;

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "store/posix_file_system.h"
+#include "posix/posix_file_system.h"
 #include "temp_directory.h"
 
 namespace velmo::store {

@@ -12,6 +12,7 @@
 #include <random>
 
 #include "store/cipher_pass.h"
+#include "support/file_system_without_flushes.h"
 #include "support/forwarding_file_system.h"
 #include "store/redo_record.h"
 #include "store/password_change.h"
@@ -26,7 +27,7 @@ namespace {
 
 using testing::ContextIn;
 using testing::ExpectedEntries;
-using testing::ProgramDirectory;
+using testing::JournalDirectory;
 
 enum class Pass { kReorganise, kPasswordChange };
 
@@ -52,8 +53,8 @@ bool InsideARound(const std::string& directory) {
 }
 
 TEST(PassCrash, KilledAtRandomInstantsTheStoreRecoversWhole) {
-  ProgramDirectory original{testing::kOnDisk};
-  ProgramDirectory work{testing::kOnDisk};
+  JournalDirectory original{testing::kOnDisk};
+  JournalDirectory work{testing::kOnDisk};
   ExpectedEntries expected = testing::BuildMixedStore(original.path(), "alt", true);
   std::mt19937 random(20261216);
   for (Pass pass : {Pass::kReorganise, Pass::kPasswordChange}) {
@@ -103,26 +104,16 @@ TEST(PassCrash, KilledAtRandomInstantsTheStoreRecoversWhole) {
   }
 }
 
-// A kill leaves every write the process made with the kernel, so flushing
-// to the device proves nothing here (the power-loss tests do that); without
-// the flushes the forty runs take seconds instead of half a minute.
-class WithoutFlushes : public ForwardingFileSystem {
- public:
-  using ForwardingFileSystem::ForwardingFileSystem;
-  Status Sync(FileHandle) override { return Status::Ok(); }
-  Status SyncDirectory(const std::string&) override { return Status::Ok(); }
-};
-
 // A store of a few hundred entries, all enciphered with "alt", on the real
 // disk; a child changes the password and is killed at a random instant,
 // some 40 times (each from a fresh copy). The next start finishes the
 // change: every entry reads with the key VELMO.BIN holds, and none is plain
 // while that key is not empty.
 TEST(PassCrash, KilledPasswordChangeIsFinishedByTheNextStart) {
-  ProgramDirectory original{testing::kOnDisk};
-  ProgramDirectory work{testing::kOnDisk};
+  JournalDirectory original{testing::kOnDisk};
+  JournalDirectory work{testing::kOnDisk};
   ExpectedEntries expected;
-  WithoutFlushes unflushed(velmo::testing::TestFiles());
+  FileSystemWithoutFlushes unflushed(velmo::testing::TestFiles());
   {
     StoreContext context = ContextIn(original.path());
     context.files = &unflushed;

@@ -184,7 +184,7 @@ TEST(PassDamage, ReorganisationAndPasswordChangeCarryADamagedBlockOver) {
     for (bool password_change : {false, true}) {
       const std::string where =
           std::string(NameOf(damage)) + (password_change ? ", password change" : ", reorganisation");
-      ProgramDirectory dir;
+      JournalDirectory dir;
       DamagedStore store = BuildDamagedStore(dir.path(), damage);
       const std::set<int> unreadable = UnreadableDays(dir.path(), "");
       ASSERT_EQ(unreadable.size(), damage == Damage::kEmptyWithOffset ? 0u : store.damaged.size())
@@ -215,7 +215,7 @@ TEST(PassDamage, ReorganisationAndPasswordChangeCarryADamagedBlockOver) {
 TEST(PassDamage, TheRecoveryOfAnInterruptedPassCarriesADamagedBlockOver) {
   for (Damage damage : kDamages) {
     for (bool password_change : {false, true}) {
-      ProgramDirectory original;
+      JournalDirectory original;
       DamagedStore store = BuildDamagedStore(original.path(), damage);
       const std::set<int> unreadable = UnreadableDays(original.path(), "");
       int interrupted = 0;
@@ -223,7 +223,7 @@ TEST(PassDamage, TheRecoveryOfAnInterruptedPassCarriesADamagedBlockOver) {
         const std::string where = std::string(NameOf(damage)) +
                                   (password_change ? ", password change" : ", reorganisation") +
                                   " failing at operation " + std::to_string(fail_at);
-        ProgramDirectory dir;
+        JournalDirectory dir;
         CopyFiles(original.path(), dir.path());
         FaultInjectingFileSystem failing(velmo::testing::TestFiles());
         failing.FailOperation(fail_at, EIO, true);

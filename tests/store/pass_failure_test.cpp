@@ -8,6 +8,7 @@
 
 #include "store/cipher_pass.h"
 #include "store/password_change.h"
+#include "support/file_system_without_flushes.h"
 #include "support/fault_injecting_file_system.h"
 #include "support/forwarding_file_system.h"
 #include "store/reorganise.h"
@@ -20,18 +21,7 @@ namespace {
 
 using testing::ContextIn;
 using testing::ExpectedEntries;
-using testing::ProgramDirectory;
-
-// Forwards every operation but skips the disk flush of Sync and
-// SyncDirectory: the operations still count and can still fail, and this
-// test looks at what the process leaves behind, not at what a power loss
-// would; without the flushes its hundreds of runs take a fraction of the time.
-class FileSystemWithoutFlushes : public ForwardingFileSystem {
- public:
-  using ForwardingFileSystem::ForwardingFileSystem;
-  Status Sync(FileHandle) override { return Status::Ok(); }
-  Status SyncDirectory(const std::string&) override { return Status::Ok(); }
-};
+using testing::JournalDirectory;
 
 struct PassCase {
   const char* name;
@@ -55,8 +45,8 @@ const PassCase kPasses[] = {
 };
 
 TEST(PassFailure, EveryFailingOperationLeavesARecoverableStore) {
-  ProgramDirectory original;
-  ProgramDirectory work;
+  JournalDirectory original;
+  JournalDirectory work;
   for (const PassCase& pass : kPasses) {
     ExpectedEntries expected = testing::BuildMixedStore(original.path(), pass.password_before, true);
     for (bool persistent : {false, true}) {

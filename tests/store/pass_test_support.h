@@ -31,7 +31,7 @@
 
 namespace velmo::store::testing {
 
-using ProgramDirectory = TempDirectory;
+using JournalDirectory = TempDirectory;
 
 // Runs `work` in a child process that exits with what it returns, killed
 // with SIGKILL after `delay` microseconds (negative: never). Whether the

@@ -73,8 +73,8 @@ TEST(PasswordChange, OnePassLeavesTheStoreAsDecipheringThenEncipheringDid) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("built with \"") + c.built_with + "\", \"" + c.old_password +
                  "\" to \"" + c.new_password + "\"");
-    ProgramDirectory one;
-    ProgramDirectory two;
+    JournalDirectory one;
+    JournalDirectory two;
     testing::BuildMixedStore(one.path(), c.built_with);
     ASSERT_TRUE(WritePasswordFile(velmo::testing::TestFiles(), one.path(), c.old_password).ok());
     testing::CopyFiles(one.path(), two.path());
@@ -138,7 +138,7 @@ TEST(PasswordChange, MonthsAreDoneUpToTheRecordedOneInThePassOrder) {
 // saves while a change waits), into a month done and into one not done; the
 // finishing enciphers them with the new password like everything else.
 TEST(PasswordChange, FinishingCompletesAnInterruptedChangeAndEnciphersPlainSavesMeanwhile) {
-  ProgramDirectory directory{testing::kOnDisk};
+  JournalDirectory directory{testing::kOnDisk};
   ExpectedEntries expected = testing::BuildMixedStore(directory.path(), "Rose");
   FaultInjectingFileSystem faulty(velmo::testing::TestFiles());
   // Far enough for the progress record, VELMO.BIN and a few months.
@@ -186,7 +186,7 @@ TEST(PasswordChange, FinishingCompletesAnInterruptedChangeAndEnciphersPlainSaves
 // Without the progress record the old key of the months not done would be
 // lost: a damaged one is reported and kept, and nothing else changes.
 TEST(PasswordChange, DamagedProgressRecordIsReportedAndKept) {
-  ProgramDirectory directory;
+  JournalDirectory directory;
   testing::BuildMixedStore(directory.path(), "Rose", true);
   testing::WriteFileBytes(directory / kPasswordChangeFileName, "VLMPWC01 kaputt");
   auto before = testing::SnapshotFiles(directory.path());

@@ -23,7 +23,7 @@ IndexRecord RecordOf(const std::string& directory, Date date) {
 }
 
 TEST(Reorganise, DaySavedThreeTimesKeepsOneBlockAndLoadsUnchanged) {
-  ProgramDirectory directory;
+  JournalDirectory directory;
   StoreContext context = ContextIn(directory.path());
   ExpectedEntries expected;
   const Date day{5, 3, 1994};
@@ -48,7 +48,7 @@ TEST(Reorganise, DaySavedThreeTimesKeepsOneBlockAndLoadsUnchanged) {
 TEST(Reorganise, RepacksByTheCurrentSettingAndKeepsEncipheredBlocks) {
   for (bool compress_now : {false, true}) {
     SCOPED_TRACE(compress_now ? "compression on" : "compression off");
-    ProgramDirectory directory;
+    JournalDirectory directory;
     StoreContext context = ContextIn(directory.path());
     ASSERT_TRUE(WritePasswordFile(*context.files, directory.path(), "Geheim").ok());
     ExpectedEntries expected;
@@ -84,7 +84,7 @@ TEST(Reorganise, RepacksByTheCurrentSettingAndKeepsEncipheredBlocks) {
 }
 
 TEST(Reorganise, RecordsWithoutTextKeepTheirOffsetAndDeadMonthsBecomeEmpty) {
-  ProgramDirectory directory;
+  JournalDirectory directory;
   StoreContext context = ContextIn(directory.path());
   ExpectedEntries expected;
   Save(context, expected, Date{1, 4, 1995}, "weg", 0);
@@ -102,7 +102,7 @@ TEST(Reorganise, RecordsWithoutTextKeepTheirOffsetAndDeadMonthsBecomeEmpty) {
 }
 
 TEST(Reorganise, RecordBehindTheEndOfACommonYearIsNeverCopied) {
-  ProgramDirectory directory;
+  JournalDirectory directory;
   StoreContext context = ContextIn(directory.path());
   ExpectedEntries expected;
   Save(context, expected, Date{2, 1, 1995}, "Januar", 0);
@@ -124,7 +124,7 @@ TEST(Reorganise, RecordBehindTheEndOfACommonYearIsNeverCopied) {
 // Folders named like index files are no years; index files without text
 // files and text files without an index are left as they are.
 TEST(Reorganise, LeavesWhatIsNotAYearOfTheStoreAlone) {
-  ProgramDirectory directory;
+  JournalDirectory directory;
   StoreContext context = ContextIn(directory.path());
   ExpectedEntries expected;
   MakeFolder(directory.path() + "VLM_1999.IDX");
@@ -150,7 +150,7 @@ TEST(Reorganise, LeavesWhatIsNotAYearOfTheStoreAlone) {
 // or by the wildcard hold stale records; they must not drive the rewrite of
 // the real index's month files.
 TEST(Reorganise, StaleIndexCopiesUnderOtherNamesDoNotDriveTheRewrite) {
-  ProgramDirectory directory;
+  JournalDirectory directory;
   StoreContext context = ContextIn(directory.path());
   ExpectedEntries expected;
   Save(context, expected, Date{1, 2, 1994}, "alte Fassung", 0);
@@ -166,7 +166,7 @@ TEST(Reorganise, StaleIndexCopiesUnderOtherNamesDoNotDriveTheRewrite) {
 }
 
 TEST(Reorganise, SecondRunGivesIdenticalFilesAndWritesNothing) {
-  ProgramDirectory directory;
+  JournalDirectory directory;
   ExpectedEntries expected = testing::BuildMixedStore(directory.path(), "Kennwort");
   StoreContext context = ContextIn(directory.path());
   context.use_compression = true;

@@ -109,7 +109,7 @@ Status RecoverAndFinishSeal(FileSystem& files, const std::string& directory) {
 // store then reads by the password's cipher alone, with every text, mood,
 // day and last-edit date as before.
 TEST(SealPass, RoundTripBackToThePasswordsCipher) {
-  ProgramDirectory directory{testing::kOnDisk};  // the key file's mode
+  JournalDirectory directory{testing::kOnDisk};  // the key file's mode
   const std::string dir = directory.path();
   ExpectedEntries expected = BuildMixedStore(dir, kPassword);
   const auto records_before = AllRecords(velmo::testing::TestFiles(), dir);
@@ -166,7 +166,7 @@ TEST(SealPass, RoundTripBackToThePasswordsCipher) {
 // A journal without a password is sealed under a new one; refusals leave
 // every file as it was.
 TEST(SealPass, RefusalsTouchNothing) {
-  ProgramDirectory directory;
+  JournalDirectory directory;
   const std::string dir = directory.path();
   ExpectedEntries expected = BuildMixedStore(dir, "", /*small=*/true);
   auto before = SnapshotFiles(dir);
@@ -203,7 +203,7 @@ TEST(SealPass, ProgressRecordReadsBackAndRefusesDamage) {
 // A seal that stopped before its key file was written sealed nothing: the
 // next start drops it.
 TEST(SealPass, SealStoppedBeforeTheKeyFileIsDropped) {
-  ProgramDirectory directory;
+  JournalDirectory directory;
   const std::string dir = directory.path();
   ExpectedEntries expected = BuildMixedStore(dir, kPassword, /*small=*/true);
   auto before = SnapshotFiles(dir);
@@ -282,9 +282,9 @@ bool SealInChild(const std::string& directory, bool unseal, long delay) {
 // the next start finishes the pass, every entry reads as saved, and a
 // sealed journal shows no text.
 TEST(SealPassCrash, KilledAtRandomInstantsTheNextStartFinishes) {
-  ProgramDirectory original{testing::kOnDisk};
-  ProgramDirectory sealed_original{testing::kOnDisk};
-  ProgramDirectory work{testing::kOnDisk};
+  JournalDirectory original{testing::kOnDisk};
+  JournalDirectory sealed_original{testing::kOnDisk};
+  JournalDirectory work{testing::kOnDisk};
   const ExpectedEntries expected = BuildMixedStore(original.path(), kPassword);
   CopyFiles(original.path(), sealed_original.path());
   ASSERT_FALSE(SealInChild(sealed_original.path(), false, -1));

@@ -150,7 +150,7 @@ TEST(KeyFile, WrongPasswordChangedOrCutFileIsRefused) {
 // A sealed store in a temporary folder: two months of 1994, packed and
 // plain blocks, the data key at hand.
 struct SealedStore {
-  ProgramDirectory directory;
+  JournalDirectory directory;
   ExpectedEntries expected;
   StoreContext context;
 
@@ -279,7 +279,7 @@ TEST(SealedBlocks, WithoutTheDataKeyEverySealedDayIsLockedAndKeptByEveryPass) {
     if (records[number].length == 0) continue;
     EXPECT_EQ(after[number].enciphered, records[number].enciphered) << number;
     EXPECT_EQ(after[number].compressed, records[number].compressed) << number;
-    if (DateOfDayIndex(1994, static_cast<int>(number)).month != 2) continue;
+    if (DateOfIndexRecord(1994, static_cast<int>(number))->month != 2) continue;
     EXPECT_EQ(month_after.substr(after[number].offset, after[number].length),
               month_file.substr(records[number].offset, records[number].length));
   }

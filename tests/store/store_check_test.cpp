@@ -89,20 +89,7 @@ TEST(StoreCheckTest, EveryContainerTheCoderWritesDecodesAndDamageDoesNot) {
   EXPECT_EQ(JudgeStoredBlock(plain.data(), 8192, false), BlockDecoding::kTooLong);
 }
 
-TEST(StoreCheckTest, RecordNumbersBelongToTheirDays) {
-  EXPECT_EQ(DateOfRecord(1996, 0), (Date{1, 1, 1996}));
-  EXPECT_EQ(DateOfRecord(1996, 59), (Date{29, 2, 1996}));
-  EXPECT_EQ(DateOfRecord(1996, 365), (Date{31, 12, 1996}));
-  EXPECT_EQ(DateOfRecord(1995, 59), (Date{1, 3, 1995}));
-  EXPECT_EQ(DateOfRecord(1995, 364), (Date{31, 12, 1995}));
-  EXPECT_FALSE(DateOfRecord(1995, 365));
-  // Every day of a few years, leap or not, back and forth.
-  for (int year : {1978, 1996, 2000, 2026, 2100}) {
-    for (Date date{1, 1, year}; date.year == year; date = StepDate(date, 1, 0)) {
-      if (!IsValidDate(date)) continue;  // 29.2.2100 of the day count
-      EXPECT_EQ(DateOfRecord(year, DayIndexInYear(date)), date) << year;
-    }
-  }
+TEST(StoreCheckTest, IndexNamesGiveTheirYear) {
   EXPECT_EQ(YearOfIndexName("VLM_1996.IDX"), 1996);
   EXPECT_EQ(YearOfIndexName("vlm_2001.idx"), 2001);
   EXPECT_FALSE(YearOfIndexName("VLM_19x6.IDX"));

@@ -22,7 +22,7 @@ using testing::IsFolder;
 using testing::ContextIn;
 using testing::ExpectedEntries;
 using testing::PathExists;
-using testing::ProgramDirectory;
+using testing::JournalDirectory;
 using testing::ReadFileBytes;
 using testing::WriteFileBytes;
 
@@ -148,8 +148,8 @@ TEST(RedoRecord, TemporaryFilesAreTheMonthsOwn) {
 // that rename have their new files, the others wait under their temporary
 // names.
 struct InterruptedRound {
-  ProgramDirectory directory;
-  ProgramDirectory copy;
+  JournalDirectory directory;
+  JournalDirectory copy;
   ExpectedEntries expected;
   std::string old_index;
   std::map<int, std::string> old_texts;  // by month
@@ -258,11 +258,11 @@ TEST(RecoverStore, UndoesFromTheMonthSavedIntoAfterTheFailure) {
 // removal was not yet durable, beside the temporary files of the next
 // round: settling it changes no entry and removes them all.
 TEST(RecoverStore, ARedoRecordBackFromAFinishedRoundChangesNothing) {
-  ProgramDirectory directory;
+  JournalDirectory directory;
   const std::string& dir = directory.path();
   ExpectedEntries expected = testing::BuildMixedStore(dir, "");
   // The redo record of the round of 1994, caught by failing its removal.
-  ProgramDirectory copy;
+  JournalDirectory copy;
   testing::CopyFiles(dir, copy.path());
   StoreContext failing = ContextIn(copy.path());
   FaultInjectingFileSystem faulty(velmo::testing::TestFiles());
@@ -296,7 +296,7 @@ TEST(RecoverStore, ARedoRecordBackFromAFinishedRoundChangesNothing) {
 // The program went on after a pass failed behind the rename and saved a day
 // of the month: the recovery finishes the other records and keeps the save.
 TEST(RecoverStore, KeepsARecordSavedAfterTheFailure) {
-  ProgramDirectory directory;
+  JournalDirectory directory;
   const std::string& dir = directory.path();
   StoreContext context = ContextIn(dir);
   ExpectedEntries expected;
@@ -324,7 +324,7 @@ TEST(RecoverStore, KeepsARecordSavedAfterTheFailure) {
 TEST(RecoverStore, SettlesAMonthLeftByAnEarlierVersion) {
   for (bool renamed : {false, true}) {
     SCOPED_TRACE(renamed ? "VELMO.TMP already renamed" : "VELMO.TMP waiting");
-    ProgramDirectory directory;
+    JournalDirectory directory;
     const std::string& dir = directory.path();
     StoreContext context = ContextIn(dir);
     ExpectedEntries expected;
@@ -350,7 +350,7 @@ TEST(RecoverStore, SettlesAMonthLeftByAnEarlierVersion) {
 }
 
 TEST(RecoverStore, RemovesLeftOverTemporaryFilesAndNothingElse) {
-  ProgramDirectory directory;
+  JournalDirectory directory;
   const std::string& dir = directory.path();
   // Every name the store writes a file under before it renames it.
   const char* const left_over[] = {"VELMO.TMP",     "03_1994.TMP",      "12_abcd.TMP",

@@ -36,7 +36,7 @@ ExpectedEntries BuildStore2100(const StoreContext& context) {
 }
 
 TEST(Year2100Passes, ReorganisationKeepsEveryEntryOfMarchAndDecember) {
-  ProgramDirectory directory;
+  JournalDirectory directory;
   StoreContext context = ContextIn(directory.path());
   ExpectedEntries expected = BuildStore2100(context);
   // The day field of 1 March 2100 names the phantom 29 February.
@@ -61,7 +61,7 @@ TEST(Year2100Passes, ReorganisationKeepsEveryEntryOfMarchAndDecember) {
 }
 
 TEST(Year2100Passes, PasswordChangesKeepEveryEntryOfMarchAndDecember) {
-  ProgramDirectory directory;
+  JournalDirectory directory;
   StoreContext context = ContextIn(directory.path());
   ExpectedEntries expected = BuildStore2100(context);
   for (const std::string password : {"Rose", "ganz anders!", ""}) {

@@ -1,6 +1,6 @@
 #include "support/test_environment.h"
 
-#include "store/posix_file_system.h"
+#include "posix/posix_file_system.h"
 
 namespace velmo::testing {
 

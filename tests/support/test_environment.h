@@ -52,6 +52,7 @@ class TestEnvironment : public store::Environment {
     hidden_lines.erase(hidden_lines.begin());
     return line;
   }
+  uint64_t FreeMemory() override { return free_memory; }
 
   std::string program_folder = "/program/";
   std::string current_folder = "/";
@@ -65,6 +66,8 @@ class TestEnvironment : public store::Environment {
   double monotonic_seconds = 0;
   std::vector<std::string> hidden_lines;
   std::vector<std::string> prompts;
+  // Plenty: more than any window's reserve.
+  uint64_t free_memory = uint64_t{512} * 1024 * 1024;
 
  private:
   store::FileSystem* files_;

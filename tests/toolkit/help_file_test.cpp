@@ -182,10 +182,12 @@ TEST(HelpFileTest, InconsistentStructureIsRefused) {
   }
 }
 
-TEST(HelpFileTest, MissingFileReportsAnError) {
-  HelpFile file = HelpFile::FromPath("/nonexistent/VELMO2.HLP");
+TEST(HelpFileTest, AStreamThatCannotBeReadReportsAnError) {
+  std::istringstream stream;
+  stream.setstate(std::ios::failbit);
+  HelpFile file = HelpFile::FromStream(stream);
   EXPECT_FALSE(file.ok());
-  EXPECT_NE(file.error().find("/nonexistent/VELMO2.HLP"), std::string::npos);
+  EXPECT_EQ(file.error(), "cannot read help file");
 }
 
 // The executable the build runs: exit codes and the written file.

@@ -46,7 +46,7 @@ TEST_F(WindowsTest, DayWindowShowsTitleHeadersAndAnEmptyNeverSavedDay) {
     EXPECT_EQ(terminal.cell(left_arrow.x + 22, left_arrow.y).glyph, U'►');
     // The editor has the focus; no other element can take it.
     EXPECT_TRUE(window->editor()->focused());
-    EXPECT_FALSE(window->Modified());
+    EXPECT_FALSE(window->modified());
     Close(window);
   }
   EXPECT_EQ(terminal.Seen(kQuestion), 0);
@@ -60,16 +60,16 @@ TEST_F(WindowsTest, StoredEntryLoadsTextMoodAndLastEditDate) {
   EXPECT_EQ(window->moodBar()->value(), -4);
   EXPECT_EQ(WindowText(window, 1, 2, 30), "Letzte Bearbeitung: 10.03.1994");
   EXPECT_EQ(WindowText(window, 1, 4, 11), "Erste Zeile");
-  EXPECT_FALSE(window->Modified());
+  EXPECT_FALSE(window->modified());
 }
 
 TEST_F(WindowsTest, TypingAndDeletingACharacterThenClosingAsksNothing) {
   EntryWindow* window = Open({7, 3, 1994});
   ASSERT_NE(window, nullptr);
   Type("x");
-  EXPECT_TRUE(window->Modified());
+  EXPECT_TRUE(window->modified());
   Key(tk::key::Backspace);
-  EXPECT_FALSE(window->Modified());
+  EXPECT_FALSE(window->modified());
   Close(window);
   EXPECT_EQ(terminal.Seen(kQuestion), 0);
   EXPECT_EQ(EntryWindowsOnDesktop(), 0);
@@ -83,7 +83,7 @@ TEST_F(WindowsTest, MoodChangedAndAnsweredNoClosesWithoutWritingAndAsksOnce) {
   ASSERT_NE(window, nullptr);
   Key(tk::key::KeypadPlus);
   EXPECT_EQ(window->moodBar()->value(), 4);
-  EXPECT_TRUE(window->Modified());
+  EXPECT_TRUE(window->modified());
   terminal.pushKey(tk::key::AltN);
   Close(window);
   EXPECT_EQ(terminal.Seen(kQuestion), 1);
@@ -204,7 +204,7 @@ TEST_F(WindowsTest, AltPlusAndAltMinusFromTheTerminalMoveTheMoodLikeTheKeypad) {
   Run();
   EXPECT_EQ(window->moodBar()->value(), 2);
   EXPECT_EQ(window->editor()->length(), 0u);
-  EXPECT_TRUE(window->Modified());
+  EXPECT_TRUE(window->modified());
   Message(cmDoSaveDay);
   EXPECT_EQ(Stored({7, 3, 1994}).mood, 2);
 }
@@ -246,8 +246,8 @@ TEST_F(WindowsTest, SaveDaySavesOnlyTheFocusedWindowAndSaveAllEveryWindow) {
   Message(cmDoSaveDay);
   EXPECT_EQ(Stored({8, 3, 1994}).text, "zweiter");
   EXPECT_EQ(Stored({7, 3, 1994}).last_edit, Date{});
-  EXPECT_TRUE(first->Modified());
-  EXPECT_FALSE(second->Modified());
+  EXPECT_TRUE(first->modified());
+  EXPECT_FALSE(second->modified());
   // The header keeps the date it was loaded with until the day is loaded again.
   EXPECT_EQ(WindowText(second, 1, 2, 30), "Letzte Bearbeitung: --.--.----");
 
@@ -256,7 +256,7 @@ TEST_F(WindowsTest, SaveDaySavesOnlyTheFocusedWindowAndSaveAllEveryWindow) {
   Type("ignoriert");
   Message(cmDoSaveAll);
   EXPECT_EQ(Stored({7, 3, 1994}).text, "erster");
-  EXPECT_FALSE(first->Modified());
+  EXPECT_FALSE(first->modified());
   EXPECT_EQ(first->editor()->text(), "erster");
   EXPECT_EQ(second->editor()->text(), "zweiter");
 }

@@ -39,7 +39,7 @@ TEST_F(StoreFailureTest, FailedSaveShowsTheFileAndErrorAndKeepsTheText) {
   EXPECT_EQ(terminal.Seen("No space left on device"), 1);
   EXPECT_EQ(terminal.Seen(dir.path()), 1);
   EXPECT_EQ(window->editor()->text(), "wichtig");
-  EXPECT_TRUE(window->Modified());
+  EXPECT_TRUE(window->modified());
 
   // Closing asks; Yes fails again, and the window stays open with its text.
   terminal.pushKey(tk::key::AltY);
@@ -57,7 +57,7 @@ TEST_F(StoreFailureTest, FailedSaveShowsTheFileAndErrorAndKeepsTheText) {
 
   MendDisk();
   Message(cmDoSaveDay);
-  EXPECT_FALSE(window->Modified());
+  EXPECT_FALSE(window->modified());
   EXPECT_EQ(Stored({7, 3, 1994}).text, "wichtig");
 }
 

@@ -39,7 +39,7 @@ inline std::ostream& PrintDate(std::ostream& out, const store::Date& date) {
 class JournalProgram : public tk::Program {
  public:
   JournalProgram(tk::Terminal& terminal, store::JournalState& journal)
-      : tk::Program(terminal), windows(*this, journal) {}
+      : tk::Program(terminal), windows(*this, journal, [] { return uint64_t{512} * 1024 * 1024; }) {}
 
   DayWindows windows;
 

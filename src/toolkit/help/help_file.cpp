@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <array>
-#include <fstream>
+#include <istream>
 #include <iterator>
 
 namespace tk {
@@ -212,12 +212,6 @@ HelpFile HelpFile::FromStream(std::istream& stream) {
   std::string bytes((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
   if (stream.bad()) return Failed("cannot read help file");
   return FromBytes(bytes);
-}
-
-HelpFile HelpFile::FromPath(const std::string& path) {
-  std::ifstream stream(path, std::ios::binary);
-  if (!stream) return Failed("cannot open " + path);
-  return FromStream(stream);
 }
 
 int HelpFile::topicOfContext(uint32_t context) const {

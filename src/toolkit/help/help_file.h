@@ -82,7 +82,6 @@ class HelpFile {
   // the reason and the object holds no topic.
   static HelpFile FromBytes(std::string_view bytes);
   static HelpFile FromStream(std::istream& stream);
-  static HelpFile FromPath(const std::string& path);
 
   bool ok() const { return error_.empty(); }
   const std::string& error() const { return error_; }

@@ -1,5 +1,5 @@
 // The console side of the POSIX environment: a line read without echo.
-#include "store/posix_environment.h"
+#include "posix/posix_environment.h"
 
 #include <signal.h>
 #include <termios.h>

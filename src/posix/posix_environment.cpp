@@ -1,13 +1,32 @@
-#include "store/posix_environment.h"
+#include "posix/posix_environment.h"
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <ctime>
+#include <fstream>
 #include <iostream>
 #include <vector>
 
 namespace velmo::store {
+
+uint64_t PosixEnvironment::FreeMemory() {
+  uint64_t available = 0;
+  std::ifstream meminfo("/proc/meminfo");
+  std::string name;
+  uint64_t kilobytes = 0;
+  std::string unit;
+  while (meminfo >> name >> kilobytes) {
+    std::getline(meminfo, unit);
+    if (name == "MemAvailable:") {
+      available = kilobytes * 1024;
+      break;
+    }
+  }
+  struct mallinfo2 heap = mallinfo2();
+  return available + heap.fordblks;
+}
 
 std::string PosixEnvironment::ProgramFolder() {
   std::vector<char> path(4096);

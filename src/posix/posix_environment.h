@@ -1,12 +1,15 @@
 // The program's environment on a POSIX system: the one object main makes.
 // Its files (posix_file_system.cpp), its console (posix_console.cpp) and
-// this file's folders and clock are the only code of the program that calls
-// the system for files, locks, folders or the time; tests/checks/layering.sh
-// keeps it so.
+// this file's folders, clock and memory figure are the only code of the
+// program that calls the system for files, locks, folders, the environment
+// or the time. They are a library of their own (velmo_posix) that only main,
+// the tests, the benchmarks and the fuzz targets link: the product libraries
+// cannot reach the system past it without tests/checks/outside_calls.sh
+// naming the call in their object files.
 #pragma once
 
 #include "store/environment.h"
-#include "store/posix_file_system.h"
+#include "posix/posix_file_system.h"
 
 namespace velmo::store {
 
@@ -25,6 +28,8 @@ class PosixEnvironment : public Environment {
   bool OutputIsTerminal() override;
   bool ErrorIsTerminal() override;
   std::optional<std::string> ReadHiddenLine(std::string_view prompt) override;
+  // MemAvailable of /proc/meminfo plus the heap's free bytes.
+  uint64_t FreeMemory() override;
 
  private:
   PosixFileSystem files_;
