@@ -53,6 +53,10 @@ int RunCommand(const velmo::cli::CommandLine& line, velmo::store::Environment& e
   command.out = &environment.ConsoleOut();
   command.err = &environment.ErrorOut();
   command.in = &environment.ConsoleIn();
+  command.open_stream = [&environment](const std::string& path) {
+    return environment.OpenStream(path);
+  };
+  command.temporary_folder = environment.TemporaryFolder();
   command.read_password = [&environment] { return environment.ReadHiddenLine("Passwort: "); };
   command.read_secret = [&environment](const char* prompt) {
     return environment.ReadHiddenLine(prompt);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <istream>
 #include <optional>
 #include <ostream>
@@ -23,6 +24,11 @@ struct CommandEnvironment {
   std::ostream* out = nullptr;  // standard output
   std::ostream* err = nullptr;  // standard error
   std::istream* in = nullptr;   // standard input (import -); may be null
+  // Opens a file that reads only once (a pipe given as `<(…)`) as a stream,
+  // for import; unset: such a source is refused.
+  std::function<std::unique_ptr<std::istream>(const std::string& path)> open_stream;
+  // Where import puts the copy of a source it can read only once.
+  std::string temporary_folder = "/tmp";
   // The password as typed (UTF-8); nothing when no input came.
   std::function<std::optional<std::string>()> read_password;
   // A further secret line with its own prompt (seal asks for a new password

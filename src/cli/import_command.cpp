@@ -54,7 +54,8 @@ int RunImport(const CommandLine& line, const CommandEnvironment& environment) {
   // journal is even looked at.
   std::string error;
   std::unique_ptr<ImportSource> source =
-      OpenImportSource(files, line.source, line.import_format, error, environment.in);
+      OpenImportSource(files, line.source, line.import_format, error,
+                       {environment.in, environment.open_stream, environment.temporary_folder});
   if (!source) {
     *environment.err << "velmo: " << error << "\n" << std::flush;
     return kExitFileFailed;

@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <queue>
@@ -552,9 +551,8 @@ namespace {
 // file of its own in the folder for temporary files: mode 0600, its name
 // removed at once, so that it goes with the import however it ends.
 std::shared_ptr<OpenSource> CopyToTemporary(store::FileSystem& files, std::istream& in,
-                                            const std::string& name, std::string& error) {
-  const char* tmpdir = std::getenv("TMPDIR");
-  const std::string folder = tmpdir && *tmpdir ? tmpdir : "/tmp";
+                                            const std::string& folder, const std::string& name,
+                                            std::string& error) {
   std::string temporary;
   store::Result<store::FileHandle> created =
       files.CreateTemporary(folder, "velmo-import-", &temporary);
@@ -594,7 +592,7 @@ std::shared_ptr<OpenSource> CopyToTemporary(store::FileSystem& files, std::istre
 
 std::unique_ptr<ImportSource> OpenImportSource(store::FileSystem& files, const std::string& path,
                                                ImportFormat format, std::string& error,
-                                               std::istream* standard_input) {
+                                               const SourceStreams& streams) {
   std::shared_ptr<OpenSource> file;
   std::string name = path;
   if (path == "-") {
@@ -603,11 +601,11 @@ std::unique_ptr<ImportSource> OpenImportSource(store::FileSystem& files, const s
       error = name + ": " + ErrorReason(ENOTDIR);
       return nullptr;
     }
-    if (!standard_input) {
+    if (!streams.standard_input) {
       error = name + ": " + ErrorReason(EBADF);
       return nullptr;
     }
-    file = CopyToTemporary(files, *standard_input, name, error);
+    file = CopyToTemporary(files, *streams.standard_input, streams.temporary_folder, name, error);
     if (!file) return nullptr;
   } else {
     store::Result<store::NodeInfo> node = files.Inspect(path);
@@ -649,8 +647,12 @@ std::unique_ptr<ImportSource> OpenImportSource(store::FileSystem& files, const s
     uint8_t first = 0;
     store::Result<size_t> probe = files.ReadAt(file->handle, 0, &first, 1);
     if (!probe.ok() && probe.status().error() == ESPIPE) {
-      std::ifstream in(path, std::ios::binary);
-      file = CopyToTemporary(files, in, path, error);
+      std::unique_ptr<std::istream> in = streams.open_stream ? streams.open_stream(path) : nullptr;
+      if (!in || !*in) {
+        error = path + ": " + ErrorReason(ESPIPE);
+        return nullptr;
+      }
+      file = CopyToTemporary(files, *in, streams.temporary_folder, path, error);
       if (!file) return nullptr;
     } else if (!probe.ok()) {
       error = FailureText(probe.status());

@@ -69,14 +69,23 @@ class ImportSource {
   std::vector<std::string> left_out_;
 };
 
-// Opens the source at `path` ("-": `standard_input`); with kDetect a folder
-// is read as day files and a file by what its JSON says. A source that
-// cannot be read twice (standard input, a pipe) is first copied into a
-// temporary file. Nothing and `error` set when it cannot be read or is of
-// no known kind.
+// What the import needs of the outside world to read a source that cannot
+// be read twice (standard input, a pipe): that source is first copied into a
+// temporary file in `temporary_folder`.
+struct SourceStreams {
+  std::istream* standard_input = nullptr;  // for "-"; null: refused
+  // Opens a file that reads only once (a pipe, `<(…)`) as a stream; unset:
+  // such a source is refused.
+  std::function<std::unique_ptr<std::istream>(const std::string& path)> open_stream;
+  std::string temporary_folder = "/tmp";
+};
+
+// Opens the source at `path` ("-": standard input); with kDetect a folder
+// is read as day files and a file by what its JSON says. Nothing and
+// `error` set when it cannot be read or is of no known kind.
 std::unique_ptr<ImportSource> OpenImportSource(store::FileSystem& files, const std::string& path,
                                                ImportFormat format, std::string& error,
-                                               std::istream* standard_input = nullptr);
+                                               const SourceStreams& streams = {});
 
 // A text made fit for the store.
 struct FittedText {

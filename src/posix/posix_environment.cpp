@@ -4,12 +4,24 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <iostream>
 #include <vector>
 
 namespace velmo::store {
+
+std::unique_ptr<std::istream> PosixEnvironment::OpenStream(const std::string& name) {
+  auto stream = std::make_unique<std::ifstream>(name, std::ios::binary);
+  if (!*stream) return nullptr;
+  return stream;
+}
+
+std::string PosixEnvironment::TemporaryFolder() {
+  const char* folder = std::getenv("TMPDIR");
+  return folder && *folder ? folder : "/tmp";
+}
 
 uint64_t PosixEnvironment::FreeMemory() {
   uint64_t available = 0;

@@ -30,6 +30,8 @@ class PosixEnvironment : public Environment {
   std::optional<std::string> ReadHiddenLine(std::string_view prompt) override;
   // MemAvailable of /proc/meminfo plus the heap's free bytes.
   uint64_t FreeMemory() override;
+  std::unique_ptr<std::istream> OpenStream(const std::string& name) override;
+  std::string TemporaryFolder() override;
 
  private:
   PosixFileSystem files_;

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -67,6 +68,13 @@ class Environment {
   // memory and the heap's free bytes (the info box shows it, and a window is
   // refused below a reserve).
   virtual uint64_t FreeMemory() = 0;
+
+  // A file that reads only once (a pipe given as `<(…)`) opened as a stream,
+  // from its start; null when it cannot be opened.
+  virtual std::unique_ptr<std::istream> OpenStream(const std::string& name) = 0;
+
+  // The folder for temporary files: $TMPDIR, else /tmp.
+  virtual std::string TemporaryFolder() = 0;
 };
 
 // Today's date by the environment's clock.

@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <memory>
 #include <sstream>
 #include <thread>
 
@@ -35,6 +37,12 @@ CommandOutcome JsonImport(SeededJournal& journal, std::vector<std::string> optio
   return journal.Run([&](const CommandEnvironment& e) {
     CommandEnvironment environment = e;
     environment.in = in;
+    // As the program does: a pipe is read as a stream, copied into TMPDIR.
+    environment.open_stream = [](const std::string& path) -> std::unique_ptr<std::istream> {
+      return std::make_unique<std::ifstream>(path, std::ios::binary);
+    };
+    const char* temporary = std::getenv("TMPDIR");
+    environment.temporary_folder = temporary && *temporary ? temporary : "/tmp";
     return RunImport(parsed.line, environment);
   });
 }

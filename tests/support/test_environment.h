@@ -53,6 +53,8 @@ class TestEnvironment : public store::Environment {
     return line;
   }
   uint64_t FreeMemory() override { return free_memory; }
+  std::unique_ptr<std::istream> OpenStream(const std::string&) override { return nullptr; }
+  std::string TemporaryFolder() override { return "/tmp"; }
 
   std::string program_folder = "/program/";
   std::string current_folder = "/";
