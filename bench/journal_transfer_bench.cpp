@@ -122,6 +122,8 @@ struct Journal {
     environment.journal_dir = journal;
     environment.out = &out;
     environment.err = &err;
+    environment.files = &velmo::testing::DiskFiles();
+    environment.today = [] { return store::Date{1, 1, kFirstYear + kYears}; };
     return cli::RunExport(line, environment);
   }
 
@@ -148,6 +150,7 @@ struct Journal {
     fs::create_directories(target);
     store::StoreContext context;
     context.journal_dir = target;
+    context.files = &velmo::testing::DiskFiles();
     int seed = 0;
     for (store::Date date{1, 1, kFirstYear}; date.year < kFirstYear + kYears;
          date = store::StepDate(date, 1, 0)) {
@@ -172,6 +175,8 @@ struct Journal {
     environment.journal_dir = target;
     environment.out = &out;
     environment.err = &err;
+    environment.files = &velmo::testing::DiskFiles();
+    environment.today = [] { return store::Date{1, 1, kFirstYear + kYears}; };
     return cli::RunImport(line, environment);
   }
 };
