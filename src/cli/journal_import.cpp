@@ -7,6 +7,7 @@
 #include "cli/command_prologue.h"
 #include "cli/json_reader.h"
 #include "cli/output_file.h"
+#include "store/save_days.h"
 #include "store/store_format.h"
 #include "codepage/codepage.h"
 
@@ -587,10 +588,19 @@ ImportResult SaveImport(ImportSource& source, const ImportRun& run, int total) {
   std::ostream& err = *run.err;
   const ImportOptions& options = run.options;
   ImportResult result;
-  // Each day is compared with the journal and saved.
-  store::StoreContext context = run.context;
+  // Each day is compared with the journal; those to save are saved a year
+  // at a time (the source comes in date order), as one change of the store
+  // that leaves the year as before or whole (store/save_days.h).
+  const store::StoreContext& context = run.context;
   const store::DayNumber today = run.context.today;
   store::Status failure;
+  std::vector<store::DayToSave> batch;
+  auto save_batch = [&] {
+    if (batch.empty()) return true;
+    failure = store::SaveDays(context, batch);
+    batch.clear();
+    return failure.ok();
+  };
   int done = 0;
   const bool read = source.ForEachDay([&](SourceDay& day) {
     ++done;
@@ -626,16 +636,19 @@ ImportResult SaveImport(ImportSource& source, const ImportRun& run, int total) {
     }
     ++(kept ? result.counts.replaced : result.counts.imported);
     if (options.dry_run) return true;
-    store::EntryRecord entry;
+    if (!batch.empty() && batch.front().date.year != day.date.year && !save_batch()) return false;
+    store::DayToSave& entry = batch.emplace_back();
     entry.date = day.date;
     entry.text = fitted.text;
     entry.mood = static_cast<int8_t>(day.mood);
-    context.today = !day.last_edit.IsEmpty() && store::IsStorableDate(day.last_edit)
-                        ? store::DayNumberOf(day.last_edit)
-                        : today;
-    failure = store::SaveEntry(context, entry);
-    return failure.ok();
+    entry.last_edit = !day.last_edit.IsEmpty() && store::IsStorableDate(day.last_edit)
+                          ? store::DayNumberOf(day.last_edit)
+                          : today;
+    return true;
   });
+  // Also after a fault of the source: what was read before it is saved, as
+  // the days before it would have been.
+  if (failure.ok()) save_batch();
   if (!failure.ok()) {
     err << "velmo: " << FailureText(failure) << "\n" << std::flush;
     result.end = ImportEnd::kStoreFailed;
