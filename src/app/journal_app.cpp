@@ -36,6 +36,9 @@ JournalApp::JournalApp(tk::Terminal& terminal, store::JournalState& journal,
       journal_(journal),
       manual_and_help_(std::move(manual_and_help)),
       days_(*this, journal) {
+  // The desktop, its lines and the windows of the start go out as one
+  // screen update, at the first wait for input.
+  holdFirstFrame();
   setUp();
 }
 
