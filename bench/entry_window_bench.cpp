@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "support/test_environment.h"
 #include "store/calendar.h"
 #include "store/journal_state.h"
 #include "store/journal_store.h"
@@ -58,6 +59,7 @@ class Journal {
     char* made = mkdtemp(pattern.data());
     dir_ = std::string(made ? made : ".") + "/";
     state.journal_dir = dir_;
+    state.files = &velmo::testing::DiskFiles();
     state.password = "Geheimnis";
     state.settings.Flags = velmo::store::Settings::kUseCompression;
     state.today = {10, 3, 1994};

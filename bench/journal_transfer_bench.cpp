@@ -1,18 +1,23 @@
 // Export and import of a 30-year journal (one entry of about 2 KB a day),
-// each next to a peer in the same run: the export beside one that holds
-// every day before it writes (as the export once did), the import beside
-// saving the same days straight from memory. Time per MB of the JSON, and
-// the process's peak memory (VmHWM, reset before each run) as counters.
-// The store lives in /dev/shm when there is one, so that the figures show
-// the work and not the disk's flushes. The peaks are taken before any
-// timing, each in a child forked from the still small process (its
-// ru_maxrss), so that no run's freed heap counts for another.
+// each next to its floor in the same run: the export beside reading every
+// file of the journal (and beside one that holds every day before it
+// writes, as the export once did), the import beside a durable copy of the
+// store it writes (each file copied and synced, then the folder) and beside
+// saving the same days one by one from memory. Time per MB of the JSON,
+// and the process's peak memory (VmHWM, reset before each run) as
+// counters. The store lives in /dev/shm when there is one, so that the
+// figures show the work and not the disk's flushes; VELMO_BENCH_DIR names
+// another folder (one on a disk: what the flushes cost). The peaks are
+// taken before any timing, each in a child forked from the still small
+// process (its ru_maxrss), so that no run's freed heap counts for another.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -82,7 +87,10 @@ struct Journal {
   double export_peak = 0, held_peak = 0, import_peak = 0, save_peak = 0;
 
   Journal() {
-    const fs::path root = fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+    const char* chosen = std::getenv("VELMO_BENCH_DIR");
+    const fs::path root = chosen != nullptr     ? fs::path(chosen)
+                          : fs::exists("/dev/shm") ? fs::path("/dev/shm")
+                                                   : fs::temp_directory_path();
     base = (root / ("velmo_transfer_bench_" + std::to_string(::getpid()))).string();
     journal = base + "/journal/";
     target = base + "/target/";
@@ -109,6 +117,8 @@ struct Journal {
     export_peak = ChildPeakMiB([&] { Export(base + "/out.json"); });
     held_peak = ChildPeakMiB([&] { ExportHoldingEveryDay(); });
     import_peak = ChildPeakMiB([&] { Import(); });
+    // The imported store stays for the durable copy's runs.
+    if (Import() != 0) std::abort();
     save_peak = ChildPeakMiB([&] { SaveFromMemory(); });
   }
   ~Journal() { fs::remove_all(base); }
@@ -122,6 +132,8 @@ struct Journal {
     environment.journal_dir = journal;
     environment.out = &out;
     environment.err = &err;
+    environment.files = &velmo::testing::DiskFiles();
+    environment.today = [] { return store::Date{1, 1, kFirstYear + kYears}; };
     return cli::RunExport(line, environment);
   }
 
@@ -148,6 +160,7 @@ struct Journal {
     fs::create_directories(target);
     store::StoreContext context;
     context.journal_dir = target;
+    context.files = &velmo::testing::DiskFiles();
     int seed = 0;
     for (store::Date date{1, 1, kFirstYear}; date.year < kFirstYear + kYears;
          date = store::StepDate(date, 1, 0)) {
@@ -161,6 +174,45 @@ struct Journal {
     }
   }
 
+  // Every file of `from` read whole; the bytes read.
+  static size_t ReadEveryFile(const std::string& from) {
+    std::vector<char> buffer(1 << 16);
+    size_t total = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator(from)) {
+      const int fd = ::open(entry.path().c_str(), O_RDONLY);
+      if (fd < 0) std::abort();
+      for (ssize_t got; (got = ::read(fd, buffer.data(), buffer.size())) > 0;) {
+        total += static_cast<size_t>(got);
+      }
+      ::close(fd);
+    }
+    return total;
+  }
+
+  // Every file of the imported store copied into a fresh folder and synced,
+  // then the folder synced: what the import's bytes cost to make durable.
+  void DurableCopyOfImport() const {
+    const std::string copy = base + "/copy/";
+    fs::remove_all(copy);
+    fs::create_directories(copy);
+    std::vector<char> buffer(1 << 16);
+    for (const fs::directory_entry& entry : fs::directory_iterator(target)) {
+      const int in = ::open(entry.path().c_str(), O_RDONLY);
+      const int out = ::open((copy + entry.path().filename().string()).c_str(),
+                             O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      if (in < 0 || out < 0) std::abort();
+      for (ssize_t got; (got = ::read(in, buffer.data(), buffer.size())) > 0;) {
+        if (::write(out, buffer.data(), static_cast<size_t>(got)) != got) std::abort();
+      }
+      if (::fsync(out) != 0) std::abort();
+      ::close(in);
+      ::close(out);
+    }
+    const int folder = ::open(copy.c_str(), O_RDONLY | O_DIRECTORY);
+    if (folder < 0 || ::fsync(folder) != 0) std::abort();
+    ::close(folder);
+  }
+
   int Import() const {
     fs::remove_all(target);
     fs::create_directories(target);
@@ -172,6 +224,8 @@ struct Journal {
     environment.journal_dir = target;
     environment.out = &out;
     environment.err = &err;
+    environment.files = &velmo::testing::DiskFiles();
+    environment.today = [] { return store::Date{1, 1, kFirstYear + kYears}; };
     return cli::RunImport(line, environment);
   }
 };
@@ -212,6 +266,20 @@ void BM_Import(benchmark::State& state) {
   Report(state, journal.import_peak);
 }
 
+// The floor of the export: every file of the journal read.
+void BM_ReadEveryFileOfTheJournal(benchmark::State& state) {
+  const Journal& journal = TheJournal();
+  for (auto _ : state) benchmark::DoNotOptimize(Journal::ReadEveryFile(journal.journal));
+  Report(state, 0);
+}
+
+// The floor of the import: the store it writes, copied durably.
+void BM_DurableCopyOfTheImportedStore(benchmark::State& state) {
+  const Journal& journal = TheJournal();
+  for (auto _ : state) journal.DurableCopyOfImport();
+  Report(state, 0);
+}
+
 // The peer: the same days saved straight from memory, no source to read.
 void BM_SaveSameDaysFromMemory(benchmark::State& state) {
   const Journal& journal = TheJournal();
@@ -224,7 +292,9 @@ const bool kMadeFirst = (TheJournal(), true);
 
 BENCHMARK(BM_Export)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ExportHoldingEveryDay)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ReadEveryFileOfTheJournal)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Import)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_DurableCopyOfTheImportedStore)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_SaveSameDaysFromMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -1,10 +1,16 @@
 // The start-up of the journal against a bare curses program in the same
 // run: each iteration starts the program on a pseudo terminal of 80 x 25
-// and stops the clock when its first screen holds the marker (the journal:
-// today's entry window, ready for typing; the peer: its one line). The
-// journal starts on a folder of the usual files on disk (VELMO.INI as the
-// program writes it, VELMO.BIN, an entry of today), so that whatever it
-// writes at start-up pays for the disk.
+// and stops the clock when its first complete screen has come (the
+// journal: today's entry window, ready for typing, and the status line; the
+// peer, which fills the whole screen as a desktop does: its menu line and
+// the last cell of its status line). The journal starts on a folder of the
+// usual files on disk (VELMO.INI as the program writes it, VELMO.BIN, an
+// entry of today), so that whatever it writes at start-up pays for the disk.
+//
+// Before the timed runs each program runs once under strace (when it is
+// there): the counters `writes` and `bytes` are its write() calls to the
+// terminal and what they sent, from the start to the end the quit keys
+// bring (both programs' endwin included).
 //
 // VELMO_STARTUP_PROGRAM names another journal program to measure beside the
 // built one (an older build, for a before-and-after in one run).
@@ -17,7 +23,10 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <regex>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -55,11 +64,17 @@ Started StartOnTerminal(const std::vector<std::string>& arguments) {
   return started;
 }
 
-// Reads the terminal until `marker` came; false on end or after 10 s.
-bool ReadUntil(int terminal, const std::string& marker, std::string& seen) {
+// Reads the terminal until every marker came; false on end or after 10 s.
+bool ReadUntil(int terminal, const std::vector<std::string>& markers, std::string& seen) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   char buffer[4096];
-  while (seen.find(marker) == std::string::npos) {
+  auto all_seen = [&] {
+    for (const std::string& marker : markers) {
+      if (seen.find(marker) == std::string::npos) return false;
+    }
+    return true;
+  };
+  while (!all_seen()) {
     if (std::chrono::steady_clock::now() > deadline) return false;
     pollfd ready{terminal, POLLIN, 0};
     if (poll(&ready, 1, 100) <= 0) continue;
@@ -82,23 +97,63 @@ void Finish(const Started& started, const std::string& keys) {
   close(started.terminal);
 }
 
+struct WriteCount {
+  double writes = -1;
+  double bytes = -1;
+};
+
+// One run under strace: the write() calls to the terminal (standard output
+// and error) from start to end. Nothing (-1) without strace.
+WriteCount CountWrites(const std::vector<std::string>& arguments,
+                       const std::vector<std::string>& markers, const std::string& quit_keys) {
+  WriteCount count;
+  if (access("/usr/bin/strace", X_OK) != 0) return count;
+  const std::string log = (fs::temp_directory_path() /
+                           ("velmo_startup_writes_" + std::to_string(getpid()))).string();
+  std::vector<std::string> traced = {"/usr/bin/strace", "-f", "-qq", "-e", "trace=write",
+                                     "-e", "signal=none", "-o", log};
+  traced.insert(traced.end(), arguments.begin(), arguments.end());
+  Started started = StartOnTerminal(traced);
+  std::string seen;
+  const bool shown = ReadUntil(started.terminal, markers, seen);
+  if (!shown) kill(started.pid, SIGKILL);
+  Finish(started, shown ? quit_keys : "");
+  std::ifstream lines(log);
+  static const std::regex kWrite(R"(write\(([12]),.*\)\s+=\s+(\d+))");
+  std::string line;
+  count.writes = count.bytes = 0;
+  while (std::getline(lines, line)) {
+    std::smatch match;
+    if (!std::regex_search(line, match, kWrite)) continue;
+    count.writes += 1;
+    count.bytes += std::stod(match[2].str());
+  }
+  fs::remove(log);
+  return count;
+}
+
 void MeasureStartUp(benchmark::State& state, const std::vector<std::string>& arguments,
-                    const std::string& marker, const std::string& quit_keys) {
+                    const std::vector<std::string>& markers, const std::string& quit_keys) {
   for (auto _ : state) {
     const auto begin = std::chrono::steady_clock::now();
     Started started = StartOnTerminal(arguments);
     std::string seen;
-    const bool shown = ReadUntil(started.terminal, marker, seen);
+    const bool shown = ReadUntil(started.terminal, markers, seen);
     const auto end = std::chrono::steady_clock::now();
     if (!shown) {
       kill(started.pid, SIGKILL);
       Finish(started, "");
-      state.SkipWithError(("no '" + marker + "' from " + arguments[0]).c_str());
+      state.SkipWithError(("no first screen from " + arguments[0]).c_str());
       break;
     }
     state.SetIterationTime(std::chrono::duration<double>(end - begin).count());
     Finish(started, quit_keys);
   }
+  static std::map<std::string, WriteCount> counted;
+  auto [known, fresh] = counted.emplace(arguments[0], WriteCount{});
+  if (fresh) known->second = CountWrites(arguments, markers, quit_keys);
+  state.counters["writes"] = known->second.writes;
+  state.counters["bytes"] = known->second.bytes;
 }
 
 std::string JournalFolder() {
@@ -129,11 +184,12 @@ std::string JournalFolder() {
 }
 
 void BM_StartUpJournal(benchmark::State& state, std::string program) {
-  MeasureStartUp(state, {program, "--journal=" + JournalFolder()}, "Letzte Bearbeitung", "\x1bx");
+  MeasureStartUp(state, {program, "--journal=" + JournalFolder()},
+                 {"Letzte Bearbeitung", "Alle speichern"}, "\x1bx");
 }
 
 void BM_StartUpBareCurses(benchmark::State& state) {
-  MeasureStartUp(state, {VELMO_PEER_PROGRAM}, "BEREIT", "q");
+  MeasureStartUp(state, {VELMO_PEER_PROGRAM}, {"BEREIT", "ENDE"}, "q");
 }
 
 }  // namespace

@@ -322,6 +322,8 @@ void BM_SearchAllYears(benchmark::State& state) {
     environment.journal_dir = s.plain;
     environment.out = &out;
     environment.err = &err;
+    environment.files = &velmo::testing::DiskFiles();
+    environment.today = [] { return store::Date{1, 1, kFirstYear + kYears}; };
     const int code = cli::RunSearch(parsed.line, environment);
     if (code != 0) state.SkipWithError("search failed");
     benchmark::DoNotOptimize(sink.bytes);

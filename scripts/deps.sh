@@ -4,7 +4,8 @@
 #   scripts/deps.sh run     building and running the program
 #   scripts/deps.sh test    the above, GoogleTest, tmux, a CommonMark renderer, and
 #                           clang with its sanitizer runtime for the tests
-#   scripts/deps.sh bench   the above for the build, Google Benchmark, LZ4, zlib
+#   scripts/deps.sh bench   the above for the build, Google Benchmark, LZ4, zlib,
+#                           strace (write counts) and GNU time (peak memory)
 #   scripts/deps.sh fuzz    the build, clang and its fuzzing runtime
 # The names carry no release number, so that they resolve on any Debian
 # release that has them (libclang-rt-dev is the default clang's runtime).
@@ -16,7 +17,7 @@ for set in "${@:-run}"; do
   case "$set" in
     run) packages+=("${run[@]}") ;;
     test) packages+=("${run[@]}" libgtest-dev libgmock-dev tmux libcmark-dev clang libclang-rt-dev) ;;
-    bench) packages+=("${run[@]}" libbenchmark-dev liblz4-dev zlib1g-dev) ;;
+    bench) packages+=("${run[@]}" libbenchmark-dev liblz4-dev zlib1g-dev strace time) ;;
     fuzz) packages+=("${run[@]}" clang libclang-rt-dev) ;;
     *)
       echo "usage: $0 run|test|bench|fuzz ..." >&2

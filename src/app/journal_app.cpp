@@ -37,6 +37,9 @@ JournalApp::JournalApp(tk::Terminal& terminal, store::JournalState& journal,
       manual_and_help_(std::move(manual_and_help)),
       free_memory_(std::move(free_memory)),
       days_(*this, journal, free_memory_) {
+  // The desktop, its lines and the windows of the start go out as one
+  // screen update, at the first wait for input.
+  holdFirstFrame();
   setUp();
 }
 

@@ -1,5 +1,7 @@
 #include "app/notice_box.h"
 
+#include "toolkit/core/program.h"
+
 #include "toolkit/widgets/static_text.h"
 #include "codepage/codepage.h"
 
@@ -41,7 +43,11 @@ std::unique_ptr<tk::Window> NoticeBox(const std::string& first, const std::strin
 
 ShownNotice::ShownNotice(tk::Group& group, const std::string& first, const std::string& second,
                          const std::string& third, int width)
-    : box_(group.insert(NoticeBox(first, second, third, width))) {}
+    : box_(group.insert(NoticeBox(first, second, third, width))) {
+  // The work it announces does not wait for input: shown now, also while
+  // the program's first screen is still being built.
+  if (tk::Program* root = box_->program()) root->showFirstFrame();
+}
 
 ShownNotice::~ShownNotice() { box_->close(); }
 

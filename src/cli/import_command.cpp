@@ -8,6 +8,9 @@
 #include "cli/journal_import.h"
 #include "cli/output_file.h"
 #include "store/journal_lock.h"
+#include "store/password_change.h"
+#include "store/seal_pass.h"
+#include "store/store_recovery.h"
 #include "store/settings.h"
 #include "store/year_files.h"
 
@@ -116,6 +119,15 @@ int RunImport(const CommandLine& line, const CommandEnvironment& environment) {
       return FileFailed(environment, acquired.status());
     }
     lock.emplace(std::move(*acquired));
+    // A round of an earlier import (or reorganisation) that a kill or a
+    // power cut left is settled here, as the program's start would settle
+    // it: the folder is ours. A password change or a seal pass is left for
+    // the program, which asks for the password they need.
+    if (!store::PasswordChangeInProgress(files, dir) && !store::SealPassInProgress(files, dir)) {
+      if (store::Status settled = store::RecoverStore(files, dir); !settled.ok()) {
+        return FileFailed(environment, settled);
+      }
+    }
   }
   // An import may start a journal in a folder that holds none yet.
   ReadingStart start = StartReading(environment, /*refuse_unfinished=*/true,

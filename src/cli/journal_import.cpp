@@ -12,6 +12,7 @@
 #include "cli/import_folder.h"
 #include "cli/json_reader.h"
 #include "cli/output_file.h"
+#include "store/save_days.h"
 #include "store/store_format.h"
 #include "codepage/codepage.h"
 
@@ -836,10 +837,27 @@ ImportResult SaveImport(ImportSource& source, const ImportRun& run, int total) {
   std::ostream& err = *run.err;
   const ImportOptions& options = run.options;
   ImportResult result;
-  // Each day is compared with the journal and saved.
-  store::StoreContext context = run.context;
+  // Each day is compared with the journal; those to save are saved a year
+  // at a time (the source comes in date order), as one change of the store
+  // that leaves the year as before or whole (store/save_days.h).
+  const store::StoreContext& context = run.context;
   const store::DayNumber today = run.context.today;
   store::Status failure;
+  std::vector<store::DayToSave> batch;
+  // A year's days are counted once the year is saved: a failed save leaves
+  // the year as before.
+  int pending_imported = 0, pending_replaced = 0;
+  auto save_batch = [&] {
+    if (batch.empty()) return true;
+    failure = store::SaveDays(context, batch);
+    batch.clear();
+    if (failure.ok()) {
+      result.counts.imported += pending_imported;
+      result.counts.replaced += pending_replaced;
+    }
+    pending_imported = pending_replaced = 0;
+    return failure.ok();
+  };
   int done = 0;
   const bool read = source.ForEachDay([&](SourceDay& day) {
     ++done;
@@ -899,20 +917,22 @@ ImportResult SaveImport(ImportSource& source, const ImportRun& run, int total) {
       ++(kept ? result.counts.replaced : result.counts.imported);
       return true;
     }
-    store::EntryRecord entry;
+    if (!batch.empty() && batch.front().date.year != day.date.year && !save_batch()) return false;
+    ++(kept ? pending_replaced : pending_imported);
+    store::DayToSave& entry = batch.emplace_back();
     entry.date = day.date;
     entry.text = fitted.text;
     entry.mood = static_cast<int8_t>(mood);
-    context.today = !day.last_edit.IsEmpty() && store::IsStorableDate(day.last_edit)
-                        ? store::DayNumberOf(day.last_edit)
-                        : today;
-    failure = store::SaveEntry(context, entry);
-    if (!failure.ok()) return false;
-    ++(kept ? result.counts.replaced : result.counts.imported);
+    entry.last_edit = !day.last_edit.IsEmpty() && store::IsStorableDate(day.last_edit)
+                          ? store::DayNumberOf(day.last_edit)
+                          : today;
     return true;
   });
+  // Also after a fault of the source: what was read before it is saved, as
+  // the days before it would have been.
+  if (failure.ok()) save_batch();
   if (!failure.ok()) {
-    // Every day counted is saved whole; the one that failed is as before.
+    // Every day counted is saved; the year that failed is as before.
     err << "velmo: " << FailureText(failure) << "\n"
         << "velmo: Abgebrochen; bis dahin " << ImportSummary(result.counts, false) << "\n"
         << std::flush;

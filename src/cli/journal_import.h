@@ -6,9 +6,10 @@
 // A source is read twice, a piece at a time: once to see that every day
 // fits the journal (a text in code page 850 of at most 8191 bytes, a day
 // the year files can hold) and once to save. Nothing is written unless
-// every day fits or the caller allows the lossy fit. Each day is saved
-// through the store's own save, which leaves the day as before or as saved
-// whatever happens, so a cut-off import only needs running again.
+// every day fits or the caller allows the lossy fit. The days are saved a
+// year at a time as one change of the store (store/save_days.h), which
+// leaves each year as before or with all its days saved whatever happens,
+// so a cut-off import only needs running again.
 #pragma once
 
 #include <cstdint>

@@ -412,18 +412,37 @@ uint16_t Compress(const uint8_t* text, uint16_t length, uint8_t* container) {
   return static_cast<uint16_t>(state.q);
 }
 
-uint16_t Decompress(const uint8_t* container, uint16_t length, uint8_t* text, size_t capacity) {
+namespace {
+
+// Decompress, which also says why it stopped: `state` stays kWhole when the
+// container ended after a whole item (or a whole control word), becomes
+// kTooLong when the text would go past the capacity and kDamaged for
+// everything else that cuts the decoding short. An unknown header is
+// damage too, though the rest is decoded as the packed form.
+uint16_t Unpack(const uint8_t* container, uint16_t length, uint8_t* text, size_t capacity,
+                Unpacking& state) {
+  state = Unpacking::kWhole;
   const uint32_t m = length;
-  if (m == 0) return 0;
+  if (m == 0) {
+    state = Unpacking::kDamaged;
+    return 0;
+  }
   // The length is returned in 16 bits; no text can be longer.
   if (capacity > 0xFFFF) capacity = 0xFFFF;
   if (container[0] == kStoredHeader) {
     size_t count = m - 1;
-    if (count > capacity) count = capacity;
+    if (count > capacity) {
+      count = capacity;
+      state = Unpacking::kTooLong;
+    }
     std::memcpy(text, container + 1, count);
     return static_cast<uint16_t>(count);
   }
-  if (m < 3) return 0;
+  if (container[0] != kPackedHeader) state = Unpacking::kDamaged;
+  if (m < 3) {
+    state = Unpacking::kDamaged;
+    return 0;
+  }
 
   uint32_t copy_items = ReadControlWord(container + 1);
   uint32_t next_item = 0;
@@ -495,6 +514,7 @@ uint16_t Decompress(const uint8_t* container, uint16_t length, uint8_t* text, si
             const size_t room = static_cast<size_t>(text + capacity - output);
             if (count > room) {
               std::memset(output, value, room);
+              state = Unpacking::kTooLong;
               return static_cast<uint16_t>(capacity);
             }
             std::memset(output, value, count);
@@ -505,7 +525,10 @@ uint16_t Decompress(const uint8_t* container, uint16_t length, uint8_t* text, si
             break;
           }
           const auto done = static_cast<size_t>(output - text);
-          if (offset > done) return static_cast<uint16_t>(done);
+          if (offset > done) {
+            state = Unpacking::kDamaged;
+            return static_cast<uint16_t>(done);
+          }
           CopyReference(output, offset, length);
         } else {
           Store64(output, Load64(reinterpret_cast<const uint8_t*>(from)));
@@ -519,6 +542,11 @@ uint16_t Decompress(const uint8_t* container, uint16_t length, uint8_t* text, si
   }
 
   // The last bytes of the container or of the output area, step by step.
+  // Every stop before the end of the container is a fault: an item or a
+  // control word cut off, a reference before the text's start, or a text
+  // longer than the capacity.
+  const Unpacking header_state = state;
+  state = Unpacking::kDamaged;
   while (in < m) {
     if (next_item == kGroupItems) {
       if (in + 1 >= m) break;
@@ -528,7 +556,10 @@ uint16_t Decompress(const uint8_t* container, uint16_t length, uint8_t* text, si
       continue;
     }
     if (((copy_items >> next_item) & 1u) == 0) {
-      if (out >= capacity) break;
+      if (out >= capacity) {
+        state = Unpacking::kTooLong;
+        break;
+      }
       text[out++] = container[in++];
     } else {
       if (in + 1 >= m) break;
@@ -543,7 +574,10 @@ uint16_t Decompress(const uint8_t* container, uint16_t length, uint8_t* text, si
         if (cut) count = capacity - out;
         std::memset(text + out, value, count);
         out += count;
-        if (cut) break;
+        if (cut) {
+          state = Unpacking::kTooLong;
+          break;
+        }
         in += 4;
       } else {
         if (offset > out) break;
@@ -551,13 +585,31 @@ uint16_t Decompress(const uint8_t* container, uint16_t length, uint8_t* text, si
         const bool cut = count > capacity - out;
         if (cut) count = capacity - out;
         for (size_t i = 0; i < count; ++i, ++out) text[out] = text[out - offset];
-        if (cut) break;
+        if (cut) {
+          state = Unpacking::kTooLong;
+          break;
+        }
         in += 2;
       }
     }
     ++next_item;
   }
+  if (in >= m) state = header_state;
   return static_cast<uint16_t>(out);
+}
+
+}  // namespace
+
+uint16_t Decompress(const uint8_t* container, uint16_t length, uint8_t* text, size_t capacity) {
+  Unpacking ignored;
+  return Unpack(container, length, text, capacity, ignored);
+}
+
+Unpacked DecompressChecked(const uint8_t* container, uint16_t length, uint8_t* text,
+                           size_t capacity) {
+  Unpacked unpacked;
+  unpacked.length = Unpack(container, length, text, capacity, unpacked.state);
+  return unpacked;
 }
 
 }  // namespace velmo::store

@@ -31,4 +31,22 @@ uint16_t Compress(const uint8_t* text, uint16_t length, uint8_t* container);
 // capacity.
 uint16_t Decompress(const uint8_t* container, uint16_t length, uint8_t* text, size_t capacity);
 
+enum class Unpacking : uint8_t {
+  kWhole,    // every item of the container decoded, and it ended after one
+  kDamaged,  // a wrong header, a reference before the text's start, an item cut off
+  kTooLong,  // the text goes on past the capacity
+};
+
+struct Unpacked {
+  uint16_t length = 0;  // of the text decoded, as far as it went
+  Unpacking state = Unpacking::kWhole;
+};
+
+// Decompress, strict: also says whether the container is whole. What
+// decoding proves is all that is judged, so any container of this format
+// passes, however it chose its items (all literals, other references),
+// not only those this packer writes. The text is the same as Decompress's.
+Unpacked DecompressChecked(const uint8_t* container, uint16_t length, uint8_t* text,
+                           size_t capacity);
+
 }  // namespace velmo::store

@@ -136,84 +136,6 @@ MonthPlan PlanMonth(const std::vector<uint8_t>& index, std::optional<int> year, 
   return plan;
 }
 
-Status WriteSyncedFile(FileSystem& files, const std::string& name, std::string_view content) {
-  Result<FileHandle> opened = files.Open(name, OpenMode::kCreateTruncate);
-  if (!opened.ok()) return opened.status();
-  ScopedFile file(files, *opened);
-  if (!content.empty()) {
-    Status written = files.WriteAt(file.handle(), 0,
-                                   reinterpret_cast<const uint8_t*>(content.data()), content.size());
-    if (!written.ok()) return written;
-  }
-  if (Status synced = files.Sync(file.handle()); !synced.ok()) return synced;
-  return file.Close();
-}
-
-// Writes the changed records, sorted by number; neighbouring ones go out in
-// one write.
-Status WriteChangedRecords(FileSystem& files, const std::string& index_name,
-                           const std::vector<RedoRecordChange>& changes) {
-  if (changes.empty()) return Status::Ok();
-  Result<FileHandle> opened = files.Open(index_name, OpenMode::kReadWrite);
-  if (!opened.ok()) return opened.status();
-  ScopedFile index(files, *opened);
-  std::vector<uint8_t> run;
-  for (size_t first = 0; first < changes.size();) {
-    size_t last = first;
-    run.assign(changes[first].after.begin(), changes[first].after.end());
-    while (last + 1 < changes.size() && changes[last + 1].number == changes[last].number + 1) {
-      ++last;
-      run.insert(run.end(), changes[last].after.begin(), changes[last].after.end());
-    }
-    Status written = files.WriteAt(
-        index.handle(), uint64_t{changes[first].number} * kIndexRecordSize, run.data(), run.size());
-    if (!written.ok()) return written;
-    first = last + 1;
-  }
-  if (Status synced = files.Sync(index.handle()); !synced.ok()) return synced;
-  return index.Close();
-}
-
-// Steps 2 to 5 of the header's description, once step 1 has written every
-// month's temporary file.
-Status CommitRound(FileSystem& files, const std::string& journal_dir,
-                   const std::string& index_file_name, const RedoRecord& round) {
-  const std::string redo = journal_dir + kRedoRecordFileName;
-  const std::string directory = DirectoryOf(redo);
-  // The temporary files' names must be durable before a redo record exists:
-  // an intact redo record without a month's temporary file means "renamed",
-  // and a file system may keep the later name while losing the earlier ones.
-  // The same sync makes the removal of the previous round's redo record
-  // durable.
-  if (Status status = files.SyncDirectory(directory); !status.ok()) return status;
-  if (Status status = WriteSyncedFile(files, redo, EncodeRedoRecord(round)); !status.ok()) {
-    return status;
-  }
-  if (Status status = files.SyncDirectory(directory); !status.ok()) return status;
-
-  std::vector<RedoRecordChange> changes;
-  for (const RedoMonth& month : round.months) {
-    Status renamed = files.Rename(journal_dir + TemporaryNameOf(month.text_file_name),
-                                  journal_dir + month.text_file_name);
-    if (!renamed.ok()) return renamed;
-    changes.insert(changes.end(), month.changes.begin(), month.changes.end());
-  }
-  // The renames must be durable before the redo record's removal can be: a
-  // file system may keep that later change while losing the renames.
-  if (Status status = files.SyncDirectory(directory); !status.ok()) return status;
-
-  std::sort(changes.begin(), changes.end(),
-            [](const RedoRecordChange& a, const RedoRecordChange& b) { return a.number < b.number; });
-  Status status = WriteChangedRecords(files, journal_dir + index_file_name, changes);
-  if (!status.ok()) return status;
-  if (round.password_change) {
-    status = MarkPasswordChangeMonthDone(files, journal_dir, index_file_name,
-                                         MonthOfTextFileName(round.months.back().text_file_name));
-    if (!status.ok()) return status;
-  }
-  return files.Remove(redo);
-}
-
 std::string TextFileNameOf(int month, const std::string& year_text) {
   char month_text[12];
   std::snprintf(month_text, sizeof month_text, "%02d", month);
@@ -274,6 +196,86 @@ Status RewriteYear(const StoreContext& context, const std::string& index_file_na
 }
 
 }  // namespace
+
+Status WriteSyncedFile(FileSystem& files, const std::string& name, std::string_view content) {
+  Result<FileHandle> opened = files.Open(name, OpenMode::kCreateTruncate);
+  if (!opened.ok()) return opened.status();
+  ScopedFile file(files, *opened);
+  if (!content.empty()) {
+    Status written = files.WriteAt(file.handle(), 0,
+                                   reinterpret_cast<const uint8_t*>(content.data()), content.size());
+    if (!written.ok()) return written;
+  }
+  if (Status synced = files.Sync(file.handle()); !synced.ok()) return synced;
+  return file.Close();
+}
+
+namespace {
+
+// Writes the changed records, sorted by number; neighbouring ones go out in
+// one write.
+Status WriteChangedRecords(FileSystem& files, const std::string& index_name,
+                           const std::vector<RedoRecordChange>& changes) {
+  if (changes.empty()) return Status::Ok();
+  Result<FileHandle> opened = files.Open(index_name, OpenMode::kReadWrite);
+  if (!opened.ok()) return opened.status();
+  ScopedFile index(files, *opened);
+  std::vector<uint8_t> run;
+  for (size_t first = 0; first < changes.size();) {
+    size_t last = first;
+    run.assign(changes[first].after.begin(), changes[first].after.end());
+    while (last + 1 < changes.size() && changes[last + 1].number == changes[last].number + 1) {
+      ++last;
+      run.insert(run.end(), changes[last].after.begin(), changes[last].after.end());
+    }
+    Status written = files.WriteAt(
+        index.handle(), uint64_t{changes[first].number} * kIndexRecordSize, run.data(), run.size());
+    if (!written.ok()) return written;
+    first = last + 1;
+  }
+  if (Status synced = files.Sync(index.handle()); !synced.ok()) return synced;
+  return index.Close();
+}
+
+}  // namespace
+
+Status CommitRound(FileSystem& files, const std::string& journal_dir,
+                   const std::string& index_file_name, const RedoRecord& round) {
+  const std::string redo = journal_dir + kRedoRecordFileName;
+  const std::string directory = DirectoryOf(redo);
+  // The temporary files' names must be durable before a redo record exists:
+  // an intact redo record without a month's temporary file means "renamed",
+  // and a file system may keep the later name while losing the earlier ones.
+  // The same sync makes the removal of the previous round's redo record
+  // durable.
+  if (Status status = files.SyncDirectory(directory); !status.ok()) return status;
+  if (Status status = WriteSyncedFile(files, redo, EncodeRedoRecord(round)); !status.ok()) {
+    return status;
+  }
+  if (Status status = files.SyncDirectory(directory); !status.ok()) return status;
+
+  std::vector<RedoRecordChange> changes;
+  for (const RedoMonth& month : round.months) {
+    Status renamed = files.Rename(journal_dir + TemporaryNameOf(month.text_file_name),
+                                  journal_dir + month.text_file_name);
+    if (!renamed.ok()) return renamed;
+    changes.insert(changes.end(), month.changes.begin(), month.changes.end());
+  }
+  // The renames must be durable before the redo record's removal can be: a
+  // file system may keep that later change while losing the renames.
+  if (Status status = files.SyncDirectory(directory); !status.ok()) return status;
+
+  std::sort(changes.begin(), changes.end(),
+            [](const RedoRecordChange& a, const RedoRecordChange& b) { return a.number < b.number; });
+  Status status = WriteChangedRecords(files, journal_dir + index_file_name, changes);
+  if (!status.ok()) return status;
+  if (round.password_change) {
+    status = MarkPasswordChangeMonthDone(files, journal_dir, index_file_name,
+                                         MonthOfTextFileName(round.months.back().text_file_name));
+    if (!status.ok()) return status;
+  }
+  return files.Remove(redo);
+}
 
 Status RewriteStoreMonths(const StoreContext& context, const BlockRewrite& rewrite,
                           const MonthRewriteOptions& options) {

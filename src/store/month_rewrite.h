@@ -67,6 +67,7 @@
 #include <string_view>
 
 #include "store/journal_store.h"
+#include "store/redo_record.h"
 #include "store/status.h"
 #include "store/store_format.h"
 
@@ -110,5 +111,14 @@ struct MonthRewriteOptions {
 // worst, is made so by RecoverStore at the next start.
 Status RewriteStoreMonths(const StoreContext& context, const BlockRewrite& rewrite,
                           const MonthRewriteOptions& options = {});
+
+// The parts of a round for a pass that plans its months itself (the import,
+// save_days.h). WriteSyncedFile writes a file whole and syncs it (step 1
+// for a month's temporary file). CommitRound does steps 2 to 5 once every
+// month of `round` waits, synced, under TemporaryNameOf its text file; the
+// months all belong to the index `index_file_name`.
+Status WriteSyncedFile(FileSystem& files, const std::string& name, std::string_view content);
+Status CommitRound(FileSystem& files, const std::string& journal_dir,
+                   const std::string& index_file_name, const RedoRecord& round);
 
 }  // namespace velmo::store

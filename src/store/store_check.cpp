@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 
+#include "store/entry_cipher.h"
 #include "store/index_files.h"
 #include "store/journal_store.h"
 #include "store/lz_codec.h"
@@ -31,23 +33,42 @@ BlockState JudgeBlock(const std::vector<IndexRecord>& year_records, int year, in
                                                                    : BlockState::kRunsIntoLater;
 }
 
-BlockDecoding JudgeStoredBlock(const uint8_t* block, size_t length, bool compressed) {
+namespace {
+
+// Decodes a stored block (not sealed) once into `text` (room for
+// kMaxEntryText bytes) and judges it by what the decoding proves; the text
+// is still enciphered. Returns the text's length, as far as it decoded.
+size_t DecodeAndJudge(const uint8_t* block, size_t length, bool compressed, uint8_t* text,
+                      BlockDecoding& judged) {
   if (!compressed) {
-    return length > kMaxEntryText ? BlockDecoding::kTooLong : BlockDecoding::kDecodes;
+    judged = length > kMaxEntryText ? BlockDecoding::kTooLong : BlockDecoding::kDecodes;
+    const size_t got = std::min(length, kMaxEntryText);
+    std::memcpy(text, block, got);
+    return got;
   }
-  // The longest container of an 8191-byte text is its stored form.
-  if (length == 0 || length > kMaxEntryText + 1) return BlockDecoding::kBroken;
-  std::vector<uint8_t> text(65535);
-  const uint16_t got =
-      Decompress(block, static_cast<uint16_t>(length), text.data(), text.size());
-  if (got > kMaxEntryText) return BlockDecoding::kTooLong;
-  if (got == 0) return BlockDecoding::kBroken;
-  std::vector<uint8_t> again(static_cast<size_t>(got) + 1);
-  const uint16_t packed = Compress(text.data(), got, again.data());
-  if (packed != length || !std::equal(again.begin(), again.begin() + packed, block)) {
-    return BlockDecoding::kBroken;
+  // The journal reads no more of a block than its transfer buffer holds
+  // (room for the stored form of an 8191-byte text): a longer container is
+  // broken, whatever its first bytes decode to.
+  const Unpacked unpacked = DecompressChecked(
+      block, static_cast<uint16_t>(std::min(length, kTransferBufferSize)), text, kMaxEntryText);
+  if (length > kTransferBufferSize || unpacked.state == Unpacking::kDamaged ||
+      unpacked.length == 0) {
+    judged = BlockDecoding::kBroken;
+  } else if (unpacked.state == Unpacking::kTooLong) {
+    judged = BlockDecoding::kTooLong;
+  } else {
+    judged = BlockDecoding::kDecodes;
   }
-  return BlockDecoding::kDecodes;
+  return unpacked.length;
+}
+
+}  // namespace
+
+BlockDecoding JudgeStoredBlock(const uint8_t* block, size_t length, bool compressed) {
+  std::array<uint8_t, kMaxEntryText> text;
+  BlockDecoding judged = BlockDecoding::kDecodes;
+  DecodeAndJudge(block, length, compressed, text.data(), judged);
+  return judged;
 }
 
 std::optional<int> YearOfIndexName(const std::string& index_name) {
@@ -64,6 +85,7 @@ Result<CheckedYear> CheckYear(FileSystem& files, const std::string& journal_dir,
                               bool decode_texts, const DataKey* seal_key) {
   CheckedYear checked;
   checked.year = year;
+  std::vector<uint8_t> scratch(decode_texts ? kMaxEntryText : 0);
   checked.index_name = index_name;
   const std::string index_path = journal_dir + index_name;
 
@@ -148,22 +170,22 @@ Result<CheckedYear> CheckYear(FileSystem& files, const std::string& journal_dir,
                 if (!opened) day.faults.push_back(DayFault::kSealBroken);
               }
             } else {
-            switch (JudgeStoredBlock(block, record.length, record.compressed != 0)) {
-              case BlockDecoding::kBroken:
+              // Decoded once: the judgement and the text come from the
+              // same pass.
+              BlockDecoding judged = BlockDecoding::kDecodes;
+              const size_t got = DecodeAndJudge(block, record.length, record.compressed != 0,
+                                                scratch.data(), judged);
+              if (judged == BlockDecoding::kBroken) {
                 day.faults.push_back(DayFault::kContainerBroken);
-                break;
-              case BlockDecoding::kTooLong:
+              } else if (judged == BlockDecoding::kTooLong) {
                 day.faults.push_back(DayFault::kTextTooLong);
-                break;
-              case BlockDecoding::kDecodes:
-                break;
-            }
-            if (EntryIsLocked(record, key)) {
-              day.faults.push_back(DayFault::kLocked);
-            } else {
-              day.text = DecodeStoredBlock(block, record.length, record.enciphered != 0,
-                                           record.compressed != 0, key);
-            }
+              }
+              if (EntryIsLocked(record, key)) {
+                day.faults.push_back(DayFault::kLocked);
+              } else {
+                if (record.enciphered != 0) EntryCipher(scratch.data(), got, key);
+                day.text.assign(reinterpret_cast<const char*>(scratch.data()), got);
+              }
             }
           } else if (EntryIsLocked(record, key, seal_key)) {
             day.faults.push_back(DayFault::kLocked);

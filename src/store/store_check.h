@@ -50,11 +50,13 @@ BlockState JudgeBlock(const std::vector<IndexRecord>& year_records, int year, in
 
 enum class BlockDecoding : uint8_t { kDecodes, kBroken, kTooLong };
 
-// Whether a stored block decodes to a text of at most 8191 bytes. A
-// container decodes when packing what it unpacks gives it back byte for
-// byte: the coder is deterministic, so every container it wrote passes, and
-// a damaged one (cut short, a reference before the text's start, a wrong
-// header) does not. Needs no key: the container holds the enciphered bytes.
+// Whether a stored block decodes to a text of at most 8191 bytes, judged by
+// what decoding it proves: a known header, every item whole, every
+// reference inside the text decoded so far, a text that is not empty, and a
+// block no longer than the journal reads (8192 bytes). Any container of the
+// format passes, not only the ones this packer writes; a damaged one (cut
+// short, a reference before the text's start, a wrong header) does not.
+// Needs no key: the container holds the enciphered bytes.
 BlockDecoding JudgeStoredBlock(const uint8_t* block, size_t length, bool compressed);
 
 struct CheckedDay {

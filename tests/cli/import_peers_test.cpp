@@ -361,10 +361,11 @@ class FullAfterWrites : public store::ForwardingFileSystem {
 
 TEST(ImportPeersTest, AFullDiskSaysHowManyDaysWereImported) {
   TempDirectory folder;
-  for (int day = 1; day <= 3; ++day) {
-    WriteFileBytes(folder / ("2024-05-0" + std::to_string(day) + ".md"), "Tag " + std::to_string(day));
+  // A day in each of three years: the import saves a year at a time.
+  for (int year = 2023; year <= 2025; ++year) {
+    WriteFileBytes(folder / (std::to_string(year) + "-05-01.md"), "Tag " + std::to_string(year));
   }
-  // How many writes one day takes, from a journal that saves one.
+  // How many writes one year of one day takes, from a journal that saves one.
   int writes_per_day = 0;
   {
     struct Counting : store::ForwardingFileSystem {
@@ -378,7 +379,7 @@ TEST(ImportPeersTest, AFullDiskSaysHowManyDaysWereImported) {
     } counting(velmo::testing::TestFiles());
     SeededJournal journal;
     TempDirectory one;
-    WriteFileBytes(one / "2024-05-01.md", "Tag 1");
+    WriteFileBytes(one / "2023-05-01.md", "Tag 2023");
     ASSERT_EQ(Import(journal, {one.path()}, &counting).code, kExitDone);
     writes_per_day = counting.writes;
   }
@@ -393,8 +394,8 @@ TEST(ImportPeersTest, AFullDiskSaysHowManyDaysWereImported) {
                              "übersprungen, 0 abgelehnt.\n"),
             std::string::npos)
       << outcome.err;
-  EXPECT_EQ(Stored(journal, {1, 5, 2024}).text, "Tag 1");
-  EXPECT_EQ(Stored(journal, {2, 5, 2024}).text, "");
+  EXPECT_EQ(Stored(journal, {1, 5, 2023}).text, "Tag 2023");
+  EXPECT_EQ(Stored(journal, {1, 5, 2024}).text, "");
 }
 
 }  // namespace peers_test

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <random>
+#include <set>
 #include <sstream>
 
 #include "cli/commands.h"
@@ -447,9 +448,13 @@ TEST(ImportTest, ABrokenOrUnknownSourceWritesNothingAndSaysWhere) {
             std::string::npos) << outcome.err;
 }
 
-TEST(ImportPowerLoss, EveryDayIsAsBeforeOrImportedAndARerunFinishes) {
-  // A few days, two of them already in the journal and replaced.
-  const std::vector<ExportDay> days = YearOfDays(1994, 4);
+TEST(ImportPowerLoss, EachYearIsAsBeforeOrWhollyImportedAndARerunFinishes) {
+  // Days of three months of one year and of the next, two of them already
+  // in the journal and replaced: two rounds of the import's pass.
+  std::vector<ExportDay> days;
+  const std::vector<ExportDay> year = YearOfDays(1994, 70);
+  for (size_t i : {0u, 1u, 2u, 3u, 40u, 65u}) days.push_back(year[i]);
+  for (const ExportDay& day : YearOfDays(1995, 2)) days.push_back(day);
   const std::string source = std::string(store::testing::kPowerLossDirectory) + "quelle/tage.json";
   store::testing::ExpectedEntries changes;
   for (const ExportDay& day : days) {
@@ -472,12 +477,13 @@ TEST(ImportPowerLoss, EveryDayIsAsBeforeOrImportedAndARerunFinishes) {
     return result.end == ImportEnd::kDone ? store::Status::Ok()
                                           : store::Status::Error("import", err.str(), EIO);
   };
+  store::testing::ExpectedEntries before;
   store::testing::PowerLossScenario scenario;
   scenario.name = "import";
   scenario.set_up = [&](store::StoreContext& context) {
-    store::testing::ExpectedEntries before;
     store::testing::Save(context, before, days[1].date, "Alt.", 4);
     store::testing::Save(context, before, days[3].date, "", -4);
+    store::testing::Save(context, before, days[4].date, "Februar, alt.", 2);
     dynamic_cast<store::MemoryFileSystem&>(*context.files).SetFile(
         source, ExportAll(ExportFormat::kJson, {}, days));
     return before;
@@ -487,6 +493,21 @@ TEST(ImportPowerLoss, EveryDayIsAsBeforeOrImportedAndARerunFinishes) {
     return import(*context.files, context.journal_dir);
   };
   scenario.check = [&](store::FileSystem& files, const std::string& directory, bool) {
+    // A year is one change: all its days as before or all imported.
+    for (int year_of_days : {1994, 1995}) {
+      std::set<bool> imported;
+      for (const auto& [key, saved] : changes) {
+        const auto& [y, m, d] = key;
+        if (y != year_of_days) continue;
+        store::StoreContext context = store::testing::ContextIn(directory);
+        context.files = &files;
+        store::EntryRecord entry;
+        entry.date = Date{d, m, y};
+        ASSERT_TRUE(store::LoadEntry(context, entry).ok());
+        imported.insert(entry.text == saved.text && entry.mood == saved.mood);
+      }
+      EXPECT_EQ(imported.size(), 1u) << year_of_days << " is half imported";
+    }
     // Run again, the import finishes what the cut left.
     store::Status again = import(files, directory);
     ASSERT_TRUE(again.ok()) << again.Describe();

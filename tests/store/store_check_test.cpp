@@ -89,6 +89,79 @@ TEST(StoreCheckTest, EveryContainerTheCoderWritesDecodesAndDamageDoesNot) {
   EXPECT_EQ(JudgeStoredBlock(plain.data(), 8192, false), BlockDecoding::kTooLong);
 }
 
+// Containers another writer may have made: the same format, other item
+// choices than this packer's. They are judged by what decoding proves, so
+// they pass and give their text; damage of each kind does not pass.
+TEST(StoreCheckTest, ContainersMadeByOtherChoicesDecodeAndDamageOfEachKindDoesNot) {
+  using Bytes = std::vector<uint8_t>;
+  auto literals = [](const std::string& text) {
+    Bytes container{0x40};
+    for (size_t i = 0; i < text.size(); ++i) {
+      if (i % 16 == 0) container.insert(container.end(), {0x00, 0x00});
+      container.push_back(static_cast<uint8_t>(text[i]));
+    }
+    return container;
+  };
+  std::string long_text;
+  for (int i = 0; long_text.size() < 4000; ++i) long_text += "Heute Regen, " + std::to_string(i % 7);
+  long_text.resize(4000);
+  struct Valid {
+    const char* what;
+    Bytes container;
+    std::string text;
+  } valid[] = {
+      {"all literals", literals("abcabcabc"), "abcabcabc"},
+      // abc, then two references of three bytes where the packer takes one of six.
+      {"shorter references", {0x40, 0x18, 0x00, 'a', 'b', 'c', 0x00, 0x30, 0x00, 0x30},
+       "abcabcabc"},
+      // A reference one byte back that overlaps its own output and a last
+      // literal, where the packer writes one run item.
+      {"a run as an overlapping reference", {0x40, 0x40, 0x00, 'a', 0x00, 0x1F, 'a'},
+       std::string(20, 'a')},
+      {"seventeen literals, a second group", literals("abcdefghijklmnopq"),
+       "abcdefghijklmnopq"},
+      {"4000 bytes, all literals", literals(long_text), long_text},
+  };
+  for (const Valid& v : valid) {
+    Bytes own(v.text.size() + 1);
+    const uint16_t packed = Compress(reinterpret_cast<const uint8_t*>(v.text.data()),
+                                     static_cast<uint16_t>(v.text.size()), own.data());
+    own.resize(packed);
+    EXPECT_NE(own, v.container) << v.what << ": this packer would write it the same way";
+    EXPECT_EQ(JudgeStoredBlock(v.container.data(), v.container.size(), true),
+              BlockDecoding::kDecodes)
+        << v.what;
+    std::string text(kMaxEntryText, '\0');
+    const Unpacked unpacked =
+        DecompressChecked(v.container.data(), static_cast<uint16_t>(v.container.size()),
+                          reinterpret_cast<uint8_t*>(text.data()), kMaxEntryText);
+    EXPECT_EQ(unpacked.state, Unpacking::kWhole) << v.what;
+    text.resize(unpacked.length);
+    EXPECT_EQ(text, v.text) << v.what;
+  }
+
+  Bytes half_control = literals("abcdefghijklmnopq");
+  half_control.pop_back();
+  half_control.pop_back();  // the second group's control word cut in half
+  struct Damaged {
+    const char* what;
+    Bytes container;
+  } damaged[] = {
+      {"half a control word", half_control},
+      {"a reference cut off", {0x40, 0x18, 0x00, 'a', 'b', 'c', 0x00, 0x30, 0x00}},
+      {"a run cut off", {0x40, 0x80, 0x00, 0x00, 0x00, 0x01}},
+      {"an unknown header", {0x41, 0x00, 0x00, 'a', 'b', 'c'}},
+      {"a reference before the start", {0x40, 0x40, 0x00, 'a', 0x00, 0x26}},
+      {"only a control word, no text", {0x40, 0x00, 0x00}},
+      {"longer than the journal reads", literals(std::string(8191, 'x'))},
+  };
+  for (const Damaged& d : damaged) {
+    EXPECT_EQ(JudgeStoredBlock(d.container.data(), d.container.size(), true),
+              BlockDecoding::kBroken)
+        << d.what;
+  }
+}
+
 TEST(StoreCheckTest, IndexNamesGiveTheirYear) {
   EXPECT_EQ(YearOfIndexName("VLM_1996.IDX"), 1996);
   EXPECT_EQ(YearOfIndexName("vlm_2001.idx"), 2001);

@@ -23,6 +23,44 @@ TEST(Program, DrawsMenuBarDesktopAndStatusLine) {
             (std::vector<uint8_t>{0x70, 0x74, 0x74, 0x74, 0x74, 0x74, 0x70}));
 }
 
+TEST(Program, AHeldFirstScreenGoesOutInOneUpdateAtTheFirstWaitForInput) {
+  for (const bool held : {false, true}) {
+    SCOPED_TRACE(held ? "held" : "not held");
+    MemoryTerminal terminal(80, 25);
+    TestProgram program(terminal);
+    if (held) program.holdFirstFrame();
+    program.setUp();
+    program.redraw();
+    program.insertWindow(new Window(Rect(2, 1, 32, 6), Cp("Fenster"), 1));
+    program.insertWindow(new Window(Rect(10, 5, 40, 12), Cp("Zwei"), 2));
+    // Drawn, whether shown or not.
+    EXPECT_EQ(terminal.text(10, 6, 3), "╔═[");
+    if (held) {
+      EXPECT_EQ(terminal.flushes(), 0);
+    } else {
+      EXPECT_GT(terminal.flushes(), 1);
+    }
+    if (held) {
+      program.run();  // the first wait for input: the script is empty
+      EXPECT_GE(terminal.flushes(), 1);
+    }
+  }
+}
+
+TEST(Program, AHeldFirstScreenIsShownWhenAskedBeforeWorkThatWaitsForNoInput) {
+  MemoryTerminal terminal(80, 25);
+  TestProgram program(terminal);
+  program.holdFirstFrame();
+  program.setUp();
+  program.redraw();
+  EXPECT_EQ(terminal.flushes(), 0);
+  program.showFirstFrame();
+  EXPECT_EQ(terminal.flushes(), 1);
+  // From now on each drawing goes out at once again.
+  program.insertWindow(new Window(Rect(2, 1, 32, 6), Cp("Fenster"), 1));
+  EXPECT_GT(terminal.flushes(), 1);
+}
+
 TEST(Program, EndOfScriptQuits) {
   MemoryTerminal terminal(80, 25);
   TestProgram program(terminal);

@@ -113,6 +113,7 @@ void Program::getEvent(Event& event) {
 }
 
 void Program::readTerminal(Event& event) {
+  first_frame_pending_ = false;
   if (written_) flushScreen();
   TerminalInput input = terminal_.waitInput(kWaitMilliseconds);
   input_time_ = input.milliseconds;
@@ -308,7 +309,7 @@ void Program::redraw() { drawView(); }
 
 void Program::unlockDraw() {
   if (draw_lock_ > 0) --draw_lock_;
-  if (draw_lock_ == 0) flushScreen();
+  if (draw_lock_ == 0) requestFlush();
 }
 
 void Program::flushScreen() {

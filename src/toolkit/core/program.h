@@ -103,11 +103,22 @@ class Program : public Group {
   void flushScreen();
   // Flushes now, or when the drawing in progress is done.
   void requestFlush() {
-    if (draw_lock_ == 0) {
+    if (draw_lock_ == 0 && !first_frame_pending_) {
       flushScreen();
     } else {
       written_ = true;
     }
+  }
+  // The first screen is built before it is shown: from now on nothing drawn
+  // is flushed until the first wait for input or showFirstFrame. For a
+  // program's start, before its first views go in.
+  void holdFirstFrame() { first_frame_pending_ = true; }
+  // Shows what has been drawn so far (before work that shows its own
+  // progress without waiting for input); no-op once the first frame is out.
+  void showFirstFrame() {
+    if (!first_frame_pending_) return;
+    first_frame_pending_ = false;
+    if (written_ && draw_lock_ == 0) flushScreen();
   }
   // Notes that cells were written; the next wait for input flushes them if
   // nothing else did (a view drawn directly, like a clock from idle()).
@@ -157,6 +168,10 @@ class Program : public Group {
   std::vector<Doomed> doomed_;
   int draw_lock_ = 0;
   bool written_ = false;
+  // Set by holdFirstFrame: everything drawn waits for the first wait for
+  // input (or showFirstFrame), so that the first screen goes out as one
+  // update instead of one for each view.
+  bool first_frame_pending_ = false;
   bool menu_help_active_ = false;
   uint16_t menu_help_context_ = 0;
   // When the status line's note of a refused character goes (0: none shown).

@@ -202,6 +202,12 @@ bool CursesTerminal::open(std::string* error) {
   shown_shape_ = 0;
   columns_ = COLS;
   rows_ = LINES;
+  // Until the screen has been left once and taken back, curses sends its
+  // output after every cursor movement (some hundred writes of a line or
+  // less for a full screen); afterwards a screen update goes out in pieces
+  // of its buffer, a few for the whole screen. Leaving and taking back the
+  // screen before the first update costs a few bytes and nothing visible.
+  endwin();
   clearok(curscr, TRUE);
   refresh();
   enterModes();
