@@ -32,7 +32,17 @@ ReadingKeys UnlockJournal(const CommandEnvironment& environment, bool ask_for_pa
   }
   keys.password = std::move(*stored);
   store::Result<bool> sealed =
-      store::KeyFileExists(*environment.files, environment.journal_dir);
+      store::JournalIsSealed(*environment.files, environment.journal_dir);
+  if (sealed.ok() && *sealed) {
+    // Sealed, by its key file or by the mark in VELMO.BIN: without the key
+    // file nothing is read or written.
+    store::Result<bool> key_file =
+        store::KeyFileExists(*environment.files, environment.journal_dir);
+    if (key_file.ok() && !*key_file) {
+      keys.exit_code = FileFailed(environment, store::KeyFileMissing(environment.journal_dir));
+      return keys;
+    }
+  }
   if (!sealed.ok()) {
     keys.exit_code = FileFailed(environment, sealed.status());
     return keys;
@@ -42,8 +52,11 @@ ReadingKeys UnlockJournal(const CommandEnvironment& environment, bool ask_for_pa
       environment.read_password ? environment.read_password() : std::nullopt;
   bool right = false;
   if (typed && *sealed) {
-    store::Result<store::SealKey> key = store::UnlockKeyFile(
-        *environment.files, environment.journal_dir, tk::Cp850FromUtf8(*typed));
+    std::string cp850 = tk::Cp850FromUtf8(*typed);
+    store::Result<store::SealKey> key =
+        store::UnlockKeyFile(*environment.files, environment.journal_dir, cp850);
+    store::WipeString(cp850);
+    store::WipeString(*typed);
     if (!key.ok() && key.status().error() != EACCES) {
       keys.exit_code = FileFailed(environment, key.status());
       return keys;
@@ -52,6 +65,7 @@ ReadingKeys UnlockJournal(const CommandEnvironment& environment, bool ask_for_pa
     if (right) keys.seal_key = *key;
   } else if (typed) {
     right = TypedPasswordMatches(*typed, keys.password);
+    store::WipeString(*typed);
   }
   if (!right) {
     *environment.err << "Das Passwort ist falsch.\n" << std::flush;

@@ -21,7 +21,8 @@ std::string_view WhyUnreadable(store::DayFault fault) {
     case store::DayFault::kLocked:
       return "der Eintrag ist verschlüsselt, aber es ist kein Passwort gesetzt";
     case store::DayFault::kSealBroken:
-      return "der versiegelte Block öffnet sich nicht (verändert oder von einem anderen Tag)";
+      return "der versiegelte Block oder sein Eintrag im Index ist nicht echt (verändert, "
+             "von einem anderen Tag oder nicht versiegelt)";
     default:
       return "der Eintrag ist beschädigt";
   }
@@ -43,7 +44,9 @@ store::Status ReadYearDays(store::FileSystem& files, const YearReading& reading)
     if (record.length == 0) continue;
     const std::optional<store::Date> date = store::DateOfRecord(reading.year, number);
     if (!date || !reading.wanted(*date)) continue;
-    const bool sealed = store::IsSealedRecord(record);
+    // A sealed journal reads every day through its seal, whatever the
+    // record's flags say: a plain or enciphered one there is damaged.
+    const bool sealed = store::IsSealedRecord(record) || reading.seal_key != nullptr;
     if (sealed ? reading.seal_key == nullptr : store::EntryIsLocked(record, reading.key)) {
       reading.unreadable(*date, store::DayFault::kLocked);
       continue;

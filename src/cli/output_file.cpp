@@ -42,6 +42,7 @@ std::string ErrorReason(int error) {
 }
 
 std::string FailureText(const store::Status& status) {
+  if (!status.sentence().empty()) return status.sentence();
   return status.file_name() + ": " + ErrorReason(status.error());
 }
 

@@ -103,7 +103,8 @@ Result<DayLineCollection> FindTermInYear(const store::StoreContext& context,
     if (!store::BlockIsWhole(*records, date.year, number, file->size())) continue;
     const auto* block = reinterpret_cast<const uint8_t*>(file->data()) + record.offset;
     size_t got = 0;
-    if (store::IsSealedRecord(record)) {
+    // A sealed journal reads every day through its seal.
+    if (store::IsSealedRecord(record) || context.seal_key) {
       const size_t length =
           std::min({size_t{record.length}, store::kMaxSealedBlock, file->size() - record.offset});
       // A block whose tag fails is a damaged day, which holds nothing to find.
