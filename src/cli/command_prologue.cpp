@@ -57,7 +57,9 @@ ReadingKeys UnlockJournal(const CommandEnvironment& environment, bool ask_for_pa
         store::UnlockKeyFile(*environment.files, environment.journal_dir, cp850);
     store::WipeString(cp850);
     store::WipeString(*typed);
-    if (!key.ok() && key.status().error() != EACCES) {
+    // A wrong password is EACCES alone; every other problem of the key
+    // file (another journal's one too) is its own sentence.
+    if (!key.ok() && (key.status().error() != EACCES || !key.status().sentence().empty())) {
       keys.exit_code = FileFailed(environment, key.status());
       return keys;
     }

@@ -102,7 +102,12 @@ Prepared Prepare(const CommandEnvironment& environment) {
   store::Status finished = store::FinishPasswordChange(context);
   std::string notice;
   if (finished.ok()) finished = store::FinishSealPass(context, prepared.typed_cp850, &notice);
-  if (!notice.empty()) *environment.err << notice << "\n" << std::flush;
+  if (!notice.empty()) {
+    // Not a pass of the owner's that was finished: a record that was not
+    // authentic, settled by the journal's state.
+    *environment.err << notice << "\n" << std::flush;
+    prepared.was_waiting = false;
+  }
   if (!finished.ok()) prepared.exit_code = FileFailed(environment, finished);
   return prepared;
 }

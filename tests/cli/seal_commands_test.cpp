@@ -137,6 +137,26 @@ TEST(SealCommands, SealExportCheckUnsealKeepEveryDay) {
   EXPECT_EQ(RunWith(journal, Export, {"lilie7"}).out, plain.out);
   EXPECT_EQ(RunWith(journal, RunUnseal, {"lilie7"}).err, "Das Tagebuch ist nicht versiegelt.\n");
 
+  // Another journal's key file under the same password: one sentence, not
+  // one line per day, and nothing read.
+  {
+    SeededJournal other;
+    other.Save({1, 1, 1997}, "Ein anderes Tagebuch.", 2, true, false);
+    ASSERT_EQ(RunWith(other, RunSeal, {"Lilie7", "Lilie7"}).code, kExitDone);
+    ASSERT_EQ(RunWith(journal, RunSealKeepingPassword, {"Lilie7"}).code, kExitDone);
+    const std::string own_key = testing::ReadFileBytes(journal / store::kKeyFileName);
+    testing::WriteFileBytes(journal / store::kKeyFileName,
+                            testing::ReadFileBytes(other / store::kKeyFileName));
+    CommandOutcome foreign = RunWith(journal, Export, {"Lilie7"});
+    EXPECT_EQ(foreign.code, kExitFileFailed);
+    EXPECT_EQ(foreign.out, "");
+    EXPECT_EQ(foreign.err, "velmo: Die Schlüsseldatei " + (journal / store::kKeyFileName) +
+                               " gehört zu einem anderen Tagebuch: das Passwort öffnet sie, aber "
+                               "kein Tag dieses Tagebuchs ist mit ihrem Schlüssel beglaubigt.\n");
+    testing::WriteFileBytes(journal / store::kKeyFileName, own_key);
+    ASSERT_EQ(RunWith(journal, RunUnseal, {"Lilie7"}).code, kExitDone);
+  }
+
   // --keep-password: one line, and it says once why that is weaker.
   CommandOutcome kept = RunWith(journal, RunSealKeepingPassword, {"LILIE7"});
   ASSERT_EQ(kept.code, kExitDone) << kept.err;
