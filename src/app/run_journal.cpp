@@ -76,10 +76,15 @@ bool SealedGate(JournalApp& app, store::JournalState& journal, std::string& type
   app.executeDialog(PasswordPromptDialog(true), &typed);
   typed_password = typed.text(0);
   WipeTypedText(typed, 0);
+  int upgraded_days = -1;
   store::Result<store::SealKey> key =
-      store::UnlockKeyFile(*journal.files, journal.journal_dir, typed_password);
+      store::UnlockKeyFile(*journal.files, journal.journal_dir, typed_password, &upgraded_days);
   if (key.ok()) {
     journal.seal_key = *key;
+    if (upgraded_days >= 0) {
+      tk::MessageBox(app, tk::Cp850FromUtf8(store::UpgradeNotice(upgraded_days)),
+                     tk::message_box::Information | tk::message_box::OKButton);
+    }
     return true;
   }
   store::WipeString(typed_password);

@@ -53,8 +53,9 @@ ReadingKeys UnlockJournal(const CommandEnvironment& environment, bool ask_for_pa
   bool right = false;
   if (typed && *sealed) {
     std::string cp850 = tk::Cp850FromUtf8(*typed);
-    store::Result<store::SealKey> key =
-        store::UnlockKeyFile(*environment.files, environment.journal_dir, cp850);
+    int upgraded_days = -1;
+    store::Result<store::SealKey> key = store::UnlockKeyFile(
+        *environment.files, environment.journal_dir, cp850, &upgraded_days);
     store::WipeString(cp850);
     store::WipeString(*typed);
     // A wrong password is EACCES alone; every other problem of the key
@@ -65,6 +66,9 @@ ReadingKeys UnlockJournal(const CommandEnvironment& environment, bool ask_for_pa
     }
     right = key.ok();
     if (right) keys.seal_key = *key;
+    if (upgraded_days >= 0) {
+      *environment.err << store::UpgradeNotice(upgraded_days) << "\n" << std::flush;
+    }
   } else if (typed) {
     right = TypedPasswordMatches(*typed, keys.password);
     store::WipeString(*typed);

@@ -87,9 +87,14 @@ Prepared Prepare(const CommandEnvironment& environment) {
     if (prepared.typed) {
       prepared.typed_cp850 = tk::Cp850FromUtf8(*prepared.typed);
     }
+    int upgraded_days = -1;
     store::Result<store::SealKey> key =
-        prepared.typed ? store::UnlockKeyFile(*context.files, dir, prepared.typed_cp850)
-                       : store::Result<store::SealKey>(store::Status::Error("read", dir, EACCES));
+        prepared.typed
+            ? store::UnlockKeyFile(*context.files, dir, prepared.typed_cp850, &upgraded_days)
+            : store::Result<store::SealKey>(store::Status::Error("read", dir, EACCES));
+    if (upgraded_days >= 0) {
+      *environment.err << store::UpgradeNotice(upgraded_days) << "\n" << std::flush;
+    }
     if (!key.ok()) {
       prepared.exit_code = key.status().error() == EACCES && key.status().sentence().empty()
                                ? Refused(environment, "Das Passwort ist falsch.")

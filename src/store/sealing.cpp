@@ -33,6 +33,12 @@ constexpr uint64_t kMostOperations = crypto_pwhash_OPSLIMIT_SENSITIVE;
 constexpr char kRecordContext[crypto_kdf_CONTEXTBYTES + 1] = "VLMRECRD";
 constexpr char kProgressContext[crypto_kdf_CONTEXTBYTES + 1] = "VLMSLPRC";
 constexpr std::string_view kRecordMacTag = "VLMREC01";
+constexpr char kJournalIdContext[crypto_kdf_CONTEXTBYTES + 1] = "VLMJRNID";
+// The previous version's key file: the data key alone, sealed under the
+// password folded to upper case.
+constexpr uint8_t kPreviousKeyFileVersion = 1;
+constexpr size_t kPreviousSealedKeySize = kDataKeySize + kSealTagSize;
+constexpr size_t kPreviousKeyFileSize = kSealedKeyAt + kPreviousSealedKeySize;
 
 static_assert(kSealedKeyAt + kSealedKeySize == kKeyFileSize);
 static_assert(crypto_aead_xchacha20poly1305_ietf_NPUBBYTES == kSealNonceSize);
@@ -185,20 +191,21 @@ bool IsSealablePassword(std::string_view password) {
   return true;
 }
 
-Result<SealKey> OpenKeyFile(std::string_view bytes, std::string_view password) {
+namespace {
+
+bool IsPreviousKeyFile(std::string_view bytes) {
+  return bytes.size() == kPreviousKeyFileSize &&
+         bytes.substr(0, kKeyFileTag.size()) == kKeyFileTag &&
+         static_cast<uint8_t>(bytes[8]) == kPreviousKeyFileVersion;
+}
+
+// Opens a key file of this version or, when `previous`, of the previous one
+// (whose journal id is derived from the data key); errors as OpenKeyFile.
+Result<SealKey> OpenKeyFileOf(std::string_view bytes, std::string_view password, bool previous) {
   const std::string name = kKeyFileName;
-  if (bytes.size() != kKeyFileSize || bytes.substr(0, kKeyFileTag.size()) != kKeyFileTag) {
-    if (bytes.size() == 114 && bytes.substr(0, kKeyFileTag.size()) == kKeyFileTag &&
-        bytes[8] == 1) {
-      return Status::Refusal("read", name, EBADMSG,
-                             "Die Schlüsseldatei " + name +
-                                 " stammt von einer früheren Fassung von VELMO, die Tage nicht "
-                                 "beglaubigte, und wird nicht mehr gelesen.");
-    }
-    return KeyFileDamaged(name);
-  }
+  const size_t sealed_size = previous ? kPreviousSealedKeySize : kSealedKeySize;
   const auto* in = reinterpret_cast<const uint8_t*>(bytes.data());
-  if (in[8] != kKeyFileVersion || in[9] != kArgon2id) return KeyFileDamaged(name);
+  if (in[9] != kArgon2id) return KeyFileDamaged(name);
   const KeyDerivationLimits limits{Get64(in + kLimitsAt), Get64(in + kLimitsAt + 8)};
   if (limits.operations > kMostOperations || limits.memory > kMostMemory) {
     return Status::Refusal(
@@ -212,19 +219,44 @@ Result<SealKey> OpenKeyFile(std::string_view bytes, std::string_view password) {
   if (!LimitsAllowed(limits)) return KeyFileDamaged(name);
   if (!SodiumReady()) return Status::Error("read", name, EINVAL);
   DataKey derived;
-  if (!DeriveKey(derived, password, in + kSaltAt, limits)) {
-    return Status::Error("read", name, ENOMEM);
-  }
+  // The previous version derived the key of the upper-case password.
+  std::string folded = previous ? PasswordFolded(password) : std::string();
+  const bool derived_ok =
+      DeriveKey(derived, previous ? std::string_view(folded) : password, in + kSaltAt, limits);
+  WipeString(folded);
+  if (!derived_ok) return Status::Error("read", name, ENOMEM);
   auto key = std::make_shared<DataKey>();
   unsigned long long opened_length = 0;
-  if (crypto_aead_xchacha20poly1305_ietf_decrypt(key->journal_id(), &opened_length, nullptr,
-                                                 in + kSealedKeyAt, kSealedKeySize, in,
+  uint8_t* target = previous ? key->bytes() : key->journal_id();
+  if (crypto_aead_xchacha20poly1305_ietf_decrypt(target, &opened_length, nullptr,
+                                                 in + kSealedKeyAt, sealed_size, in,
                                                  kSealedKeyAt, in + kNonceAt,
                                                  derived.bytes()) != 0 ||
-      opened_length != kSecretSize) {
+      opened_length != sealed_size - kSealTagSize) {
     return Status::Error("read", name, EACCES);
   }
+  if (previous) {
+    crypto_kdf_derive_from_key(key->journal_id(), kJournalIdSize, 3, kJournalIdContext,
+                               key->bytes());
+  }
   return SealKey(std::move(key));
+}
+
+}  // namespace
+
+Result<SealKey> OpenKeyFile(std::string_view bytes, std::string_view password) {
+  const std::string name = kKeyFileName;
+  if (bytes.size() != kKeyFileSize || bytes.substr(0, kKeyFileTag.size()) != kKeyFileTag) {
+    if (IsPreviousKeyFile(bytes)) {
+      return Status::Refusal("read", name, EBADMSG,
+                             "Die Schlüsseldatei " + name +
+                                 " stammt von einer früheren Fassung von VELMO, die Tage nicht "
+                                 "beglaubigte; sie wird beim Entsperren umgestellt.");
+    }
+    return KeyFileDamaged(name);
+  }
+  if (static_cast<uint8_t>(bytes[8]) != kKeyFileVersion) return KeyFileDamaged(name);
+  return OpenKeyFileOf(bytes, password, false);
 }
 
 Status WriteKeyFile(FileSystem& files, const std::string& journal_dir, const DataKey& key,
@@ -275,11 +307,14 @@ bool KeyBelongsToJournal(FileSystem& files, const std::string& journal_dir, cons
 }  // namespace
 
 Result<SealKey> UnlockKeyFile(FileSystem& files, const std::string& journal_dir,
-                              std::string_view password) {
+                              std::string_view password, int* upgraded_days) {
   const std::string name = KeyFileNameOf(journal_dir);
+  if (upgraded_days != nullptr) *upgraded_days = -1;
   Result<std::string> bytes = ReadWholeFile(files, name);
   if (!bytes.ok()) return bytes.status();
-  Result<SealKey> key = OpenKeyFile(*bytes, password);
+  const bool previous = IsPreviousKeyFile(*bytes);
+  Result<SealKey> key =
+      previous ? OpenKeyFileOf(*bytes, password, true) : OpenKeyFile(*bytes, password);
   if (!key.ok()) {
     const Status& status = key.status();
     if (status.sentence().empty()) return Status::Error("read", name, status.error());
@@ -287,6 +322,13 @@ Result<SealKey> UnlockKeyFile(FileSystem& files, const std::string& journal_dir,
     std::string sentence = status.sentence();
     sentence.replace(sentence.find(kKeyFileName), std::string_view(kKeyFileName).size(), name);
     return Status::Refusal("read", name, status.error(), sentence);
+  }
+  if (previous) {
+    const auto* in = reinterpret_cast<const uint8_t*>(bytes->data());
+    const KeyDerivationLimits limits{Get64(in + kLimitsAt), Get64(in + kLimitsAt + 8)};
+    Result<int> days = UpgradePreviousJournal(files, journal_dir, **key, password, limits);
+    if (!days.ok()) return days.status();
+    if (upgraded_days != nullptr) *upgraded_days = *days;
   }
   if (!KeyBelongsToJournal(files, journal_dir, **key)) {
     return Status::Refusal("read", name, EACCES,
@@ -296,6 +338,104 @@ Result<SealKey> UnlockKeyFile(FileSystem& files, const std::string& journal_dir,
                                "beglaubigt.");
   }
   return key;
+}
+
+Result<int> UpgradePreviousJournal(FileSystem& files, const std::string& journal_dir,
+                                   const DataKey& key, std::string_view password,
+                                   const KeyDerivationLimits& limits) {
+  struct ChangedIndex {
+    std::string name;
+    std::string bytes;
+  };
+  std::vector<ChangedIndex> changed;
+  int stamped = 0;
+  bool some_block_opens = false;
+  bool some_block_fails = false;
+  Result<std::vector<std::string>> names = FindYearIndexFiles(files, journal_dir, "VLM_????.IDX");
+  if (!names.ok()) return names.status();
+  std::vector<uint8_t> block(kMaxSealedBlock);
+  std::vector<uint8_t> plain(kTransferBufferSize);
+  for (const std::string& index_file : *names) {
+    const std::optional<int32_t> year = YearOfIndexName(index_file);
+    if (!year) continue;
+    const std::string index_name = journal_dir + index_file;
+    Result<std::string> raw = ReadWholeFile(files, index_name);
+    if (!raw.ok()) return raw.status();
+    Result<std::vector<IndexRecord>> records = ReadYearIndex(files, index_name);
+    if (!records.ok()) return records.status();
+    bool index_changed = false;
+    for (int number = 0; number < static_cast<int>(records->size()); ++number) {
+      IndexRecord record = (*records)[static_cast<size_t>(number)];
+      const size_t at = static_cast<size_t>(number) * kIndexRecordSize;
+      if (at + kIndexRecordSize > raw->size()) break;
+      const Date date = DateOfIndexRecord(*year, number);
+      if (RecordIsUntouched(record, *year, number)) continue;
+      bool stamp = false;
+      size_t got = 0;
+      if (record.layout != 0) {
+        // Stamped by an upgrade that a crash cut short, or damaged: as it is.
+        if (record.length > 0 && IsSealedRecord(record)) some_block_opens = true;
+        continue;
+      }
+      if (record.length == 0) {
+        stamp = true;
+      } else if (IsSealedRecord(record) && record.compressed == 0 &&
+                 record.length >= kSealOverhead && record.length <= kMaxSealedBlock) {
+        const std::string text_name = TextFileName(journal_dir, date.month, date.year);
+        Result<bool> exists = FileExistsChecked(files, text_name);
+        if (!exists.ok()) return exists.status();
+        if (*exists) {
+          Result<FileHandle> opened = files.Open(text_name, OpenMode::kRead);
+          if (!opened.ok()) return opened.status();
+          ScopedFile text(files, *opened);
+          Result<size_t> read = files.ReadAt(text.handle(), record.offset, block.data(),
+                                             record.length);
+          if (!read.ok()) return read.status();
+          if (Status closed = text.Close(); !closed.ok()) return closed;
+          got = *read;
+          std::optional<size_t> plain_length = OpenBlockInto(
+              key, block.data(), got, date, record.enciphered, plain.data());
+          if (plain_length) {
+            sodium_memzero(plain.data(), *plain_length);
+            stamp = got == record.length;
+          }
+        }
+        (stamp ? some_block_opens : some_block_fails) = true;
+      }
+      if (!stamp) continue;
+      AuthenticateRecord(key, date, record,
+                         std::string_view(reinterpret_cast<const char*>(block.data()), got));
+      const EncodedIndexRecord encoded = EncodeIndexRecord(record);
+      std::memcpy(raw->data() + at, encoded.data(), encoded.size());
+      index_changed = true;
+      ++stamped;
+    }
+    if (index_changed) changed.push_back({index_name, std::move(*raw)});
+  }
+  if (some_block_fails && !some_block_opens) {
+    const std::string name = KeyFileNameOf(journal_dir);
+    return Status::Refusal("read", name, EACCES,
+                           "Die Schlüsseldatei " + name +
+                               " gehört zu einem anderen Tagebuch: das Passwort öffnet sie, "
+                               "aber kein Tag dieses Tagebuchs ist mit ihrem Schlüssel "
+                               "versiegelt.");
+  }
+  // Every index first, the key file last: until it is replaced, the next
+  // unlock starts the upgrade over.
+  for (const ChangedIndex& index : changed) {
+    if (Status written = ReplaceFileContents(files, index.name, index.bytes); !written.ok()) {
+      return written;
+    }
+  }
+  if (Status written = WriteKeyFile(files, journal_dir, key, password, limits); !written.ok()) {
+    return written;
+  }
+  return stamped;
+}
+
+std::string UpgradeNotice(int days) {
+  return "Das versiegelte Tagebuch wurde auf das neue Format gebracht: " +
+         std::to_string(days) + (days == 1 ? " Tag." : " Tage.");
 }
 
 Result<bool> KeyFileExists(FileSystem& files, const std::string& journal_dir) {

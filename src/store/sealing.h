@@ -15,7 +15,7 @@
 //
 //   offset  size  field
 //   0       8     format tag "VLMKEY\r\n"
-//   8       1     version (2; version 1 held no journal id and is no longer read)
+//   8       1     version (2; version 1 held no journal id: see UnlockKeyFile)
 //   9       1     key derivation: 2 = Argon2id 1.3 (crypto_pwhash_ALG_ARGON2ID13)
 //   10      8     u64 operations limit
 //   18      8     u64 memory limit in bytes
@@ -175,8 +175,38 @@ Status WriteKeyFile(FileSystem& files, const std::string& journal_dir, const Dat
 // the file). A key that opens but under which not one of the first days of
 // the journal that hold a record MAC verifies belongs to another journal:
 // refused with one sentence (EACCES, with a sentence).
+//
+// A key file of the previous version (version 1: the data key alone, sealed
+// under the password folded to upper case, and records of layout 0 without
+// a MAC) that the password opens is upgraded first (UpgradePreviousJournal):
+// `upgraded_days`, when given, gets the number of days then authenticated,
+// or -1 when there was nothing to upgrade.
 Result<SealKey> UnlockKeyFile(FileSystem& files, const std::string& journal_dir,
-                              std::string_view password);
+                              std::string_view password, int* upgraded_days = nullptr);
+
+// The upgrade of a journal sealed by the previous version, whose key file
+// (version 1) opened as `key`. Its journal id is derived from the data key
+// (crypto_kdf, id 3, context "VLMJRNID"), so it is the same however often
+// the upgrade starts over. Then, with VELMO.KEY still the old file:
+//   1. each year index in which a record changes is replaced whole
+//      (ReplaceFileContents); a record of layout 0 that holds a day is
+//      stamped (AuthenticateRecord) when its sealed block opens under the
+//      data key for its date and flag, or when it holds no block (a mood or
+//      a last-edit date alone); a record whose block does not open stays as
+//      it is, a damaged day; no block is rewritten;
+//   2. VELMO.KEY is replaced by the version-2 file of the same data key and
+//      the id under `password` as typed, with the old file's limits.
+// A crash before 2 leaves the old key file, which the next unlock upgrades
+// again: the records already stamped verify and are kept, the rest are
+// stamped. A crash after it leaves an upgraded journal. When some sealed
+// blocks exist and none opens, the key belongs to another journal: nothing
+// is written and that is refused (EACCES with a sentence). The number of
+// days stamped.
+Result<int> UpgradePreviousJournal(FileSystem& files, const std::string& journal_dir,
+                                   const DataKey& key, std::string_view password,
+                                   const KeyDerivationLimits& limits);
+// The one line that tells the owner of the upgrade.
+std::string UpgradeNotice(int days);
 // Whether journal_dir + VELMO.KEY exists; a failing look-up is reported.
 Result<bool> KeyFileExists(FileSystem& files, const std::string& journal_dir);
 
