@@ -3,12 +3,14 @@
 // answer "no" and a second seal change nothing; the check verifies the tags.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
 #include "cli_test_support.h"
 #include "store/journal_lock.h"
+#include "store/seal_test_support.h"
 #include "store/sealing.h"
 #include "store/year_files.h"
 
@@ -206,6 +208,35 @@ TEST(SealCommands, NewPasswordTwice) {
 
 // search and on-this-day read a sealed journal's days with its password as
 // they read them before it was sealed.
+// A journal sealed by the previous version: the first command that unlocks
+// it upgrades it, says so once on stderr and reads every day; the next one
+// says nothing and reads the same.
+TEST(SealCommands, FirstUnlockOfAPreviousVersionsSealedJournalUpgradesItOnce) {
+  SeededJournal journal;
+  journal.SeedEveryKind();
+  const CommandOutcome plain = journal.Run(Export);
+  ASSERT_EQ(plain.code, kExitDone) << plain.err;
+  ASSERT_EQ(RunWith(journal, RunSeal, {"Rose", "Lilie7", "Lilie7"}).code, kExitDone);
+  store::testing::MakePreviousVersion(velmo::testing::TestFiles(), journal.path(), "Lilie7");
+
+  // The previous version folded the password's case.
+  CommandOutcome upgraded = RunWith(journal, Export, {"lilie7"});
+  ASSERT_EQ(upgraded.code, kExitDone) << upgraded.err;
+  EXPECT_EQ(upgraded.out, plain.out);
+  EXPECT_EQ(upgraded.err.rfind("Das versiegelte Tagebuch wurde auf das neue Format gebracht: ", 0),
+            0u)
+      << upgraded.err;
+  EXPECT_EQ(std::count(upgraded.err.begin(), upgraded.err.end(), '\n'), 1);
+
+  CommandOutcome again = RunWith(journal, Export, {"lilie7"});
+  EXPECT_EQ(again.code, kExitDone) << again.err;
+  EXPECT_EQ(again.err, "");
+  EXPECT_EQ(again.out, plain.out);
+  CommandOutcome checked = RunWith(journal, RunCheck, {"lilie7"});
+  EXPECT_EQ(checked.code, kExitDone) << checked.out;
+  EXPECT_NE(checked.out.find("Keine Probleme gefunden."), std::string::npos);
+}
+
 TEST(SealCommands, SearchAndOnThisDayReadTheSealedDays) {
   SeededJournal journal;
   journal.SeedEveryKind();

@@ -4,12 +4,10 @@
 // stays damaged, a power cut at any point leaves every day readable, and the
 // upgrade happens once.
 #include <gtest/gtest.h>
-#include <sodium.h>
 
 #include <cerrno>
 #include <cstring>
 
-#include "store/password_file.h"
 #include "store/power_loss_support.h"
 #include "store/seal_test_support.h"
 #include "store/sealing.h"
@@ -23,58 +21,6 @@ using namespace testing;
 
 constexpr char kPassword[] = "Geheimnis-Rose7";
 
-void Put64(uint8_t* out, uint64_t value) {
-  for (int i = 0; i < 8; ++i) out[i] = static_cast<uint8_t>(value >> (8 * i));
-}
-
-// The previous version's key file: tag, version 1, Argon2id, the limits,
-// salt, nonce, and the data key alone sealed under the key derived from the
-// password folded to upper case, bytes 0..65 its associated data.
-std::string PreviousKeyFile(const DataKey& key, const std::string& password,
-                            const KeyDerivationLimits& limits) {
-  std::string file(114, '\0');
-  auto* bytes = reinterpret_cast<uint8_t*>(file.data());
-  std::memcpy(bytes, "VLMKEY\r\n", 8);
-  bytes[8] = 1;
-  bytes[9] = 2;
-  Put64(bytes + 10, limits.operations);
-  Put64(bytes + 18, limits.memory);
-  randombytes_buf(bytes + 26, kSaltSize);
-  randombytes_buf(bytes + 42, kSealNonceSize);
-  const std::string folded = PasswordFolded(password);
-  uint8_t derived[kDataKeySize];
-  EXPECT_EQ(crypto_pwhash(derived, sizeof derived, folded.data(), folded.size(), bytes + 26,
-                          limits.operations, static_cast<size_t>(limits.memory),
-                          crypto_pwhash_ALG_ARGON2ID13),
-            0);
-  unsigned long long sealed_length = 0;
-  crypto_aead_xchacha20poly1305_ietf_encrypt(bytes + 66, &sealed_length, key.bytes(),
-                                             kDataKeySize, bytes, 66, nullptr, bytes + 42,
-                                             derived);
-  return file;
-}
-
-// Turns a journal sealed by this version into what the previous version
-// left: its key file of version 1 with the same data key, and every record
-// with bytes 13..31 zero (layout 0, no MAC). The blocks are the same.
-void MakePreviousVersion(FileSystem& files, const std::string& directory) {
-  Result<SealKey> key = UnlockKeyFile(files, directory, kPassword);
-  ASSERT_TRUE(key.ok()) << key.status().Describe();
-  ASSERT_TRUE(ReplaceFileContents(files, directory + kKeyFileName,
-                                  PreviousKeyFile(**key, kPassword, FastKeyDerivationLimits()))
-                  .ok());
-  Result<std::vector<std::string>> names = FindYearIndexFiles(files, directory, "VLM_????.IDX");
-  ASSERT_TRUE(names.ok());
-  for (const std::string& name : *names) {
-    std::string bytes = *ReadWholeFile(files, directory + name);
-    for (size_t at = 0; at + kIndexRecordSize <= bytes.size(); at += kIndexRecordSize) {
-      std::memset(bytes.data() + at + index_field::kLayout, 0,
-                  kIndexRecordSize - index_field::kLayout);
-    }
-    ASSERT_TRUE(ReplaceFileContents(files, directory + name, bytes).ok());
-  }
-}
-
 // The store of the power-loss tests, sealed, then made the previous
 // version's.
 ExpectedEntries BuildPreviousSealedStore(StoreContext& context) {
@@ -84,7 +30,7 @@ ExpectedEntries BuildPreviousSealedStore(StoreContext& context) {
   EXPECT_TRUE(sealed.ok()) << sealed.Describe();
   context.password.clear();
   context.seal_key = nullptr;
-  MakePreviousVersion(*context.files, context.journal_dir);
+  MakePreviousVersion(*context.files, context.journal_dir, kPassword);
   return expected;
 }
 
