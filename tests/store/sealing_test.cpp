@@ -453,7 +453,9 @@ TEST(SealedForgeries, EveryChangedRecordOrBlockIsADamagedDay) {
       const bool broken = std::count(day.faults.begin(), day.faults.end(), DayFault::kSealBroken);
       EXPECT_EQ(broken, day.number == number) << day.date.day << "." << day.date.month;
       named += broken ? 1 : 0;
-      if (day.number == number) EXPECT_EQ(day.text, "");
+      if (day.number == number) {
+        EXPECT_EQ(day.text, "");
+      }
     }
     EXPECT_EQ(named, 1);
     Result<lists::DayLineCollection> found =
