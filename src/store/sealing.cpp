@@ -351,13 +351,15 @@ Result<int> UpgradePreviousJournal(FileSystem& files, const std::string& journal
   int stamped = 0;
   bool some_block_opens = false;
   bool some_block_fails = false;
-  Result<std::vector<std::string>> names = FindYearIndexFiles(files, journal_dir, "VLM_????.IDX");
+  // The index files the store loads from: exactly "VLM_" + the year + ".IDX",
+  // no directory.
+  Result<std::vector<std::string>> names = FindIndexFiles(files, journal_dir, "VLM_????.IDX");
   if (!names.ok()) return names.status();
   std::vector<uint8_t> block(kMaxSealedBlock);
   std::vector<uint8_t> plain(kTransferBufferSize);
   for (const std::string& index_file : *names) {
     const std::optional<int32_t> year = YearOfIndexName(index_file);
-    if (!year) continue;
+    if (!year || index_file != IndexFileName("", *year)) continue;
     const std::string index_name = journal_dir + index_file;
     Result<std::string> raw = ReadWholeFile(files, index_name);
     if (!raw.ok()) return raw.status();

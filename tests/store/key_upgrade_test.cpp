@@ -84,6 +84,9 @@ TEST(PreviousSealedJournal, FirstUnlockUpgradesOnceEveryTextOpensForgeriesStayDa
     ASSERT_TRUE(ReplaceFileContents(disk, IndexFileName(directory, 1994), index).ok());
   }
   const int days_held = CountRecordsHoldingADay(disk, directory);
+  // A directory named like an index file is none: it does not stop the
+  // upgrade.
+  disk.MakeDirectory(directory + "VLM_1990.IDX");
 
   // The previous version took the password in any case: the upgrade does
   // too, and from then on takes it as typed at the upgrade.
