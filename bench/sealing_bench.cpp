@@ -143,7 +143,7 @@ void BM_OpenDay(benchmark::State& state) {
   int day = 0;
   for (auto _ : state) {
     store::EntryRecord entry;
-    entry.date = store::DateOfDayIndex(kSearchYear, day);
+    entry.date = *store::DateOfIndexRecord(kSearchYear, day);
     day = (day + 37) % 365;
     store::Status status = store::LoadEntry(context, entry);
     if (!status.ok() || entry.text.size() != 2048) state.SkipWithError("day not loaded");

@@ -93,7 +93,8 @@ int RunCommand(const velmo::cli::CommandLine& line, velmo::store::Environment& e
     case Command::kSearch: return velmo::cli::RunSearch(line, command);
     case Command::kOnThisDay: return velmo::cli::RunOnThisDay(line, command);
     case Command::kImport: return velmo::cli::RunImport(line, command);
-    case Command::kSeal: return velmo::cli::RunSeal(command);
+    case Command::kSeal: return line.keep_password ? velmo::cli::RunSealKeepingPassword(command)
+                                                : velmo::cli::RunSeal(command);
     case Command::kUnseal: return velmo::cli::RunUnseal(command);
     default: return velmo::cli::kExitWrongCommandLine;
   }

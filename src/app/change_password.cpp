@@ -72,18 +72,19 @@ void ChangeSealedJournalPassword(tk::Program& program, store::JournalState& jour
 
 }  // namespace
 
-std::unique_ptr<tk::Dialog> SetPasswordDialog() {
+std::unique_ptr<tk::Dialog> SetPasswordDialog(bool sealed) {
+  const int length = sealed ? kSealedPasswordFieldLength : kPasswordFieldLength;
   auto dialog = std::make_unique<tk::Dialog>(tk::Rect(2, 6, 78, 17),
                                              tk::Cp850FromUtf8("Passwort-Eingabe"));
   dialog->addOptions(tk::option::Centred);
-  auto* password = new PasswordInputLine(tk::Rect(16, 5, 73, 6), kPasswordFieldLength);
+  auto* password = new PasswordInputLine(tk::Rect(16, 5, 73, 6), length);
   dialog->insert(password);
   dialog->insert(new tk::Label(tk::Rect(2, 5, 15, 6), "Passwort   =", password));
   dialog->insert(new tk::StaticText(
       tk::Rect(3, 2, 73, 4),
       Cp("Bitte geben  Sie das Passwort  ein, mit dem die  Tagebucheinträge ver-"
          "\rschlüsselt werden sollen.")));
-  auto* confirmation = new PasswordInputLine(tk::Rect(16, 6, 73, 7), kPasswordFieldLength);
+  auto* confirmation = new PasswordInputLine(tk::Rect(16, 6, 73, 7), length);
   dialog->insert(confirmation);
   dialog->insert(new tk::Label(tk::Rect(2, 6, 15, 7), Cp("Bestätigung="), confirmation));
   dialog->insert(new tk::Button(tk::Rect(21, 8, 37, 10), "~O~k", tk::cm::OK));
@@ -98,19 +99,31 @@ void ChangeJournalPassword(tk::Program& program, DayWindows& days, store::Journa
   if (!days.SaveAll().ok()) return;
 
   tk::DataRecord texts{std::string(), std::string()};
-  if (program.executeDialog(SetPasswordDialog(), &texts) != tk::cm::OK) return;
-  const std::string wanted = texts.text(0);
-  if (wanted != texts.text(1)) {
+  const bool sealed = journal.seal_key != nullptr;
+  if (program.executeDialog(SetPasswordDialog(sealed), &texts) != tk::cm::OK) return;
+  std::string wanted = texts.text(0);
+  const bool same = wanted == texts.text(1);
+  WipeTypedText(texts, 0);
+  WipeTypedText(texts, 1);
+  if (!same) {
+    store::WipeString(wanted);
     ErrorBox(program, "Beide Eingaben sind verschieden. Passwort nicht geändert.");
+    return;
+  }
+  // A sealed journal takes a long passphrase exactly as typed; the password
+  // file of any other must be able to keep it.
+  if (sealed) {
+    if (!wanted.empty() && !store::IsSealablePassword(wanted)) {
+      store::WipeString(wanted);
+      ErrorBox(program, "Das Passwort enthält ein Steuerzeichen. Passwort nicht geändert.");
+      return;
+    }
+    ChangeSealedJournalPassword(program, journal, wanted);
+    store::WipeString(wanted);
     return;
   }
   if (const char* reason = UnstorableReason(wanted)) {
     ErrorBox(program, reason);
-    return;
-  }
-
-  if (journal.seal_key) {
-    ChangeSealedJournalPassword(program, journal, wanted);
     return;
   }
   // A seal or unseal that could not be finished: the password's cipher

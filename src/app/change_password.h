@@ -18,7 +18,7 @@ class DayWindows;
 // "Passwort-Eingabe" with the new password and its confirmation, two
 // password fields of up to 80 characters, "Ok" and "Cancel". Its data record
 // is the two texts in that order; the focus starts in the first field.
-std::unique_ptr<tk::Dialog> SetPasswordDialog();
+std::unique_ptr<tk::Dialog> SetPasswordDialog(bool sealed = false);
 
 // cmChangePassword. Every open window saves first, still with the old
 // password; then the dialog runs. Different texts, or a password the

@@ -3,6 +3,7 @@
 #include "toolkit/widgets/button.h"
 #include "toolkit/widgets/static_text.h"
 #include "codepage/codepage.h"
+#include "store/sealing.h"
 
 namespace velmo {
 
@@ -18,11 +19,12 @@ void PasswordInputLine::draw() {
   shown = std::move(real);
 }
 
-std::unique_ptr<tk::Dialog> PasswordPromptDialog() {
+std::unique_ptr<tk::Dialog> PasswordPromptDialog(bool sealed) {
   auto dialog = std::make_unique<tk::Dialog>(tk::Rect(2, 6, 77, 16),
                                              tk::Cp850FromUtf8("Passwort-Eingabe"));
   dialog->addOptions(tk::option::Centred);
-  auto* field = new PasswordInputLine(tk::Rect(13, 5, 73, 6), kPasswordFieldLength);
+  auto* field = new PasswordInputLine(tk::Rect(13, 5, 73, 6),
+                                      sealed ? kSealedPasswordFieldLength : kPasswordFieldLength);
   dialog->insert(field);
   dialog->insert(new tk::Label(tk::Rect(2, 5, 12, 6), "Passwort=", field));
   dialog->insert(new tk::StaticText(
@@ -32,6 +34,11 @@ std::unique_ptr<tk::Dialog> PasswordPromptDialog() {
   dialog->insert(new tk::Button(tk::Rect(29, 7, 45, 9), "~O~k", tk::cm::OK));
   field->select();
   return dialog;
+}
+
+void WipeTypedText(tk::DataRecord& record, size_t index) {
+  if (index >= record.size()) return;
+  if (auto* text = std::get_if<std::string>(&record.field(index))) store::WipeString(*text);
 }
 
 }  // namespace velmo

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "shared/next_field_input_line.h"
+#include "toolkit/core/data_record.h"
 #include "toolkit/core/dialog.h"
 
 namespace velmo {
@@ -24,8 +25,15 @@ class PasswordInputLine : public NextFieldInputLine {
   void draw() override;
 };
 
-// "Passwort-Eingabe": one password field of up to 80 characters and an OK
-// button. Its data record is the typed text.
-std::unique_ptr<tk::Dialog> PasswordPromptDialog();
+// The longest password the desktop takes for a sealed journal (a
+// passphrase: the field scrolls); any other takes kPasswordFieldLength.
+inline constexpr int kSealedPasswordFieldLength = 256;
+
+// "Passwort-Eingabe": one password field of up to 80 characters (256 for a
+// sealed journal) and an OK button. Its data record is the typed text.
+std::unique_ptr<tk::Dialog> PasswordPromptDialog(bool sealed = false);
+
+// Overwrites the text of field `index` of a password dialog's record.
+void WipeTypedText(tk::DataRecord& record, size_t index);
 
 }  // namespace velmo

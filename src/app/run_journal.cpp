@@ -71,16 +71,24 @@ bool PasswordGate(JournalApp& app, const std::string& password) {
 // `journal`. A key file that is not of its form, or cannot be read, ends the
 // program as a wrong password does, after saying why: without the data key
 // nothing may be saved.
-bool SealedGate(JournalApp& app, store::JournalState& journal) {
+bool SealedGate(JournalApp& app, store::JournalState& journal, std::string& typed_password) {
   tk::DataRecord typed{std::string()};
-  app.executeDialog(PasswordPromptDialog(), &typed);
+  app.executeDialog(PasswordPromptDialog(true), &typed);
+  typed_password = typed.text(0);
+  WipeTypedText(typed, 0);
+  int upgraded_days = -1;
   store::Result<store::SealKey> key =
-      store::UnlockKeyFile(*journal.files, journal.journal_dir, typed.text(0));
+      store::UnlockKeyFile(*journal.files, journal.journal_dir, typed_password, &upgraded_days);
   if (key.ok()) {
     journal.seal_key = *key;
+    if (upgraded_days >= 0) {
+      tk::MessageBox(app, tk::Cp850FromUtf8(store::UpgradeNotice(upgraded_days)),
+                     tk::message_box::Information | tk::message_box::OKButton);
+    }
     return true;
   }
-  if (key.status().error() == EACCES) {
+  store::WipeString(typed_password);
+  if (key.status().error() == EACCES && key.status().sentence().empty()) {
     tk::MessageBox(app, tk::Cp850FromUtf8("Das Passwort ist falsch. VELMO wird abgebrochen !"),
                    tk::message_box::Error | tk::message_box::OKButton);
   } else {
@@ -94,19 +102,25 @@ bool SealedGate(JournalApp& app, store::JournalState& journal) {
 // unfinished is finished with the keys the gate has opened. Should that
 // fail, every entry still opens with the keys held, and saves seal while
 // the journal has a data key.
-void FinishInterruptedSealPass(JournalApp& app, store::JournalState& journal) {
+void FinishInterruptedSealPass(JournalApp& app, store::JournalState& journal,
+                               std::string_view typed_password) {
   if (!store::SealPassInProgress(*journal.files, journal.journal_dir)) return;
   store::StoreContext context = journal.Context();
   store::Status finished;
+  std::string settled;
   {
     ShownNotice notice(app, tk::Cp850FromUtf8("Bitte einen Moment warten."), "",
                        tk::Cp850FromUtf8("Die Versiegelung wird abgeschlossen."),
                        kNoticeBoxWidth + 9);
     store::Result<store::PassLock> pass = store::PassLock::Begin(*journal.files, journal.journal_dir);
-    finished = store::FinishSealPass(context);
+    finished = store::FinishSealPass(context, typed_password, &settled);
   }
   journal.password = context.password;
   journal.seal_key = context.seal_key;
+  if (!settled.empty()) {
+    tk::MessageBox(app, tk::Cp850FromUtf8(settled),
+                   tk::message_box::Information | tk::message_box::OKButton);
+  }
   if (finished.ok()) return;
   ShowStoreError(app, tk::Cp850FromUtf8("Die Versiegelung konnte nicht abgeschlossen werden."),
                  finished);
@@ -239,13 +253,28 @@ bool RunOnScreen(tk::Terminal& terminal, store::Environment& environment,
   // A sealed journal's VELMO.BIN holds the empty password (or, while a
   // seal or unseal waits, the password the key file also opens with): its
   // key file is what the gate asks for.
+  // Sealed by its key file or by the mark in VELMO.BIN: a sealed journal
+  // whose key file is missing is not opened (nothing could be read, and
+  // nothing may be saved in the clear).
+  // (A mark that cannot be read is as before: the password file's own
+  // failure has been asked about.)
   store::Result<bool> sealed = store::KeyFileExists(*journal.files, journal.journal_dir);
+  if (sealed.ok() && !*sealed) {
+    store::Result<bool> marked = store::HasSealMark(*journal.files, journal.journal_dir);
+    if (marked.ok() && *marked) {
+      ShowStoreError(*app, tk::Cp850FromUtf8("VELMO wird abgebrochen."),
+                     store::KeyFileMissing(journal.journal_dir));
+      return false;
+    }
+  }
+  std::string typed_password;
   const bool refused = (!sealed.ok() || *sealed)
-                           ? !SealedGate(*app, journal)
+                           ? !SealedGate(*app, journal, typed_password)
                            : !journal.password.empty() && !PasswordGate(*app, journal.password);
   if (refused) return false;
   FinishInterruptedPasswordChange(*app, journal);
-  FinishInterruptedSealPass(*app, journal);
+  FinishInterruptedSealPass(*app, journal, typed_password);
+  store::WipeString(typed_password);
 
   if (app->dayWindows().OpenDay(journal.today)) app->dayWindows().EnableSaveCommands(true);
   app->run();

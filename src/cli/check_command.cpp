@@ -38,7 +38,8 @@ std::string Describe(store::DayFault fault, const store::CheckedDay& day) {
     case store::DayFault::kLocked:
       return "der Eintrag ist verschlüsselt, aber es ist kein Passwort gesetzt";
     case store::DayFault::kSealBroken:
-      return "der versiegelte Block öffnet sich nicht (verändert oder von einem anderen Tag)";
+      return "der versiegelte Block oder sein Eintrag im Index ist nicht echt (verändert, "
+             "von einem anderen Tag oder nicht versiegelt)";
   }
   return {};
 }

@@ -117,13 +117,19 @@ constexpr std::string_view kImportHelp =
     "Beispiel: velmo import --dry-run tagebuch.json\n";
 
 constexpr std::string_view kSealHelp =
-    "Aufruf: velmo [--journal ORDNER] seal\n"
+    "Aufruf: velmo [--journal ORDNER] seal [--keep-password]\n"
     "\n"
     "Versiegelt jeden Eintrag mit einem Datenschlüssel, den das Passwort in\n"
-    "VELMO.KEY verschließt. Fragt nach dem Passwort (ohne eines zweimal nach\n"
-    "einem neuen) und auf einem Terminal, ob es versiegeln soll. Ohne das\n"
-    "Passwort ist danach kein Eintrag mehr lesbar. Endet mit 3, während\n"
-    "VELMO den Ordner geöffnet hat.\n"
+    "VELMO.KEY verschließt. Fragt nach dem bisherigen Passwort und dann\n"
+    "zweimal nach einem neuen (ohne Passwort nur nach dem neuen), auf einem\n"
+    "Terminal auch, ob es versiegeln soll. Das neue Passwort darf ein langer\n"
+    "Satz sein (bis 256 Zeichen) und gilt genau, wie es getippt ist, auch\n"
+    "in Groß- und Kleinschreibung. Ohne das Passwort ist danach kein Eintrag\n"
+    "mehr lesbar. Endet mit 3, während VELMO den Ordner geöffnet hat.\n"
+    "\n"
+    "Optionen:\n"
+    "  --keep-password     das bisherige Passwort behalten (schwächer: es lag\n"
+    "                      bisher wiederherstellbar in VELMO.BIN)\n"
     "\n"
     "Beispiel: velmo --journal ~/velmo seal\n";
 
@@ -132,7 +138,9 @@ constexpr std::string_view kUnsealHelp =
     "\n"
     "Hebt die Versiegelung auf: fragt nach dem Passwort und speichert jeden\n"
     "Eintrag wieder mit der Verschlüsselung des Passworts allein; VELMO.KEY\n"
-    "entfällt. Endet mit 3, während VELMO den Ordner geöffnet hat.\n"
+    "entfällt. Ein Passwort über 31 Zeichen kann ein unversiegeltes Tagebuch\n"
+    "nicht halten: dann wird abgelehnt, zuerst ein kürzeres setzen. Endet mit\n"
+    "3, während VELMO den Ordner geöffnet hat.\n"
     "\n"
     "Beispiel: velmo unseal\n";
 
@@ -169,8 +177,11 @@ constexpr std::array<KnownOption, 1> kOnThisDayOptions = {{{"--json", ""}}};
 constexpr std::array<KnownOption, 4> kImportOptions = {
     {{"--format", "ein Format"}, {"--lossy", ""}, {"--replace", ""}, {"--dry-run", ""}}};
 
+constexpr std::array<KnownOption, 1> kSealOptions = {{{"--keep-password", ""}}};
+
 std::span<const KnownOption> OptionsOf(Command command) {
   switch (command) {
+    case Command::kSeal: return kSealOptions;
     case Command::kExport: return kExportOptions;
     case Command::kSearch: return kSearchOptions;
     case Command::kOnThisDay: return kOnThisDayOptions;
@@ -348,6 +359,8 @@ std::string ApplyOptions(const CommandArguments& split, CommandLine& line) {
       line.replace = true;
     } else if (name == "--dry-run") {
       line.dry_run = true;
+    } else if (name == "--keep-password") {
+      line.keep_password = true;
     } else if (name == "--format" && line.command == Command::kImport) {
       if (value == "velmo") {
         line.import_format = ImportFormat::kVelmo;

@@ -52,6 +52,8 @@ struct CommandLine {
   bool lossy = false;
   bool replace = false;
   bool dry_run = false;
+  // seal: keep the password the journal has
+  bool keep_password = false;
 };
 
 struct ParsedCommandLine {

@@ -32,7 +32,17 @@ ReadingKeys UnlockJournal(const CommandEnvironment& environment, bool ask_for_pa
   }
   keys.password = std::move(*stored);
   store::Result<bool> sealed =
-      store::KeyFileExists(*environment.files, environment.journal_dir);
+      store::JournalIsSealed(*environment.files, environment.journal_dir);
+  if (sealed.ok() && *sealed) {
+    // Sealed, by its key file or by the mark in VELMO.BIN: without the key
+    // file nothing is read or written.
+    store::Result<bool> key_file =
+        store::KeyFileExists(*environment.files, environment.journal_dir);
+    if (key_file.ok() && !*key_file) {
+      keys.exit_code = FileFailed(environment, store::KeyFileMissing(environment.journal_dir));
+      return keys;
+    }
+  }
   if (!sealed.ok()) {
     keys.exit_code = FileFailed(environment, sealed.status());
     return keys;
@@ -42,16 +52,26 @@ ReadingKeys UnlockJournal(const CommandEnvironment& environment, bool ask_for_pa
       environment.read_password ? environment.read_password() : std::nullopt;
   bool right = false;
   if (typed && *sealed) {
+    std::string cp850 = tk::Cp850FromUtf8(*typed);
+    int upgraded_days = -1;
     store::Result<store::SealKey> key = store::UnlockKeyFile(
-        *environment.files, environment.journal_dir, tk::Cp850FromUtf8(*typed));
-    if (!key.ok() && key.status().error() != EACCES) {
+        *environment.files, environment.journal_dir, cp850, &upgraded_days);
+    store::WipeString(cp850);
+    store::WipeString(*typed);
+    // A wrong password is EACCES alone; every other problem of the key
+    // file (another journal's one too) is its own sentence.
+    if (!key.ok() && (key.status().error() != EACCES || !key.status().sentence().empty())) {
       keys.exit_code = FileFailed(environment, key.status());
       return keys;
     }
     right = key.ok();
     if (right) keys.seal_key = *key;
+    if (upgraded_days >= 0) {
+      *environment.err << store::UpgradeNotice(upgraded_days) << "\n" << std::flush;
+    }
   } else if (typed) {
     right = TypedPasswordMatches(*typed, keys.password);
+    store::WipeString(*typed);
   }
   if (!right) {
     *environment.err << "Das Passwort ist falsch.\n" << std::flush;

@@ -63,7 +63,10 @@ int RunOnThisDay(const CommandLine& line, const CommandEnvironment& environment)
 int RunImport(const CommandLine& line, const CommandEnvironment& environment);
 // Seal and unseal change the journal: refused (exit 3) while VELMO runs on
 // the folder.
+// Seal asks for the current password and a new one twice (three lines);
+// RunSealKeepingPassword (--keep-password) keeps the current one (one line).
 int RunSeal(const CommandEnvironment& environment);
+int RunSealKeepingPassword(const CommandEnvironment& environment);
 int RunUnseal(const CommandEnvironment& environment);
 
 // Whether standard output takes 256 colours: it is a terminal and TERM or

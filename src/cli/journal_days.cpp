@@ -16,7 +16,8 @@ std::string_view WhyUnreadable(store::DayFault fault) {
     case store::DayFault::kLocked:
       return "der Eintrag ist verschlüsselt, aber es ist kein Passwort gesetzt";
     case store::DayFault::kSealBroken:
-      return "der versiegelte Block öffnet sich nicht (verändert oder von einem anderen Tag)";
+      return "der versiegelte Block oder sein Eintrag im Index ist nicht echt (verändert, "
+             "von einem anderen Tag oder nicht versiegelt)";
     default:
       return "der Eintrag ist beschädigt";
   }

@@ -3,6 +3,7 @@
 namespace velmo::cli {
 
 std::string FailureText(const store::Status& status) {
+  if (!status.sentence().empty()) return status.sentence();
   return status.file_name() + ": " + ErrorReason(status.error());
 }
 

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include <sodium.h>
+
 #include "store/entry_cipher.h"
 #include "store/lz_codec.h"
 #include "store/store_format.h"
@@ -113,47 +115,65 @@ Status LoadEntry(const StoreContext& context, EntryRecord& entry) {
   if (!text_exists.ok()) return text_exists.status();
 
   bool locked = false;
-  if (*index_exists && *text_exists) {
+  // A sealed journal takes nothing it cannot authenticate: every record that
+  // holds a day is read through OpenSealedTextInto, whatever its flags say.
+  const DataKey* seal_key = context.seal_key.get();
+  if (*index_exists) {
     // The whole year, since whether a block is whole depends on the others
     // of its month. Records missing from a short index read as never saved.
     Result<std::vector<IndexRecord>> records = ReadYearIndex(files, index_name);
     if (!records.ok()) return records.status();
     const int number = DayIndexInYear(date);
     const IndexRecord& stored = (*records)[static_cast<size_t>(number)];
-    loaded.enciphered = stored.enciphered != 0;
-    loaded.compressed = stored.compressed != 0;
-    loaded.mood = stored.mood;
-    loaded.last_edit = DateOfDayNumber(stored.last_edit);
-    if (stored.length > 0) {
-      Result<FileHandle> opened = files.Open(text_name, OpenMode::kRead);
-      if (!opened.ok()) return opened.status();
-      ScopedFile text(files, *opened);
-      Result<uint64_t> text_size = files.Size(text.handle());
-      if (!text_size.ok()) return text_size.status();
-      if (!BlockIsWhole(*records, date.year, number, *text_size)) {
+    if (seal_key != nullptr && (stored.length == 0 || !*text_exists)) {
+      // No block to read: a day with text whose month file is gone is
+      // damaged, and a day without text (at most a mood) must have an
+      // authentic record unless it was never saved.
+      if (stored.length > 0 || (!RecordIsUntouched(stored, date.year, number) &&
+                                !RecordIsAuthentic(*seal_key, date, stored, nullptr, 0))) {
         return Status::Error(kDamagedBlockOperation, text_name, EBADMSG);
       }
-      const bool sealed = IsSealedRecord(stored);
-      locked = EntryIsLocked(stored, context.password, context.seal_key.get());
-      // A damaged record may still claim more than a block can hold: never
-      // more than the transfer buffer (with a seal's nonce and tag) is read.
-      std::vector<uint8_t> block(sealed ? kMaxSealedBlock : kTransferBufferSize);
-      size_t wanted = std::min<size_t>(stored.length, block.size());
-      Result<size_t> got = files.ReadAt(text.handle(), stored.offset, block.data(), wanted);
-      if (!got.ok()) return got.status();
-      if (Status closed = text.Close(); !closed.ok()) return closed;
-      if (sealed && !locked) {
-        loaded.text.assign(kMaxEntryText, '\0');
-        std::optional<size_t> opened =
-            OpenSealedTextInto(*context.seal_key, block.data(), *got, date, stored,
-                               reinterpret_cast<uint8_t*>(loaded.text.data()));
-        if (!opened) return Status::Error(kDamagedBlockOperation, text_name, EBADMSG);
-        loaded.text.resize(*opened);
-      } else {
-        // Without a key a locked text is left as stored rather than run
-        // through a cipher with an empty key.
-        loaded.text = DecodeStoredBlock(block.data(), *got, loaded.enciphered && !locked,
-                                        loaded.compressed, context.password);
+    }
+    if (*text_exists) {
+      loaded.enciphered = stored.enciphered != 0;
+      loaded.compressed = stored.compressed != 0;
+      loaded.mood = stored.mood;
+      loaded.last_edit = DateOfDayNumber(stored.last_edit);
+      if (stored.length > 0) {
+        Result<FileHandle> opened = files.Open(text_name, OpenMode::kRead);
+        if (!opened.ok()) return opened.status();
+        ScopedFile text(files, *opened);
+        Result<uint64_t> text_size = files.Size(text.handle());
+        if (!text_size.ok()) return text_size.status();
+        if (!BlockIsWhole(*records, date.year, number, *text_size)) {
+          return Status::Error(kDamagedBlockOperation, text_name, EBADMSG);
+        }
+        const bool sealed = IsSealedRecord(stored) || seal_key != nullptr;
+        // With the data key nothing is locked: what does not open is damaged.
+        locked = seal_key == nullptr && EntryIsLocked(stored, context.password, nullptr);
+        // A damaged record may still claim more than a block can hold: never
+        // more than the transfer buffer (with a seal's nonce and tag) is read.
+        std::vector<uint8_t> block(sealed ? kMaxSealedBlock : kTransferBufferSize);
+        size_t wanted = std::min<size_t>(stored.length, block.size());
+        Result<size_t> got = files.ReadAt(text.handle(), stored.offset, block.data(), wanted);
+        if (!got.ok()) return got.status();
+        if (Status closed = text.Close(); !closed.ok()) return closed;
+        if (sealed && !locked) {
+          loaded.text.assign(kMaxEntryText, '\0');
+          std::optional<size_t> opened =
+              OpenSealedTextInto(*seal_key, block.data(), *got, date, stored,
+                                 reinterpret_cast<uint8_t*>(loaded.text.data()));
+          if (!opened) {
+            sodium_memzero(loaded.text.data(), loaded.text.size());
+            return Status::Error(kDamagedBlockOperation, text_name, EBADMSG);
+          }
+          loaded.text.resize(*opened);
+        } else {
+          // Without a key a locked text is left as stored rather than run
+          // through a cipher with an empty key.
+          loaded.text = DecodeStoredBlock(block.data(), *got, loaded.enciphered && !locked,
+                                          loaded.compressed, context.password);
+        }
       }
     }
   }
@@ -190,6 +210,19 @@ Status WriteRecordRepairingIndex(FileSystem& files, FileHandle index, int year, 
 
 }  // namespace
 
+Status SealedJournalHasItsKey(const StoreContext& context) {
+  // A sealed journal without its data key (VELMO.KEY missing, or the key
+  // not held) is never written: the text would go to disk in the clear.
+  if (context.seal_key != nullptr) return Status::Ok();
+  FileSystem& files = *context.files;
+  Result<bool> sealed = JournalIsSealed(files, context.journal_dir);
+  if (!sealed.ok()) return sealed.status();
+  if (!*sealed) return Status::Ok();
+  Result<bool> key_file = KeyFileExists(files, context.journal_dir);
+  if (key_file.ok() && !*key_file) return KeyFileMissing(context.journal_dir);
+  return Status::Error("save", context.journal_dir + kKeyFileName, EACCES);
+}
+
 Status SaveEntry(const StoreContext& context, EntryRecord& entry) {
   FileSystem& files = *context.files;
   const Date date = entry.date;
@@ -201,6 +234,7 @@ Status SaveEntry(const StoreContext& context, EntryRecord& entry) {
     return Status::Error("save", index_name, ERANGE);
   }
   if (entry.text.size() > kMaxEntryText) return Status::Error("save", text_name, EFBIG);
+  if (Status may = SealedJournalHasItsKey(context); !may.ok()) return may;
 
   Result<bool> index_exists = FileExistsChecked(files, index_name);
   if (!index_exists.ok()) return index_exists.status();
@@ -247,6 +281,7 @@ Status SaveEntry(const StoreContext& context, EntryRecord& entry) {
   record.mood = entry.mood;
   record.offset = static_cast<uint32_t>(*text_size);
   record.length = static_cast<uint16_t>(block.size());
+  if (sealed) AuthenticateRecord(*context.seal_key, date, record, block);
 
   // The block must be on disk before the record that points to it: a crash
   // or a full disk in between then leaves only dead bytes at the end of the

@@ -57,9 +57,12 @@ inline bool IsLockedEntry(const Status& status) {
 // reported as damage. On an error (a file that exists but cannot be read, a
 // damaged block) the entry is left unchanged. An enciphered entry while no
 // password is set is locked: reported as such, with the entry filled and
-// its text as stored (unpacked, not deciphered), for printing. A sealed
-// block is opened with context.seal_key; one whose tag fails (changed, or
-// moved from another day) is reported as damage.
+// its text as stored (unpacked, not deciphered), for printing. With
+// context.seal_key (a sealed journal) every day is read through its seal
+// and its record's MAC (sealing.h): a block that does not open, a record
+// that is not authentic, a record of any other kind (plain, enciphered with
+// a password) and a day with text whose month file is gone are reported as
+// damage; nothing is locked then.
 Status LoadEntry(const StoreContext& context, EntryRecord& entry);
 
 // Whether the block of record `number` (0..365) of a year's index is whole:
@@ -91,8 +94,15 @@ inline bool EntryIsLocked(const IndexRecord& record, std::string_view password,
 // record is written, so a failure at any point leaves the old entry in
 // place, and an error names the file that failed. Refuses (without touching
 // a file) invalid dates, days past day number 65535 and texts over 8191
-// bytes.
+// bytes. With context.seal_key the block is sealed and the record carries
+// its MAC. Without one, a sealed journal (VELMO.KEY, or VELMO.BIN's seal
+// mark) is never written: refused (KeyFileMissing when the key file is
+// gone), so no text goes to disk in the clear.
 Status SaveEntry(const StoreContext& context, EntryRecord& entry);
+
+// Refuses every write to a sealed journal whose data key is not held (its
+// VELMO.KEY missing): the text would reach the disk unsealed. Ok otherwise.
+Status SealedJournalHasItsKey(const StoreContext& context);
 
 // The block as it is stored: the text enciphered (when `encipher`) and then
 // packed (when `compress`). Empty for an empty text. `text` has at most

@@ -25,15 +25,9 @@ struct MonthPlan {
   std::vector<RedoRecordChange> changes;  // in record order
 };
 
-// The first 13 bytes of a record are its fields; the reserved bytes behind
-// them are kept as they are on disk.
-EncodedIndexRecord WithFields(const uint8_t* old_bytes, const IndexRecord& record) {
-  EncodedIndexRecord bytes;
-  std::copy(old_bytes, old_bytes + kIndexRecordSize, bytes.begin());
-  EncodedIndexRecord fields = EncodeIndexRecord(record);
-  std::copy(fields.begin(), fields.begin() + index_field::kReserved, bytes.begin());
-  return bytes;
-}
+// The record decodes every byte of its place, so what the rewrite leaves
+// alone (the bytes behind the fields) is written back as it was.
+EncodedIndexRecord WithFields(const IndexRecord& record) { return EncodeIndexRecord(record); }
 
 // The month a record is filed under. Its place in the year index says it; the
 // day field agrees up to February 2100 and then runs a day early, because
@@ -66,7 +60,8 @@ std::string_view OwnBytesOfDamagedBlock(const std::vector<IndexRecord>& year_rec
 }
 
 MonthPlan PlanMonth(const std::vector<uint8_t>& index, std::optional<int> year, int month,
-                    std::string_view text, const BlockRewrite& rewrite) {
+                    std::string_view text, const BlockRewrite& rewrite,
+                    const DataKey* seal_key) {
   MonthPlan plan;
   plan.new_text.reserve(text.size());
   const size_t records = std::min<size_t>(index.size() / kIndexRecordSize, kRecordsPerYear);
@@ -75,11 +70,15 @@ MonthPlan PlanMonth(const std::vector<uint8_t>& index, std::optional<int> year, 
     year_records[number] = DecodeIndexRecord(&index[number * kIndexRecordSize]);
   }
 
-  auto place = [&](size_t number, IndexRecord record, std::string_view new_block) {
+  // `authentic`: the record is to carry a MAC for its new place (a sealed
+  // journal).
+  auto place = [&](size_t number, IndexRecord record, std::string_view new_block,
+                   const Date& date, bool authentic) {
     const uint8_t* old_bytes = &index[number * kIndexRecordSize];
     record.offset = static_cast<uint32_t>(plan.new_text.size());
     plan.new_text += new_block;
-    EncodedIndexRecord new_bytes = WithFields(old_bytes, record);
+    if (authentic) AuthenticateRecord(*seal_key, date, record, new_block);
+    EncodedIndexRecord new_bytes = WithFields(record);
     if (!std::equal(new_bytes.begin(), new_bytes.end(), old_bytes)) {
       RedoRecordChange change;
       change.number = static_cast<uint16_t>(number);
@@ -117,9 +116,27 @@ MonthPlan PlanMonth(const std::vector<uint8_t>& index, std::optional<int> year, 
     }
     const Date date = year ? DateOfIndexRecord(*year, static_cast<int>(number)).value_or(Date{})
                            : DateOfDayNumber(record.day);
+    // With a data key held, a sealed block stays authentic at its new place
+    // only when it was so at its old one, or when the pass sealed it anew
+    // itself (from a text it read, or from a block that opened). A block
+    // that is no longer sealed carries no MAC.
+    const bool was_authentic =
+        seal_key != nullptr && RecordIsAuthentic(*seal_key, date, record,
+                                                 reinterpret_cast<const uint8_t*>(block.data()),
+                                                 block.size());
+    const bool was_sealed = IsSealedRecord(record);
     std::string new_block = rewrite(record, block, date);
     record.length = static_cast<uint16_t>(new_block.size());
-    place(number, record, new_block);
+    const bool sealed_anew = IsSealedRecord(record) && new_block != block;
+    const bool authentic =
+        seal_key != nullptr && IsSealedRecord(record) && (was_authentic || sealed_anew);
+    if (was_sealed && !IsSealedRecord(record)) {
+      record.layout = 0;
+      record.device = 0;
+      record.save_time = 0;
+      record.check = {};
+    }
+    place(number, record, new_block, date, authentic);
   }
   // Each damaged block holds fewer bytes than its record claims, so the
   // next one starts inside it, and the last runs past the end of the file.
@@ -127,7 +144,7 @@ MonthPlan PlanMonth(const std::vector<uint8_t>& index, std::optional<int> year, 
   std::stable_partition(damaged.begin(), damaged.end(),
                         [](const Damaged& block) { return !block.own.empty(); });
   for (const Damaged& block : damaged) {
-    place(block.number, year_records[block.number], block.own);
+    place(block.number, year_records[block.number], block.own, Date{}, false);
   }
   std::sort(plan.changes.begin(), plan.changes.end(),
             [](const RedoRecordChange& a, const RedoRecordChange& b) {
@@ -176,7 +193,8 @@ Status RewriteYear(const StoreContext& context, const std::string& index_file_na
     if (text->size() > kNoOffset) return Status::Error("read", text_name, EFBIG);
 
     if (options.begin_month) options.begin_month(index_file_name, month);
-    MonthPlan plan = PlanMonth(*index, YearOfIndexName(index_file_name), month, *text, rewrite);
+    MonthPlan plan = PlanMonth(*index, YearOfIndexName(index_file_name), month, *text, rewrite,
+                               context.seal_key.get());
     if (plan.new_text.size() > kNoOffset) return Status::Error("write", text_name, EFBIG);
     if (plan.changes.empty() && plan.new_text == *text) continue;
 

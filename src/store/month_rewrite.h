@@ -99,7 +99,11 @@ struct MonthRewriteOptions {
 // of the records of that month (by their place in the year index) with a
 // length above 0 are rewritten in record order into a new text file.
 // Records with length 0 keep their offset; records of other
-// months and every byte beyond the first 13 of a record stay as they are. A
+// months and every byte beyond the first 13 of a record stay as they are,
+// except in a sealed journal (context.seal_key): there a rewritten record
+// that is sealed afterwards gets the MAC of its new place when it was
+// authentic before or the pass sealed its block anew, and a record that was
+// sealed and is no longer carries none (sealing.h). A
 // block that loading reads as damaged (BlockIsWhole, journal_store.h) is not
 // rewritten: its own bytes (up to the end of the file or the start of a
 // later block inside it) follow the whole blocks unchanged, and its record

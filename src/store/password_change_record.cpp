@@ -6,6 +6,7 @@
 
 #include "store/password_file.h"
 #include "store/program_files.h"
+#include "store/sealing.h"
 #include "store/text_crc.h"
 #include "store/year_files.h"
 
@@ -71,6 +72,18 @@ Result<std::optional<PasswordChangeRecord>> ReadPasswordChangeRecord(FileSystem&
   Result<bool> exists = FileExistsChecked(files, name);
   if (!exists.ok()) return exists.status();
   if (!*exists) return std::optional<PasswordChangeRecord>();
+  // A sealed journal changes its password in VELMO.KEY alone, and sealing
+  // finishes a waiting change first: a change record there was put in from
+  // outside, and the password it names is never taken.
+  Result<bool> sealed = JournalIsSealed(files, journal_dir);
+  if (!sealed.ok()) return sealed.status();
+  if (*sealed) {
+    return Status::Refusal("read", name, EPERM,
+                           "Die Datei " + name +
+                               " (eine Passwortänderung) gehört nicht zu einem versiegelten "
+                               "Tagebuch und wird nicht ausgeführt; am Tagebuch wurde nichts "
+                               "geändert. Bitte die Datei löschen.");
+  }
   Result<std::string> bytes = ReadWholeFile(files, name);
   if (!bytes.ok()) return bytes.status();
   std::optional<PasswordChangeRecord> record = DecodePasswordChangeRecord(*bytes);

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "store/index_files.h"
+#include "store/journal_store.h"
 #include "store/month_rewrite.h"
 #include "store/redo_record.h"
 #include "store/sealing.h"
@@ -111,6 +112,7 @@ Status SaveYear(const StoreContext& context, int year, const std::vector<const D
       const std::string block = BlockOf(context, *day, record);
       if (text.size() + block.size() > kNoOffset) return Status::Error("save", text_name, EFBIG);
       record.offset = static_cast<uint32_t>(text.size());
+      if (context.seal_key != nullptr) AuthenticateRecord(*context.seal_key, day->date, record, block);
       text += block;
       RedoRecordChange change;
       change.number = static_cast<uint16_t>(number);
@@ -141,6 +143,7 @@ Status SaveDays(const StoreContext& context, const std::vector<DayToSave>& days)
     }
   }
   if (days.empty()) return Status::Ok();
+  if (Status may = SealedJournalHasItsKey(context); !may.ok()) return may;
   // A redo record left by an earlier pass must be settled before this one
   // writes its own in the same place.
   if (Status recovered = RecoverStore(files, context.journal_dir); !recovered.ok()) {

@@ -10,34 +10,58 @@
 //
 // Sealing, in this order:
 //   1. A waiting pass of any kind is finished.
-//   2. VELMO.SLP is written: "seal".
-//   3. VELMO.KEY is written: a new data key sealed under the password.
+//   2. VELMO.SLP is written: "seal", authenticated with the new data key.
+//   3. VELMO.KEY is written: the new data key and journal id sealed under
+//      the password.
 //   4. Every month is rewritten: an enciphered block is deciphered with the
 //      password of VELMO.BIN and sealed, a plain one sealed (each packed
-//      inside the seal when it was stored packed), a sealed one kept. No text goes to disk in the clear or under the password's
-//      cipher from here on: saves seal too.
-//   5. VELMO.BIN is replaced by the empty password: the password is then
-//      stored nowhere, and an earlier form of the program, which knows no
-//      data key, finds every sealed block locked.
+//      inside the seal when it was stored packed), an authentic sealed one
+//      kept; each gets the MAC of its record (sealing.h). Then every record
+//      without text that holds a mood or a date gets its MAC. No text goes
+//      to disk in the clear or under the password's cipher from here on:
+//      saves seal too.
+//   5. VELMO.BIN is replaced by the empty password with the seal's mark: the
+//      password is then stored nowhere, and an earlier form of the program,
+//      which knows no data key, finds every sealed block locked.
 //   6. VELMO.SLP is removed; the directory is synced.
 // A seal found waiting without VELMO.KEY stopped before step 3: no block was
 // sealed, and it is dropped.
 //
 // Unsealing, in this order:
 //   1. A waiting pass of any kind is finished.
-//   2. VELMO.SLP is written: "unseal" and the password (shuffled like
-//      VELMO.BIN's line).
+//   2. VELMO.SLP is written: "unseal", authenticated with the data key. It
+//      holds no password: a pass that waits is finished with the password
+//      the owner types (which opens VELMO.KEY), never with one from a file.
 //   3. VELMO.BIN is replaced by the password.
-//   4. Every month is rewritten: a sealed block is opened with the data key
-//      and enciphered with the password, a plain one enciphered, an
-//      enciphered one kept. A sealed block whose tag fails stays as it is
-//      (damaged).
+//   4. Every month is rewritten: an authentic sealed block is opened with
+//      the data key and enciphered with the password, a plain one
+//      enciphered, an enciphered one kept. A damaged one stays as it is.
+//      Then every record without text loses its MAC.
 //   5. VELMO.KEY is removed; the directory is synced.
 //   6. VELMO.SLP is removed; the directory is synced.
 //
-// VELMO.SLP (little-endian): magic "VLMSLP01"; 1 byte direction (1 seal,
-// 2 unseal); 1 byte n and n bytes: the password's line (password_file.h;
-// the empty password for a seal); u32 CRC-32 (TextCrc) of every byte before.
+// VELMO.SLP: magic "VLMSLP02"; 1 byte direction (1 seal, 2 unseal); 16
+// bytes keyed BLAKE2b (key: ProgressMacKey of the data key) over the magic,
+// the direction and the journal id. Nothing in it is taken unless the MAC
+// verifies under the key the owner's password opened.
+//
+// A progress record that is not authentic (damaged, cut short, empty, or
+// put in from outside) is never followed; the journal's own state says what
+// is safe, and the outcome is told (FinishSealPass):
+//   - no VELMO.KEY and no seal's mark: nothing is sealed (a seal stopped
+//     before step 3, an unseal after step 5): the record is removed;
+//   - VELMO.KEY and the seal's mark: the journal is sealed whole (a seal
+//     after step 5, an unseal before step 3): the record is removed;
+//   - VELMO.KEY and no mark (either pass in step 3 or 4): every enciphered
+//     block is under the password of VELMO.BIN (an unseal wrote it in step
+//     3, a seal has not yet replaced it), so the pass is finished as a seal
+//     with the data key the owner's password opened; an unseal that was
+//     meant must be started again.
+//   - the seal's mark without VELMO.KEY: the key file is missing; nothing
+//     is done (KeyFileMissing).
+// An authentic record can be played back: a copy of this journal's own
+// progress record from an earlier unseal makes the next start finish an
+// unseal with the owner's password (see README, "The sealed journal").
 #pragma once
 
 #include <optional>
@@ -56,24 +80,22 @@ enum class SealDirection : uint8_t { kSeal = 1, kUnseal = 2 };
 
 struct SealProgress {
   SealDirection direction = SealDirection::kSeal;
-  std::string password;  // unseal: the password the entries are enciphered with
   friend bool operator==(const SealProgress&, const SealProgress&) = default;
 };
 
-std::string EncodeSealProgress(const SealProgress& progress, unsigned seed);
-// Nothing for bytes that are not a complete, intact progress record.
-std::optional<SealProgress> DecodeSealProgress(std::string_view bytes);
+// The record's bytes, authenticated with `key`.
+std::string EncodeSealProgress(const SealProgress& progress, const DataKey& key);
+// Nothing for bytes that are not a complete progress record whose MAC
+// verifies under `key`.
+std::optional<SealProgress> DecodeSealProgress(std::string_view bytes, const DataKey& key);
 
 // Whether a seal or unseal waits to be finished (VELMO.SLP exists).
 bool SealPassInProgress(FileSystem& files, const std::string& journal_dir);
-// The waiting pass's record; nothing when none waits, EBADMSG when damaged.
-Result<std::optional<SealProgress>> ReadSealProgress(FileSystem& files,
-                                                     const std::string& journal_dir);
 
 // Seals the journal under `password`, in the order above.
 // context.password is the password of VELMO.BIN (the caller has checked
-// that it is the one typed, when there is one); `password` must be one that
-// VELMO.BIN could keep (an unseal stores it there), else EINVAL. A journal
+// that it is the one typed, when there is one); `password` must be one a
+// sealed journal takes (IsSealablePassword), else EINVAL. A journal
 // that has a VELMO.KEY already is refused with EEXIST, nothing touched. On
 // success context.seal_key holds the data key and context.password is
 // empty; on a failure the error names the file, and context holds the keys
@@ -84,22 +106,26 @@ Status SealJournal(StoreContext& context, std::string_view password,
 
 // Returns a sealed journal to the password's cipher, in the order above.
 // context.seal_key is the data key opened with `password` (EINVAL without
-// one). On success context.seal_key is null and context.password is
-// `password`.
+// one). A password VELMO.BIN cannot keep (over 31 characters) is refused
+// with a sentence (E2BIG), nothing touched. On success context.seal_key is
+// null and context.password is `password`.
 Status UnsealJournal(StoreContext& context, std::string_view password);
 
 // Settles an interrupted month (RecoverStore) and finishes a seal or unseal
-// that waits, with context.seal_key opened from VELMO.KEY when it exists and
-// context.password the password of VELMO.BIN. On success context holds the
-// keys that read the journal afterwards. Without a waiting pass it does
-// nothing but the recovery. A damaged progress record is reported (EBADMSG)
-// and left in place.
-Status FinishSealPass(StoreContext& context);
+// that waits, with context.seal_key opened from VELMO.KEY by `typed` (the
+// password the owner typed; an unseal is finished with it) when the key
+// file exists, and context.password the password of VELMO.BIN. On success
+// context holds the keys that read the journal afterwards, and `notice`
+// (when given) a German sentence when a progress record that was not
+// authentic was settled by the journal's state (see above). Without a
+// waiting pass it does nothing but the recovery.
+Status FinishSealPass(StoreContext& context, std::string_view typed = {},
+                      std::string* notice = nullptr);
 
 // A sealed journal's password change: the same data key sealed under the
 // new password in VELMO.KEY, replaced atomically and durably; no entry is
-// touched. An empty password, or one VELMO.BIN could not keep, is refused
-// with EINVAL (the journal is unsealed to drop its password).
+// touched. A password a sealed journal does not take (IsSealablePassword)
+// is refused with EINVAL.
 Status ChangeSealedPassword(const StoreContext& context, std::string_view new_password,
                             const KeyDerivationLimits& limits);
 

@@ -6,6 +6,7 @@ namespace velmo::store {
 
 std::string Status::Message() const {
   if (ok()) return "OK";
+  if (!sentence_.empty()) return sentence_;
   return file_name_ + ": " + std::strerror(error_);
 }
 

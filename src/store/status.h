@@ -23,13 +23,25 @@ class [[nodiscard]] Status {
     status.error_ = error;
     return status;
   }
+  // The same with a German sentence that says what is wrong and names the
+  // file: Message() is that sentence, for problems no system error text
+  // describes (a damaged or foreign key file, a forged progress record).
+  static Status Refusal(std::string operation, std::string file_name, int error,
+                        std::string sentence) {
+    Status status = Error(std::move(operation), std::move(file_name), error);
+    status.sentence_ = std::move(sentence);
+    return status;
+  }
 
   bool ok() const { return error_ == 0; }
   const std::string& operation() const { return operation_; }
   const std::string& file_name() const { return file_name_; }
   int error() const { return error_; }
+  // The sentence of a Refusal; empty otherwise.
+  const std::string& sentence() const { return sentence_; }
 
-  // "file name: system error text", the line an error box shows.
+  // "file name: system error text", the line an error box shows (a
+  // Refusal's sentence instead).
   std::string Message() const;
   // The message with the operation in front, for logs and test output.
   std::string Describe() const;
@@ -38,6 +50,7 @@ class [[nodiscard]] Status {
   std::string operation_;
   std::string file_name_;
   int error_ = 0;
+  std::string sentence_;
 };
 
 // A value or the Status that explains why there is none.

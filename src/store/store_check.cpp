@@ -158,7 +158,10 @@ Result<CheckedYear> CheckYear(FileSystem& files, const std::string& journal_dir,
           checked.live_bytes[month] += record.length;
           if (decode_texts) {
             const auto* block = reinterpret_cast<const uint8_t*>(text_file.data()) + record.offset;
-            if (IsSealedRecord(record)) {
+            // A sealed journal reads every day through its seal: a plain or
+            // enciphered record there is damaged, and so is one whose MAC
+            // fails.
+            if (IsSealedRecord(record) || seal_key != nullptr) {
               if (seal_key == nullptr) {
                 day.faults.push_back(DayFault::kLocked);
               } else {
@@ -191,6 +194,13 @@ Result<CheckedYear> CheckYear(FileSystem& files, const std::string& journal_dir,
             day.faults.push_back(DayFault::kLocked);
           }
         }
+      }
+      // A day without text in a sealed journal: its mood and dates count
+      // only when its record is authentic (or was never saved).
+      if (record.length == 0 && seal_key != nullptr && number < whole_records &&
+          !RecordIsUntouched(record, year, number) &&
+          !RecordIsAuthentic(*seal_key, day.date, record, nullptr, 0)) {
+        day.faults.push_back(DayFault::kSealBroken);
       }
       if (record.length > 0 || !day.faults.empty()) checked.days.push_back(std::move(day));
     }

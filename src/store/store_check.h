@@ -26,7 +26,8 @@ enum class DayFault : uint8_t {
   kContainerBroken,  // the compression container does not decode
   kTextTooLong,      // the text is longer than 8191 bytes
   kLocked,           // enciphered, and no password is set (sealed, and no data key)
-  kSealBroken,       // sealed, and its tag fails: changed, or another day's block
+  kSealBroken,       // a sealed journal's day that is not authentic: its block does not
+                     // open, its record's MAC fails, or it is not sealed at all
 };
 
 // Whether the store holds a day in the record: it has a text, a mood or a

@@ -36,6 +36,12 @@ EncodedIndexRecord EncodeIndexRecord(const IndexRecord& record) {
   bytes[index_field::kMood] = static_cast<uint8_t>(record.mood);
   Put32(&bytes[index_field::kOffset], record.offset);
   Put16(&bytes[index_field::kLength], record.length);
+  bytes[index_field::kLayout] = record.layout;
+  Put16(&bytes[index_field::kDevice], record.device);
+  for (int i = 0; i < 3; ++i) {
+    bytes[index_field::kSaveTime + i] = static_cast<uint8_t>(record.save_time >> (8 * i));
+  }
+  for (size_t i = 0; i < kRecordCheckSize; ++i) bytes[index_field::kCheck + i] = record.check[i];
   return bytes;
 }
 
@@ -48,6 +54,13 @@ IndexRecord DecodeIndexRecord(const uint8_t* bytes) {
   record.mood = static_cast<int8_t>(bytes[index_field::kMood]);
   record.offset = Get32(&bytes[index_field::kOffset]);
   record.length = Get16(&bytes[index_field::kLength]);
+  record.layout = bytes[index_field::kLayout];
+  record.device = Get16(&bytes[index_field::kDevice]);
+  record.save_time = 0;
+  for (int i = 0; i < 3; ++i) {
+    record.save_time |= static_cast<uint32_t>(bytes[index_field::kSaveTime + i]) << (8 * i);
+  }
+  for (size_t i = 0; i < kRecordCheckSize; ++i) record.check[i] = bytes[index_field::kCheck + i];
   return record;
 }
 

@@ -33,8 +33,17 @@ inline constexpr size_t kLastEdit = 4;    // u16
 inline constexpr size_t kMood = 6;        // i8
 inline constexpr size_t kOffset = 7;      // u32
 inline constexpr size_t kLength = 11;     // u16
-inline constexpr size_t kReserved = 13;   // 19 bytes, written as zero
+// The 19 bytes an earlier program writes as zero:
+inline constexpr size_t kLayout = 13;    // u8 record layout: 0 earlier program, 1 this one
+inline constexpr size_t kDevice = 14;    // u16 writing device; 0 = unknown
+inline constexpr size_t kSaveTime = 16;  // 3 bytes: seconds of the day of the save + 1; 0 = unknown
+inline constexpr size_t kCheck = 19;     // 13 bytes, see IndexRecord::check
+inline constexpr size_t kReserved = kLayout;
 }  // namespace index_field
+
+inline constexpr size_t kRecordCheckSize = 13;
+// IndexRecord::layout of a record written in the layout described here.
+inline constexpr uint8_t kRecordLayout = 1;
 
 struct IndexRecord {
   uint8_t enciphered = 0;  // 1: the block was enciphered with the password
@@ -44,12 +53,20 @@ struct IndexRecord {
   int8_t mood = 0;
   uint32_t offset = kNoOffset;  // block position in the month's text file
   uint16_t length = 0;          // block length; 0 = the day has no text
+  uint8_t layout = 0;           // 0: an earlier program's record (bytes 13..31 zero)
+  uint16_t device = 0;          // the writing device; 0 = unknown
+  uint32_t save_time = 0;       // seconds of the day of the last save + 1 (24 bits); 0 = unknown
+  // A sealed journal: the record's MAC (sealing.h). Otherwise bytes 0..3
+  // are kept for a CRC-32 of the stored block (written 0 for now), the rest
+  // zero.
+  std::array<uint8_t, kRecordCheckSize> check{};
   friend bool operator==(const IndexRecord&, const IndexRecord&) = default;
 };
 
 using EncodedIndexRecord = std::array<uint8_t, kIndexRecordSize>;
 
-// Reserved bytes are written as zero.
+// Byte by byte, every field; a record of an earlier program reads with
+// layout 0 and everything behind it zero.
 EncodedIndexRecord EncodeIndexRecord(const IndexRecord& record);
 IndexRecord DecodeIndexRecord(const uint8_t* bytes);
 

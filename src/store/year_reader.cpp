@@ -28,7 +28,9 @@ Status ReadYearDays(FileSystem& files, const YearReading& reading) {
     if (record.length == 0) continue;
     const std::optional<Date> date = DateOfIndexRecord(reading.year, number, record.day);
     if (!date || (reading.wanted && !reading.wanted(*date))) continue;
-    const bool sealed = IsSealedRecord(record);
+    // A sealed journal reads every day through its seal, whatever the
+    // record's flags say: a plain or enciphered one there is damaged.
+    const bool sealed = IsSealedRecord(record) || reading.seal_key != nullptr;
     // Without the key an enciphered text is unreadable bytes.
     if (sealed ? reading.seal_key == nullptr : EntryIsLocked(record, reading.key)) {
       unreadable(*date, DayFault::kLocked);

@@ -178,6 +178,14 @@ TEST(CheckTest, ALeftoverOfAnInterruptedIndexCreationIsNamedUntilTheNextStart) {
   int rename_at = 0;
   {
     store::testing::TempDirectory scratch;
+    // The save looks at the password file (a sealed journal's mark): the
+    // same one, so that it counts the same operations.
+    store::Result<std::string> password_file =
+        store::ReadWholeFile(velmo::testing::TestFiles(), journal / "VELMO.BIN");
+    ASSERT_TRUE(password_file.ok());
+    ASSERT_TRUE(store::ReplaceFileContents(velmo::testing::TestFiles(), scratch / "VELMO.BIN",
+                                           *password_file)
+                    .ok());
     store::FaultInjectingFileSystem probe(velmo::testing::TestFiles());
     store::StoreContext trial = context;
     trial.journal_dir = scratch.path();

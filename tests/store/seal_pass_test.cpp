@@ -102,7 +102,8 @@ Status RecoverAndFinishSeal(FileSystem& files, const std::string& directory) {
     if (!key.ok()) return key.status();
     context.seal_key = *key;
   }
-  return FinishSealPass(context);
+  // An unseal that waits is finished with the password typed at the gate.
+  return FinishSealPass(context, kPassword);
 }
 
 // Seal, use (a save, a reorganisation), change the password, unseal: the
@@ -172,7 +173,8 @@ TEST(SealPass, RefusalsTouchNothing) {
   auto before = SnapshotFiles(dir);
   StoreContext context = ContextIn(dir);
   EXPECT_EQ(SealJournal(context, "", FastKeyDerivationLimits()).error(), EINVAL);
-  EXPECT_EQ(SealJournal(context, std::string(32, 'x'), FastKeyDerivationLimits()).error(), EINVAL);
+  EXPECT_EQ(SealJournal(context, std::string(257, 'x'), FastKeyDerivationLimits()).error(), EINVAL);
+  EXPECT_EQ(SealJournal(context, "Tab\tim Passwort", FastKeyDerivationLimits()).error(), EINVAL);
   EXPECT_EQ(UnsealJournal(context, kPassword).error(), EINVAL);
   EXPECT_EQ(SnapshotFiles(dir), before);
 
@@ -185,19 +187,57 @@ TEST(SealPass, RefusalsTouchNothing) {
   ExpectEntriesWithKeysOnDisk(velmo::testing::TestFiles(), dir, expected, kPassword);
 }
 
-TEST(SealPass, ProgressRecordReadsBackAndRefusesDamage) {
+// The progress record reads back only under the data key it was written
+// with: cut, changed or another journal's, it is nothing.
+TEST(SealPass, ProgressRecordReadsBackOnlyUnderItsKey) {
+  SealKey key = NewDataKey();
+  SealKey other = NewDataKey();
+  ASSERT_TRUE(key && other);
   for (const SealProgress& progress :
-       {SealProgress{SealDirection::kSeal, ""}, SealProgress{SealDirection::kUnseal, kPassword}}) {
-    const std::string bytes = EncodeSealProgress(progress, 7);
-    EXPECT_EQ(DecodeSealProgress(bytes), progress);
-    EXPECT_EQ(bytes.find(kPassword), std::string::npos);
+       {SealProgress{SealDirection::kSeal}, SealProgress{SealDirection::kUnseal}}) {
+    const std::string bytes = EncodeSealProgress(progress, *key);
+    EXPECT_EQ(DecodeSealProgress(bytes, *key), progress);
+    EXPECT_FALSE(DecodeSealProgress(bytes, *other));
     for (size_t length : {size_t{0}, size_t{9}, bytes.size() - 1}) {
-      EXPECT_FALSE(DecodeSealProgress(bytes.substr(0, length))) << length;
+      EXPECT_FALSE(DecodeSealProgress(bytes.substr(0, length), *key)) << length;
     }
-    std::string flipped = bytes;
-    flipped[8] ^= 3;
-    EXPECT_FALSE(DecodeSealProgress(flipped));
+    for (size_t at : {size_t{3}, size_t{8}, size_t{12}, bytes.size() - 1}) {
+      std::string flipped = bytes;
+      flipped[at] ^= 3;
+      EXPECT_FALSE(DecodeSealProgress(flipped, *key)) << at;
+    }
   }
+}
+
+// A sealed journal takes a long passphrase exactly as typed; it cannot be
+// unsealed under it (VELMO.BIN keeps 31 characters): refused, nothing
+// touched, until a shorter one is set.
+TEST(SealPass, LongPassphraseSealsButIsNeverStoredByAnUnseal) {
+  JournalDirectory directory;
+  const std::string dir = directory.path();
+  ExpectedEntries expected = BuildMixedStore(dir, "", /*small=*/true);
+  const std::string passphrase =
+      "Ein langer Satz, den niemand errät: " + std::string(100, 'q') + " und Äpfel ßüö.";
+  ASSERT_GE(passphrase.size(), 128u);
+  StoreContext context = ContextIn(dir);
+  ASSERT_TRUE(SealJournal(context, passphrase, FastKeyDerivationLimits()).ok());
+  EXPECT_EQ(UnlockKeyFile(velmo::testing::TestFiles(), dir, passphrase.substr(0, 31))
+                .status()
+                .error(),
+            EACCES);
+  EXPECT_EQ(UnlockKeyFile(velmo::testing::TestFiles(), dir, NationalUpperCase(passphrase))
+                .status()
+                .error(),
+            EACCES);
+  ExpectEntriesWithKeysOnDisk(velmo::testing::TestFiles(), dir, expected, passphrase);
+  const auto before = SnapshotFiles(dir);
+  Status refused = UnsealJournal(context, passphrase);
+  EXPECT_EQ(refused.error(), E2BIG);
+  EXPECT_NE(refused.Message().find("kürzeres Passwort"), std::string::npos) << refused.Message();
+  EXPECT_EQ(SnapshotFiles(dir), before);
+  ASSERT_TRUE(ChangeSealedPassword(context, "Kurz", FastKeyDerivationLimits()).ok());
+  ASSERT_TRUE(UnsealJournal(context, "Kurz").ok());
+  ExpectEveryBlockFlagged(velmo::testing::TestFiles(), dir, 1);
 }
 
 // A seal that stopped before its key file was written sealed nothing: the
@@ -208,7 +248,7 @@ TEST(SealPass, SealStoppedBeforeTheKeyFileIsDropped) {
   ExpectedEntries expected = BuildMixedStore(dir, kPassword, /*small=*/true);
   auto before = SnapshotFiles(dir);
   ASSERT_TRUE(ReplaceFileContents(velmo::testing::TestFiles(), dir + kSealProgressFileName,
-                                  EncodeSealProgress({SealDirection::kSeal, ""}, 1))
+                                  EncodeSealProgress({SealDirection::kSeal}, *NewDataKey()))
                   .ok());
   StoreContext context = ContextIn(dir);
   context.password = kPassword;

@@ -4,13 +4,16 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sodium.h>
 
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "store/entry_cipher.h"
 #include "store/journal_store.h"
+#include "store/password_file.h"
 #include "codepage/national_upper_case.h"
 #include "store/pass_test_support.h"
 #include "store/seal_pass.h"
@@ -79,6 +82,57 @@ inline void ExpectNothingReadable(const std::map<std::string, std::string>& file
       EXPECT_EQ(bytes.find(needle), std::string::npos)
           << name << " holds \"" << needle.substr(0, 24) << "\"";
     }
+  }
+}
+
+// The previous version's key file: tag, version 1, Argon2id, the limits,
+// salt, nonce, and the data key alone sealed under the key derived from the
+// password folded to upper case, bytes 0..65 its associated data.
+inline std::string PreviousKeyFile(const DataKey& key, const std::string& password,
+                            const KeyDerivationLimits& limits) {
+  std::string file(114, '\0');
+  auto* bytes = reinterpret_cast<uint8_t*>(file.data());
+  std::memcpy(bytes, "VLMKEY\r\n", 8);
+  bytes[8] = 1;
+  bytes[9] = 2;
+  for (int i = 0; i < 8; ++i) {
+    bytes[10 + i] = static_cast<uint8_t>(limits.operations >> (8 * i));
+    bytes[18 + i] = static_cast<uint8_t>(limits.memory >> (8 * i));
+  }
+  randombytes_buf(bytes + 26, kSaltSize);
+  randombytes_buf(bytes + 42, kSealNonceSize);
+  const std::string folded = PasswordFolded(password);
+  uint8_t derived[kDataKeySize];
+  EXPECT_EQ(crypto_pwhash(derived, sizeof derived, folded.data(), folded.size(), bytes + 26,
+                          limits.operations, static_cast<size_t>(limits.memory),
+                          crypto_pwhash_ALG_ARGON2ID13),
+            0);
+  unsigned long long sealed_length = 0;
+  crypto_aead_xchacha20poly1305_ietf_encrypt(bytes + 66, &sealed_length, key.bytes(),
+                                             kDataKeySize, bytes, 66, nullptr, bytes + 42,
+                                             derived);
+  return file;
+}
+
+// Turns a journal sealed by this version into what the previous version
+// left: its key file of version 1 with the same data key, and every record
+// with bytes 13..31 zero (layout 0, no MAC). The blocks are the same.
+inline void MakePreviousVersion(FileSystem& files, const std::string& directory,
+                                const std::string& password) {
+  Result<SealKey> key = UnlockKeyFile(files, directory, password);
+  ASSERT_TRUE(key.ok()) << key.status().Describe();
+  ASSERT_TRUE(ReplaceFileContents(files, directory + kKeyFileName,
+                                  PreviousKeyFile(**key, password, FastKeyDerivationLimits()))
+                  .ok());
+  Result<std::vector<std::string>> names = FindYearIndexFiles(files, directory, "VLM_????.IDX");
+  ASSERT_TRUE(names.ok());
+  for (const std::string& name : *names) {
+    std::string bytes = *ReadWholeFile(files, directory + name);
+    for (size_t at = 0; at + kIndexRecordSize <= bytes.size(); at += kIndexRecordSize) {
+      std::memset(bytes.data() + at + index_field::kLayout, 0,
+                  kIndexRecordSize - index_field::kLayout);
+    }
+    ASSERT_TRUE(ReplaceFileContents(files, directory + name, bytes).ok());
   }
 }
 

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # A sealed journal in a real terminal: `velmo seal` from a pipe (a new
 # password twice), then the gate asks with the same dialog; a wrong password
-# ends the program with the same message and touches no file, the right one
-# (in another case) opens the day; a saved text never reaches the disk in the
+# ends the program with the same message and touches no file (so does the
+# right one in another case: a sealed journal's password counts exactly as
+# typed), the right one opens the day; a saved text never reaches the disk in the
 # clear, and the export reads it back with the password.
 source "$(dirname "$0")/lib.bash"
 
@@ -33,6 +34,16 @@ tmux_run "'$journal/velmo'"
 tmux_wait_for_text "Passwort-Eingabe"
 tmux_send_text "GEHEIM"
 tmux_send_keys Enter Enter
+tmux_wait_for_text "Das Passwort ist falsch."
+tmux_send_keys Enter
+tmux_expect_exit 1
+tmux_assert_terminal_restored
+
+tmux_type_line "clear"
+tmux_run "'$journal/velmo'"
+tmux_wait_for_text "Passwort-Eingabe"
+tmux_send_text "Geheim"
+tmux_send_keys Enter Enter
 tmux_wait_gone "Passwort-Eingabe"
 tmux_expect_text "Datum ändern"
 read -r day month year <<<"$(date +'%-d %-m %Y')"
@@ -47,6 +58,6 @@ until [ -s "$month_file" ]; do
 done
 tmux_quit_velmo
 if grep -rqa "Streng vertraulich" "$journal"; then tmux_fail "text in the clear on disk"; fi
-printf 'geheim\n' | "$journal/velmo" export --format=txt > "$journal.out" \
+printf 'Geheim\n' | "$journal/velmo" export --format=txt > "$journal.out" \
   || tmux_fail "export failed"
 grep -q "Streng vertraulicher Eintrag" "$journal.out" || tmux_fail "export: $(cat "$journal.out")"
