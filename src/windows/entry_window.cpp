@@ -128,16 +128,16 @@ bool EntryWindow::settleChanges(bool unattended) {
   if (unattended) {
     // Nobody may be there to answer, and the end must not wait or be
     // refused: what can be saved is saved (a failure has shown its error
-    // box), and the rest cannot be helped.
-    (void)saveEntry();
+    // box), and the rest cannot be helped. A window without changes writes
+    // nothing: a second copy of its block and a new last-edit date would
+    // claim an edit nobody made.
+    if (modified()) (void)saveEntry();
     return true;
   }
   // Deliberately unchecked: a failed save has shown its error box and left
   // the record unchanged, so the comparison below still asks the user.
   if (journal_.settings.auto_save()) (void)saveEntry();
-  std::string text = currentText();
-  uint32_t crc = store::TextCrc(text);
-  if (crc == entry_.text_crc && mood_bar_->value() == entry_.mood) return true;
+  if (!modified()) return true;
   select();
   tk::Command answer = tk::MessageBox(
       program_,
@@ -150,8 +150,8 @@ bool EntryWindow::settleChanges(bool unattended) {
     // The user wants the text kept: a failed save must not let it go.
     return saveEntry().ok();
   }
-  entry_.text = std::move(text);
-  entry_.text_crc = crc;
+  entry_.text = currentText();
+  entry_.text_crc = store::TextCrc(entry_.text);
   entry_.mood = static_cast<int8_t>(mood_bar_->value());
   return true;
 }

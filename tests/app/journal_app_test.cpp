@@ -378,6 +378,18 @@ TEST_F(JournalAppTest, InterruptSavesTypedTextWithoutAQuestion) {
   EXPECT_FALSE(journal.settings.auto_save());
 }
 
+// An interrupt after the text was saved writes nothing more: no second copy
+// of the block and no new last-edit date for an edit nobody made.
+TEST_F(JournalAppTest, InterruptAfterASaveWritesNothingMore) {
+  ASSERT_TRUE(app->dayWindows().OpenDay(journal.today));
+  terminal.typeText("Gesichert");
+  terminal.pushKey(tk::key::F2);
+  terminal.pushIdle();
+  terminal.pushInterrupt();
+  EXPECT_EQ(app->run(), tk::cm::Quit);
+  EXPECT_EQ(ReadFileBytes(dir / "12_2026.TXT"), "Gesichert");
+}
+
 // Typed or pasted as a terminal sends it: typographic characters are stored
 // in their plain forms, the euro sign as 0xD5; a character no text can hold
 // is refused with a beep and a note on the status line, and the rest of
