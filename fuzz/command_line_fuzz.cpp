@@ -22,13 +22,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) arguments.clear();
   const velmo::cli::ParsedCommandLine parsed = velmo::cli::ParseCommandLine(arguments);
   if (!parsed.ok) {
-    // One line, unless it names an argument that holds a line end itself.
-    bool line_end_given = false;
-    for (const std::string& argument : arguments) {
-      line_end_given = line_end_given || argument.find('\n') != std::string::npos;
-    }
-    if (parsed.error.empty() || (!line_end_given && parsed.error.find('\n') != std::string::npos)) {
-      __builtin_trap();
+    // One line of text: a control character of an argument is shown as '?'.
+    if (parsed.error.empty()) __builtin_trap();
+    for (char ch : parsed.error) {
+      if (static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F) __builtin_trap();
     }
     return 0;
   }

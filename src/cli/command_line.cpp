@@ -253,6 +253,12 @@ std::string WithSuggestion(std::string message, const std::string& suggestion) {
 }
 
 ParsedCommandLine Wrong(std::string message) {
+  // The message names what was typed: a control character in an argument
+  // (a line end, an escape sequence) is shown as '?', so the message stays
+  // one line and cannot drive the terminal.
+  for (char& ch : message) {
+    if (static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F) ch = '?';
+  }
   ParsedCommandLine parsed;
   parsed.error = std::move(message);
   return parsed;

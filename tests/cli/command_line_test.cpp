@@ -156,6 +156,10 @@ TEST(CommandLineTest, WrongCommandLinesSayWhatIsWrongInOneLine) {
       {{"onthisday"}, "Den Befehl onthisday gibt es nicht. Meinten Sie on-this-day?"},
       {{"expo"}, "Den Befehl expo gibt es nicht. Meinten Sie export?"},
       {{"exp"}, "Den Befehl exp gibt es nicht."},
+      // What was typed is named with its control characters as '?': one
+      // line, and no escape sequence reaches the terminal.
+      {{"ex\nport"}, "Den Befehl ex?port gibt es nicht. Meinten Sie export?"},
+      {{"export", "--\x1b[31m"}, "Die Option --?[31m gibt es nicht."},
       {{"--jounral=/x"}, "Die Option --jounral gibt es nicht. Meinten Sie --journal?"},
       {{"export", "--form=md"}, "Die Option --form gibt es nicht. Meinten Sie --from?"},
       {{"export", "--json"}, "Die Option --json gibt es nicht."},
