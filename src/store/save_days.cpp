@@ -6,7 +6,6 @@
 #include <map>
 
 #include "store/index_files.h"
-#include "store/journal_store.h"
 #include "store/month_rewrite.h"
 #include "store/redo_record.h"
 #include "store/sealing.h"
